@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "core/error.h"
+#include "core/main_queue.h"
+#include "core/platform_folders.h"
+#include "core/preferences.h"
+#include "core/screen_size.h"
+#include "core/shell_interfaces.h"
+#include "core/task.h"
+
+namespace quillfen {
+
+// The platform services that the controller asks for what it needs.
+struct AppServices {
+  std::unique_ptr<Preferences> preferences;
+  std::unique_ptr<Bundle> bundle;
+  std::unique_ptr<UserFolders> userFolders;
+  // Shared with the waiter threads of running emulators, which post to it.
+  std::shared_ptr<MainQueue> mainQueue;
+};
+
+// The one controller: it starts, watches, stops and restarts the emulator and writes every status
+// text. Everything here runs on the main thread; only the emulator's termination handler runs on
+// a waiter thread, and it only posts to the main queue.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+  struct PassKey {};
+
+ public:
+  // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window build.
+  static std::shared_ptr<AppDelegate> create(AppServices services,
+                                             std::unique_ptr<StatusLine> status,
+                                             std::unique_ptr<SizeChooser> sizePopup);
+  AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLine> status,
+              std::unique_ptr<SizeChooser> sizePopup);
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+  // Releases the window first, then the rest; a running emulator is left alone.
+  ~AppDelegate();
+
+  // Builds and shows the window, then starts the emulator.
+  void applicationDidFinishLaunching(WindowBuilder& builder);
+  // The quit policy: stops a running emulator without waiting for it, and answers true.
+  bool applicationShouldTerminateAfterLastWindowClosed();
+
+  // The three actions of the window's controls.
+  void screenSizeChanged();
+  void playGame();
+  void stopGame();
+
+  static const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
+  // The saved choice, read afresh from the preferences: always 0 to 5.
+  std::int64_t selectedSizeIndex() const;
+
+  StatusLine& status() { return *status_; }
+  SizeChooser& sizePopup() { return *sizePopup_; }
+  // The emulator of the last successful start; null when none is held.
+  const Task* process() const { return process_.get(); }
+
+ private:
+  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option) const;
+  // The exit block, on the main thread, for the process of start number `startNumber`.
+  void processEnded(std::uint64_t startNumber);
+  void stopHeldProcess();
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Task> process_;
+  std::unique_ptr<StatusLine> status_;
+  std::unique_ptr<SizeChooser> sizePopup_;
+
+  AppServices services_;
+  // Counts the starts attempted, so that the end of a process that a later start replaced is
+  // told apart from the end of the latest one.
+  std::uint64_t startCount_ = 0;
+};
+
+// The part of every shell's window build that fills the chooser: one item per row of sizeOptions,
+// in order, then the saved row selected (which runs no action).
+void fillSizeChooser(AppDelegate& controller);
+
+}  // namespace quillfen

@@ -1,0 +1,127 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "core/launcher_error.h"
+
+namespace quillfen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { close(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closing can report a deferred write error, so the writer checks it.
+  int close() {
+    if (fd_ < 0) {
+      return 0;
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) {
+      ::unlink(path_.c_str());
+    }
+  }
+  const fs::path& path() const { return path_; }
+  void release() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string randomSuffix() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned> digit(0, 35);
+  std::string suffix;
+  for (int i = 0; i < 10; ++i) {
+    const unsigned d = digit(device);
+    suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
+  }
+  return suffix;
+}
+
+}  // namespace
+
+Status writeFileAtomically(const fs::path& target, std::string_view contents) {
+  const fs::path folder = target.parent_path();
+  const std::string what = "Cannot write " + target.string();
+
+  // O_EXCL with a fresh random name, not mkstemp: the file then gets the usual permissions
+  // (0666 less the umask) instead of mkstemp's 0600.
+  fs::path temporaryPath;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporaryPath = folder / ("." + target.filename().string() + ".tmp-" + randomSuffix());
+    fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) {
+      return systemError(errno, what);
+    }
+  }
+  if (fd < 0) {
+    return systemError(EEXIST, what);
+  }
+  FileDescriptor file(fd);
+  TemporaryFile temporary(temporaryPath);
+
+  if (!writeAll(file.get(), contents) || ::fsync(file.get()) != 0) {
+    return systemError(errno, what);
+  }
+  if (file.close() != 0) {
+    return systemError(errno, what);
+  }
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    return systemError(errno, what);
+  }
+  temporary.release();
+
+  // Make the rename itself durable; the new file is in place whatever this answers.
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) {
+    ::fsync(directory.get());
+  }
+  return Done{};
+}
+
+}  // namespace quillfen

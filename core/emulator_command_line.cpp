@@ -1,0 +1,20 @@
+#include "core/emulator_command_line.h"
+
+namespace quillfen {
+
+std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
+                                           const std::filesystem::path& configFile) {
+  std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole",
+                                     "-nopromptfolder"};
+  if (option.fullscreen) {
+    arguments.insert(arguments.end(), {"-set", "sdl fullscreen=true", "-set",
+                                       "sdl fullresolution=desktop", "-set", "sdl output=surface"});
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-set", "sdl fullscreen=false", "-set", "sdl output=surface", "-set",
+                      "render scaler=" + option.scaler, "-set", "render aspect=true"});
+  }
+  return arguments;
+}
+
+}  // namespace quillfen

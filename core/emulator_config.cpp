@@ -1,0 +1,132 @@
+#include "core/emulator_config.h"
+
+#include <string_view>
+
+#include "core/atomic_file.h"
+#include "core/launcher_error.h"
+#include "core/locations.h"
+
+namespace quillfen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasLineBreak(std::string_view text) {
+  return text.find_first_of("\n\r") != std::string_view::npos;
+}
+
+}  // namespace
+
+Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const fs::path& mapperFile,
+                                       const fs::path& gameFolder) {
+  const std::string& mapperPath = mapperFile.native();
+  const std::string& gamePath = gameFolder.native();
+  // The format has no escapes: a line break would start new settings or DOS commands, and a
+  // quote would end the mount path early.
+  if (hasLineBreak(mapperPath) || hasLineBreak(gamePath) ||
+      gamePath.find('"') != std::string::npos) {
+    return launcherError(LauncherErrorCode::unsupportedPath);
+  }
+
+  const std::string_view fullscreen = option.fullscreen ? "true" : "false";
+  const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
+
+  std::string text;
+  text.reserve(1024 + mapperPath.size() + gamePath.size() + scaler.size());
+  text += "[sdl]\n";
+  text += "fullscreen=";
+  text += fullscreen;
+  text +=
+      "\n"
+      "fulldouble=false\n"
+      "fullresolution=desktop\n"
+      "output=surface\n"
+      "windowresolution=original\n"
+      "title=Quillfen\n"
+      "autolock=false\n"
+      "sensitivity=100\n"
+      "showmenu=true\n"
+      "dpi aware=false\n"
+      "mapperfile=";
+  text += mapperPath;
+  text +=
+      "\n"
+      "\n"
+      "[render]\n"
+      "aspect=true\n"
+      "doublescan=false\n"
+      "scaler=";
+  text += scaler;
+  text +=
+      "\n"
+      "autofit=true\n"
+      "\n"
+      "[cpu]\n"
+      "core=auto\n"
+      "cputype=auto\n"
+      "cycles=max\n"
+      "\n"
+      "[mixer]\n"
+      "nosound=false\n"
+      "rate=44100\n"
+      "\n"
+      "[midi]\n"
+      "mpu401=intelligent\n"
+      "mididevice=default\n"
+      "\n"
+      "[sblaster]\n"
+      "sbtype=sb16\n"
+      "sbbase=220\n"
+      "irq=7\n"
+      "dma=1\n"
+      "hdma=5\n"
+      "sbmixer=true\n"
+      "oplmode=auto\n"
+      "oplemu=default\n"
+      "oplrate=44100\n"
+      "\n"
+      "[dos]\n"
+      "xms=true\n"
+      "ems=true\n"
+      "umb=true\n"
+      "\n"
+      // Without this, DOSBox-X answers SIGTERM with a confirmation box while the game runs and
+      // keeps running, so Stop and every restart would leave it behind.
+      "[dosbox]\n"
+      "quit warning=false\n"
+      "\n"
+      "[autoexec]\n"
+      "mount c \"";
+  text += gamePath;
+  text +=
+      "\"\n"
+      "c:\n"
+      "QLF.BAT";
+  return text;
+}
+
+Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
+                           const UserFolders& folders) {
+  auto gameFolder = dosDirectory(bundle);
+  if (!gameFolder) {
+    return gameFolder.error();
+  }
+  auto supportFolder = supportDir(folders);
+  if (!supportFolder) {
+    return supportFolder.error();
+  }
+  const fs::path configFile = supportFolder.value() / kConfigFileName;
+  const fs::path mapperFile = supportFolder.value() / kMapperFileName;
+
+  auto text = emulatorConfigText(option, mapperFile, gameFolder.value());
+  if (!text) {
+    return text.error();
+  }
+  if (auto written = writeFileAtomically(configFile, text.value()); !written) {
+    return written.error();
+  }
+  return configFile;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/error.h"
+
+namespace quillfen {
+
+inline constexpr std::string_view kLauncherErrorDomain = "QLF";
+// System errors carry errno and the system's own wording (strerror) in this domain.
+inline constexpr std::string_view kPosixErrorDomain = "POSIX";
+
+enum class LauncherErrorCode : long {
+  missingResources = 1,
+  missingEngine = 2,
+  missingStartFile = 3,
+  // A folder path that the emulator's configuration file cannot carry safely.
+  unsupportedPath = 4,
+};
+
+// The launcher's own errors have fixed descriptions that name no path of the user's system.
+Error launcherError(LauncherErrorCode code);
+
+// `what` says what was being done ("Cannot create folder /x/y"); the system's reason follows.
+Error systemError(int errnum, std::string_view what);
+
+}  // namespace quillfen

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/error.h"
+
+namespace quillfen {
+
+// The folder that holds the program's own resources (the engine and the game), asked afresh at
+// every call. Absent when the program has none.
+class Bundle {
+ public:
+  virtual ~Bundle() = default;
+  virtual std::optional<std::filesystem::path> resourceFolder() const = 0;
+};
+
+// The user's folder for application data (Application Support on macOS, the XDG data folder on
+// Linux), asked afresh at every call. It need not exist yet.
+class UserFolders {
+ public:
+  virtual ~UserFolders() = default;
+  virtual Result<std::filesystem::path> applicationSupportFolder() const = 0;
+};
+
+}  // namespace quillfen

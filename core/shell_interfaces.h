@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace quillfen {
+
+// What the controller needs of the window's controls. A shell implements these with its widgets;
+// tests implement them with plain values. All are used on the main thread only.
+
+class StatusLine {
+ public:
+  virtual ~StatusLine() = default;
+  // Replaces the whole text.
+  virtual void setText(std::string_view text) = 0;
+};
+
+class SizeChooser {
+ public:
+  virtual ~SizeChooser() = default;
+  virtual void addItem(std::string_view title) = 0;
+  // Selects without running the chooser's action.
+  virtual void selectItem(std::int64_t index) = 0;
+  // -1 when no item is selected.
+  virtual std::int64_t selectedIndex() const = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Shows the window and brings the application to the front.
+  virtual void show() = 0;
+};
+
+class AppDelegate;
+
+class WindowBuilder {
+ public:
+  virtual ~WindowBuilder() = default;
+  // Builds the launcher window around the controller's status line and size chooser, fills the
+  // chooser and connects the controls to the controller's actions. Not shown yet.
+  virtual std::unique_ptr<Window> buildWindow(AppDelegate& controller) = 0;
+};
+
+}  // namespace quillfen

@@ -1,0 +1,33 @@
+#include "platform/linux/executable_bundle.h"
+
+#include <system_error>
+
+namespace quillfen::linux_platform {
+
+namespace fs = std::filesystem;
+
+ExecutableBundle::ExecutableBundle() = default;
+
+ExecutableBundle::ExecutableBundle(fs::path executable) : executable_(std::move(executable)) {}
+
+std::optional<fs::path> ExecutableBundle::resourceFolder() const {
+  std::error_code ec;
+  fs::path executable;
+  if (executable_) {
+    executable = *executable_;
+  } else {
+    executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+      return std::nullopt;
+    }
+  }
+  const fs::path folder =
+      fs::absolute(executable, ec).lexically_normal().parent_path().parent_path() / "share" /
+      "quillfen";
+  if (ec || !fs::is_directory(folder, ec)) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+}  // namespace quillfen::linux_platform

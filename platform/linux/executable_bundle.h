@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/platform_folders.h"
+
+namespace quillfen::linux_platform {
+
+// The resource folder of a relocatable install: <folder of the executable>/../share/quillfen.
+// It works under /usr, under ~/.local, in an AppDir and in the build's staging folder.
+class ExecutableBundle final : public Bundle {
+ public:
+  // The running program's own executable.
+  ExecutableBundle();
+  // For a given executable path, as if that program were running.
+  explicit ExecutableBundle(std::filesystem::path executable);
+
+  // Absent when the folder is not there.
+  std::optional<std::filesystem::path> resourceFolder() const override;
+
+ private:
+  std::optional<std::filesystem::path> executable_;
+};
+
+}  // namespace quillfen::linux_platform

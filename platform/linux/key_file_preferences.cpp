@@ -1,0 +1,119 @@
+#include "platform/linux/key_file_preferences.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <system_error>
+
+#include "core/atomic_file.h"
+#include "platform/linux/xdg_folders.h"
+
+namespace quillfen::linux_platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGroup = "Preferences";
+
+struct KeyFileFree {
+  void operator()(GKeyFile* keyFile) const { g_key_file_free(keyFile); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
+
+struct GFree {
+  void operator()(void* memory) const { g_free(memory); }
+};
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
+
+// Null when the file is missing, unreadable or not a key file.
+KeyFile load(const fs::path& file) {
+  KeyFile keyFile(g_key_file_new());
+  GError* raw = nullptr;
+  const GKeyFileFlags flags =
+      static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
+  if (!g_key_file_load_from_file(keyFile.get(), file.c_str(), flags, &raw)) {
+    ErrorPointer error(raw);
+    return nullptr;
+  }
+  return keyFile;
+}
+
+}  // namespace
+
+KeyFilePreferences::KeyFilePreferences() = default;
+
+KeyFilePreferences::KeyFilePreferences(fs::path file) : file_(std::move(file)) {}
+
+std::optional<fs::path> KeyFilePreferences::file() const {
+  if (file_) {
+    return file_;
+  }
+  auto folder = userConfigFolder();
+  if (!folder) {
+    return std::nullopt;
+  }
+  return folder.value() / "Quillfen" / "preferences.ini";
+}
+
+std::optional<std::int64_t> KeyFilePreferences::integerForKey(std::string_view key) const {
+  if (const auto held = unsaved_.find(key); held != unsaved_.end()) {
+    return held->second;
+  }
+  const auto path = file();
+  if (!path) {
+    return std::nullopt;
+  }
+  const KeyFile keyFile = load(*path);
+  if (!keyFile) {
+    return std::nullopt;
+  }
+  const std::string name(key);
+  GError* raw = nullptr;
+  const gint64 value = g_key_file_get_int64(keyFile.get(), kGroup, name.c_str(), &raw);
+  if (raw != nullptr) {
+    ErrorPointer error(raw);
+    return std::nullopt;
+  }
+  return value;
+}
+
+void KeyFilePreferences::setInteger(std::int64_t value, std::string_view key) {
+  unsaved_.insert_or_assign(std::string(key), value);
+}
+
+bool KeyFilePreferences::synchronize() {
+  if (unsaved_.empty()) {
+    return true;
+  }
+  const auto path = file();
+  if (!path) {
+    return false;
+  }
+  KeyFile keyFile = load(*path);
+  if (!keyFile) {
+    keyFile.reset(g_key_file_new());
+  }
+  for (const auto& [key, value] : unsaved_) {
+    g_key_file_set_int64(keyFile.get(), kGroup, key.c_str(), value);
+  }
+  gsize length = 0;
+  const std::unique_ptr<gchar, GFree> data(g_key_file_to_data(keyFile.get(), &length, nullptr));
+
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  if (ec) {
+    return false;
+  }
+  if (!writeFileAtomically(*path, std::string_view(data.get(), length))) {
+    return false;
+  }
+  unsaved_.clear();
+  return true;
+}
+
+}  // namespace quillfen::linux_platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/error.h"
+#include "core/platform_folders.h"
+
+namespace quillfen::linux_platform {
+
+// The XDG base directories, found afresh at every call from XDG_DATA_HOME / XDG_CONFIG_HOME
+// (used only when absolute, as the XDG rules say), else from the home folder. GLib's own
+// look-ups are not used because they are cached for the life of the process.
+Result<std::filesystem::path> userDataFolder();
+Result<std::filesystem::path> userConfigFolder();
+
+class XdgUserFolders final : public UserFolders {
+ public:
+  // The XDG data folder: where the support folder "Quillfen" goes.
+  Result<std::filesystem::path> applicationSupportFolder() const override;
+};
+
+}  // namespace quillfen::linux_platform

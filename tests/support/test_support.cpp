@@ -1,0 +1,245 @@
+#include "tests/support/test_support.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace quillfen::testing {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "quillfen-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  // Tests take permissions away; give them back so that everything can be removed.
+  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+void ScopedEnvironment::remember(const std::string& name) {
+  if (saved_.count(name) == 0) {
+    const char* current = std::getenv(name.c_str());
+    saved_[name] = current ? std::optional<std::string>(current) : std::nullopt;
+  }
+}
+
+void ScopedEnvironment::set(const std::string& name, const std::string& value) {
+  remember(name);
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void ScopedEnvironment::unset(const std::string& name) {
+  remember(name);
+  ::unsetenv(name.c_str());
+}
+
+bool waitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& file, const std::string& contents) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+void makeExecutable(const fs::path& file) {
+  fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
+}
+
+std::optional<char> processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) {
+    return std::nullopt;
+  }
+  // The command name is in parentheses and may hold blanks; the state follows the last ')'.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) {
+    return std::nullopt;
+  }
+  return line[close + 2];
+}
+
+bool isZombie(pid_t pid) { return processState(pid) == 'Z'; }
+
+bool processGone(pid_t pid) { return !processState(pid).has_value(); }
+
+int threadCount() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    static_cast<void>(entry);
+    ++count;
+  }
+  return count;
+}
+
+int openDescriptorCount() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    static_cast<void>(entry);
+    ++count;
+  }
+  return count;
+}
+
+namespace {
+
+struct ProcessEntry {
+  pid_t pid;
+  char state;
+  pid_t parent;
+};
+
+std::vector<ProcessEntry> childrenOfThisProcess() {
+  std::vector<ProcessEntry> children;
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    ProcessEntry process{static_cast<pid_t>(std::stol(name)), 0, 0};
+    rest >> process.state >> process.parent;
+    if (process.parent == self) {
+      children.push_back(process);
+    }
+  }
+  return children;
+}
+
+}  // namespace
+
+std::vector<pid_t> zombieChildren() {
+  std::vector<pid_t> zombies;
+  for (const auto& child : childrenOfThisProcess()) {
+    if (child.state == 'Z') {
+      zombies.push_back(child.pid);
+    }
+  }
+  return zombies;
+}
+
+std::vector<std::string> StandInRun::arguments() const {
+  std::vector<std::string> result;
+  const std::string data = readFile(folder / "args");
+  std::string::size_type start = 0;
+  while (start < data.size()) {
+    const auto end = data.find('\0', start);
+    result.push_back(data.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
+std::optional<std::string> StandInRun::config() const {
+  if (!fs::exists(folder / "conf")) {
+    return std::nullopt;
+  }
+  return readFile(folder / "conf");
+}
+
+bool StandInRun::terminated() const { return fs::exists(folder / "terminated"); }
+
+std::vector<StandInRun> standInRuns(const fs::path& recordFolder) {
+  std::vector<StandInRun> runs;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(recordFolder, ec)) {
+    if (!fs::exists(entry.path() / "started")) {
+      continue;
+    }
+    runs.push_back({static_cast<pid_t>(std::stol(entry.path().filename().string())), entry.path()});
+  }
+  return runs;
+}
+
+namespace {
+
+// Recorded pids may have been handed to other processes since; only stand-ins are killed.
+bool isStandIn(pid_t pid) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return !ec && exe == fs::canonical(standInEmulator(), ec);
+}
+
+}  // namespace
+
+void killStandIns(const fs::path& recordFolder) {
+  std::error_code ec;
+  // Our own children first: one may not have made its record folder yet.
+  for (const auto& child : childrenOfThisProcess()) {
+    if (isStandIn(child.pid)) {
+      ::kill(child.pid, SIGKILL);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(recordFolder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (isStandIn(pid)) {
+      ::kill(pid, SIGKILL);
+    }
+    if (fs::exists(entry.path() / "grandchild")) {
+      const pid_t grandchild = static_cast<pid_t>(std::stol(readFile(entry.path() / "grandchild")));
+      if (grandchild > 0 && isStandIn(grandchild)) {
+        ::kill(grandchild, SIGKILL);
+      }
+    }
+  }
+}
+
+fs::path standInEmulator() { return QLF_STAND_IN_EMULATOR; }
+
+}  // namespace quillfen::testing

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillfen::testing {
+
+// A fresh folder for one test, removed with everything in it when the test ends.
+class TempFolder {
+ public:
+  TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets environment variables for the life of the object and restores them afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+  void set(const std::string& name, const std::string& value);
+  void unset(const std::string& name);
+
+ private:
+  void remember(const std::string& name);
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Polls `predicate` until it holds or `timeout` has passed; answers whether it held.
+bool waitFor(const std::function<bool()>& predicate,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+std::string readFile(const std::filesystem::path& file);
+void writeFile(const std::filesystem::path& file, const std::string& contents);
+void makeExecutable(const std::filesystem::path& file);
+
+// Kernel's view of a process: its state letter from /proc ('R', 'S', 'Z', …); absent when gone.
+std::optional<char> processState(pid_t pid);
+bool isZombie(pid_t pid);
+bool processGone(pid_t pid);
+// Threads and open descriptors of this process.
+int threadCount();
+int openDescriptorCount();
+// Children of this process that are zombies.
+std::vector<pid_t> zombieChildren();
+
+// What the stand-in emulator recorded for one run.
+struct StandInRun {
+  pid_t pid = -1;
+  std::filesystem::path folder;
+  std::vector<std::string> arguments() const;
+  std::optional<std::string> config() const;
+  bool terminated() const;
+};
+
+// The runs recorded in a stand-in record folder, each once its records are complete.
+std::vector<StandInRun> standInRuns(const std::filesystem::path& recordFolder);
+// Kills with SIGKILL every recorded run that still exists (and grandchildren it left).
+void killStandIns(const std::filesystem::path& recordFolder);
+
+// The stand-in emulator built with the tests.
+std::filesystem::path standInEmulator();
+
+}  // namespace quillfen::testing

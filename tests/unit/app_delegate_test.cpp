@@ -1,0 +1,476 @@
+#include "core/app_delegate.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/key_file_preferences.h"
+#include "platform/linux/xdg_folders.h"
+#include "tests/support/manual_main_queue.h"
+#include "tests/support/test_support.h"
+#include "tests/support/value_controls.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::StandInRun;
+using testing::standInRuns;
+using testing::waitFor;
+
+const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
+
+std::string running(const std::string& label) {
+  return "Running at " + label + " \xE2\x80\x94 play in the game window.";
+}
+std::string applying(const std::string& label) {
+  return "Applying " + label + " \xE2\x80\x94 restarting DOSBox\xE2\x80\xA6";
+}
+std::string sizeSet(const std::string& label) {
+  return "Screen size set to " + label + ". Click Play when ready.";
+}
+const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
+const std::string k3x = "3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440";
+const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
+
+class RecordingWindow final : public Window {
+ public:
+  explicit RecordingWindow(int* shows) : shows_(shows) {}
+  void show() override { ++*shows_; }
+
+ private:
+  int* shows_;
+};
+
+// Builds what a shell builds, minus the widgets: fills the chooser and records the show.
+class RecordingWindowBuilder final : public WindowBuilder {
+ public:
+  std::unique_ptr<Window> buildWindow(AppDelegate& controller) override {
+    ++builds;
+    statusAtBuild = texts ? texts->back() : "";
+    fillSizeChooser(controller);
+    return std::make_unique<RecordingWindow>(&shows);
+  }
+  int builds = 0;
+  int shows = 0;
+  std::shared_ptr<std::vector<std::string>> texts;
+  std::string statusAtBuild;
+};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.set("HOME", (root() / "home").string());
+    // A blank in the support folder's path, as in macOS's Application Support.
+    environment_.set("XDG_DATA_HOME", (root() / "data home").string());
+    environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
+    environment_.set("QLF_STANDIN_DIR", records().string());
+    environment_.unset("QLF_STANDIN_MODE");
+    testing::writeFile(resources() / "dos" / "QLF.BAT", "@echo off\r\n");
+    fs::create_directories(resources() / "Engine");
+    fs::create_symlink(testing::standInEmulator(), engine());
+    controller_ = makeController();
+  }
+
+  void TearDown() override {
+    controller_.reset();
+    testing::killStandIns(records());
+    EXPECT_TRUE(waitFor([] { return testing::zombieChildren().empty(); }));
+    queue_->drain();
+  }
+
+  std::shared_ptr<AppDelegate> makeController() {
+    AppServices services{
+        std::make_unique<linux_platform::KeyFilePreferences>(),
+        std::make_unique<linux_platform::ExecutableBundle>(root() / "app" / "bin" / "quillfen"),
+        std::make_unique<linux_platform::XdgUserFolders>(), queue_};
+    return AppDelegate::create(std::move(services),
+                               std::make_unique<testing::ValueStatusLine>(texts_),
+                               std::make_unique<testing::ValueSizeChooser>(chooser_));
+  }
+
+  const fs::path& root() const { return folder_.path(); }
+  fs::path resources() const { return root() / "app" / "share" / "quillfen"; }
+  fs::path engine() const { return resources() / "Engine" / "dosbox-x"; }
+  fs::path records() const { return root() / "records"; }
+  fs::path configFile() const { return root() / "data home" / "Quillfen" / "dosbox-x.conf"; }
+  fs::path preferencesFile() const { return root() / "config" / "Quillfen" / "preferences.ini"; }
+  void savePreference(std::int64_t index) {
+    linux_platform::KeyFilePreferences preferences;
+    preferences.setInteger(index, kScreenScaleIndexKey);
+    ASSERT_TRUE(preferences.synchronize());
+  }
+  std::string status() const { return texts_->back(); }
+  void choose(std::int64_t index) {
+    chooser_->selected = index;
+    controller_->screenSizeChanged();
+  }
+
+  // The stand-in runs recorded so far, waiting until `count` have started.
+  std::vector<StandInRun> runsOnceStarted(std::size_t count) {
+    EXPECT_TRUE(waitFor([&] { return standInRuns(records()).size() >= count; }));
+    auto runs = standInRuns(records());
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+      return fs::last_write_time(a.folder / "started") < fs::last_write_time(b.folder / "started");
+    });
+    return runs;
+  }
+  StandInRun runOf(const Task* task) {
+    EXPECT_NE(task, nullptr);
+    const pid_t pid = task ? task->processIdentifier() : -1;
+    StandInRun run;
+    EXPECT_TRUE(waitFor([&] {
+      for (const auto& r : standInRuns(records())) {
+        if (r.pid == pid) {
+          run = r;
+          return true;
+        }
+      }
+      return false;
+    }));
+    return run;
+  }
+  // Waits for the exit block of an ended emulator and runs it, as the main loop would.
+  void runExitBlock() { EXPECT_GE(queue_->waitAndDrain(), 1); }
+
+  std::vector<std::string> windowedArguments(const std::string& scaler) const {
+    return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
+            "-set",  "sdl fullscreen=false", "-set",      "sdl output=surface",
+            "-set",  "render scaler=" + scaler, "-set",   "render aspect=true"};
+  }
+
+  testing::TempFolder folder_;
+  testing::ScopedEnvironment environment_;
+  std::shared_ptr<testing::ManualMainQueue> queue_ = std::make_shared<testing::ManualMainQueue>();
+  std::shared_ptr<std::vector<std::string>> texts_ = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<testing::ChooserState> chooser_ = std::make_shared<testing::ChooserState>();
+  std::shared_ptr<AppDelegate> controller_;
+};
+
+TEST_F(AppDelegateTest, StartsWithTheStartingMessageAnEmptyChooserAndNoProcess) {
+  EXPECT_EQ(*texts_, std::vector<std::string>{"Starting Quillfen\xE2\x80\xA6"});
+  EXPECT_TRUE(chooser_->items.empty());
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
+  RecordingWindowBuilder builder;
+  builder.texts = texts_;
+  controller_->applicationDidFinishLaunching(builder);
+
+  EXPECT_EQ(builder.builds, 1);
+  EXPECT_EQ(builder.shows, 1);
+  EXPECT_EQ(builder.statusAtBuild, "Starting Quillfen\xE2\x80\xA6");
+  ASSERT_EQ(chooser_->items.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(chooser_->items[i], AppDelegate::sizeOptions()[i].title);
+  }
+  EXPECT_EQ(chooser_->selected, 3);
+  EXPECT_FALSE(fs::exists(preferencesFile())) << "the build must write no preference";
+
+  ASSERT_NE(controller_->process(), nullptr);
+  EXPECT_EQ(status(), running(k4x));
+  const auto run = runOf(controller_->process());
+  EXPECT_EQ(run.arguments(), windowedArguments("normal4x forced"));
+  EXPECT_EQ(run.config(), readFile(configFile()));
+}
+
+TEST_F(AppDelegateTest, CommandLineForEveryRow) {
+  for (std::int64_t row = 0; row < 6; ++row) {
+    savePreference(row);
+    controller_->playGame();
+    const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(row)];
+    const std::vector<std::string> expected =
+        option.fullscreen
+            ? std::vector<std::string>{"-conf", configFile().string(), "-noconsole",
+                                       "-nopromptfolder", "-set", "sdl fullscreen=true", "-set",
+                                       "sdl fullresolution=desktop", "-set", "sdl output=surface"}
+            : windowedArguments(option.scaler);
+    EXPECT_EQ(runOf(controller_->process()).arguments(), expected) << "row " << row;
+    EXPECT_EQ(status(), running(row == 5 ? "fullscreen (desktop)" : option.title));
+  }
+}
+
+TEST_F(AppDelegateTest, PlayWhileRunningTerminatesTheOldOneAndStartsANewOneAtOnce) {
+  controller_->playGame();
+  const Task* first = controller_->process();
+  const auto firstRun = runOf(first);
+  const pid_t firstPid = first->processIdentifier();
+
+  controller_->playGame();
+  const Task* second = controller_->process();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->processIdentifier(), firstPid);
+  EXPECT_TRUE(second->isRunning());
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_TRUE(waitFor([&] { return firstRun.terminated(); }));
+}
+
+TEST_F(AppDelegateTest, TheEndOfAReplacedProcessChangesNothing) {
+  controller_->playGame();
+  const auto firstRun = runOf(controller_->process());
+  controller_->playGame();  // the first gets SIGTERM and is replaced
+  const Task* second = controller_->process();
+  ASSERT_TRUE(waitFor([&] { return testing::processGone(firstRun.pid); }));
+  runExitBlock();
+  EXPECT_EQ(controller_->process(), second);
+  EXPECT_TRUE(second->isRunning());
+  EXPECT_EQ(status(), running(k4x));
+
+  // Nor after a restart that failed: the failure message stays.
+  fs::remove(engine());
+  const pid_t secondPid = second->processIdentifier();
+  controller_->playGame();
+  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  ASSERT_TRUE(waitFor([&] { return testing::processGone(secondPid); }));
+  runExitBlock();
+  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, StopWritesNothingUntilTheEndIsNoticed) {
+  controller_->playGame();
+  const auto run = runOf(controller_->process());
+  const auto textsBefore = texts_->size();
+  controller_->stopGame();
+  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(texts_->size(), textsBefore);
+  EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, StopWithNothingHeldChangesNothing) {
+  controller_->stopGame();
+  EXPECT_EQ(texts_->size(), 1u);
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticed) {
+  for (const char* mode : {"exit", "exit-code=7", "crash"}) {
+    environment_.set("QLF_STANDIN_MODE", mode);
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr) << mode;
+    EXPECT_EQ(status(), running(k4x));
+    runExitBlock();
+    EXPECT_EQ(status(), kStopped) << mode;
+    EXPECT_EQ(controller_->process(), nullptr) << mode;
+  }
+}
+
+TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
+  environment_.set("QLF_STANDIN_MODE", "exit");
+  controller_->playGame();
+  ASSERT_TRUE(waitFor([&] { return !controller_->process()->isRunning(); }));
+  environment_.unset("QLF_STANDIN_MODE");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr);
+  EXPECT_TRUE(controller_->process()->isRunning());
+  runExitBlock();  // the first one's, which a later start has replaced
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_NE(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsLetGo) {
+  environment_.set("QLF_STANDIN_MODE", "ignore-term");
+  controller_->playGame();
+  const auto run = runOf(controller_->process());
+  const pid_t pid = run.pid;
+  const auto textsBefore = texts_->size();
+  controller_->stopGame();
+  EXPECT_EQ(controller_->process(), nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(testing::processGone(pid));
+  EXPECT_EQ(queue_->drain(), 0);
+  EXPECT_EQ(texts_->size(), textsBefore);
+  // Play again: the ignored one is not held, so it is sent nothing more.
+  controller_->playGame();
+  EXPECT_EQ(status(), running(k4x));
+  ::kill(pid, SIGKILL);
+  runExitBlock();
+  EXPECT_EQ(status(), running(k4x));
+}
+
+TEST_F(AppDelegateTest, ChoosingWithNoSelectionDoesNothing) {
+  savePreference(1);
+  const std::string before = readFile(preferencesFile());
+  choose(-1);
+  EXPECT_EQ(readFile(preferencesFile()), before);
+  EXPECT_EQ(texts_->size(), 1u);
+}
+
+TEST_F(AppDelegateTest, ChoosingWhileIdleSavesAndAsksForPlay) {
+  choose(2);
+  EXPECT_EQ(status(), sizeSet(k3x));
+  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_TRUE(standInRuns(records()).empty());
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 2);
+
+  choose(5);
+  EXPECT_EQ(status(), sizeSet("fullscreen (desktop)"));
+}
+
+TEST_F(AppDelegateTest, ChoosingWhileRunningSavesAndRestartsAtTheNewSize) {
+  controller_->playGame();
+  const auto firstRun = runOf(controller_->process());
+  const auto textsBefore = texts_->size();
+  choose(0);
+  ASSERT_EQ(texts_->size(), textsBefore + 2);
+  EXPECT_EQ((*texts_)[textsBefore], applying(k1x));
+  EXPECT_EQ(status(), running(k1x));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("none"));
+  EXPECT_TRUE(waitFor([&] { return firstRun.terminated(); }));
+
+  // The same index again still saves and restarts.
+  const pid_t secondPid = controller_->process()->processIdentifier();
+  choose(0);
+  EXPECT_EQ((*texts_)[texts_->size() - 2], applying(k1x));
+  EXPECT_NE(controller_->process()->processIdentifier(), secondPid);
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 0);
+}
+
+TEST_F(AppDelegateTest, ChoosingAfterAnUnnoticedEndOnlySaves) {
+  environment_.set("QLF_STANDIN_MODE", "exit");
+  controller_->playGame();
+  ASSERT_TRUE(waitFor([&] { return !controller_->process()->isRunning(); }));
+  choose(4);
+  EXPECT_EQ(status(), sizeSet("5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400"));
+  EXPECT_EQ(standInRuns(records()).size(), 1u);
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, LaunchFailuresAreShownAndHoldNoProcess) {
+  const fs::path textFile = root() / "not-a-program";
+  testing::writeFile(textFile, "plain text\n");
+  testing::makeExecutable(textFile);
+  const fs::path nonExecutable = root() / "not-executable";
+  testing::writeFile(nonExecutable, "#!/bin/sh\n");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no engine", [] {}, "Launch failed: Missing Engine/dosbox-x"},
+      {"engine not executable", [&] { fs::create_symlink(nonExecutable, engine()); },
+       "Launch failed: Missing Engine/dosbox-x"},
+      {"engine not a program", [&] { fs::create_symlink(textFile, engine()); },
+       "Launch failed: Cannot start " + engine().string() + ": Exec format error"},
+      {"a folder as the engine", [&] { fs::create_directories(engine()); },
+       "Launch failed: Cannot start " + engine().string() + ": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(engine());
+    fs::remove_all(configFile());
+    c.arrange();
+    controller_->playGame();
+    EXPECT_EQ(status(), c.expected) << c.name;
+    EXPECT_EQ(controller_->process(), nullptr) << c.name;
+    EXPECT_TRUE(fs::exists(configFile())) << c.name << ": the file is written first";
+  }
+  EXPECT_TRUE(standInRuns(records()).empty());
+}
+
+TEST_F(AppDelegateTest, AMissingStartFileIsReportedBeforeTheEngineIsLookedFor) {
+  fs::remove(resources() / "dos" / "QLF.BAT");
+  fs::remove(engine());
+  controller_->playGame();
+  EXPECT_EQ(status(), "Launch failed: Missing Resources/dos/QLF.BAT");
+  EXPECT_FALSE(fs::exists(root() / "data home"));
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AFailedRestartHasAlreadyStoppedTheOldEmulator) {
+  controller_->playGame();
+  const auto run = runOf(controller_->process());
+  fs::remove(engine());
+  controller_->playGame();
+  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
+}
+
+TEST_F(AppDelegateTest, QuitPolicyStopsARunningEmulatorWithoutWaiting) {
+  controller_->playGame();
+  const auto run = runOf(controller_->process());
+  const auto textsBefore = texts_->size();
+  EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
+  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(texts_->size(), textsBefore);
+  EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
+
+  // After an end by itself there is nothing to send.
+  environment_.set("QLF_STANDIN_MODE", "exit");
+  controller_->playGame();
+  runExitBlock();
+  EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
+  EXPECT_EQ(controller_->process(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnExitBlockAfterTheControllerHasGoneChangesNothing) {
+  controller_->playGame();
+  const pid_t pid = runOf(controller_->process()).pid;
+  controller_.reset();  // teardown sends nothing to the emulator
+  EXPECT_FALSE(testing::processGone(pid));
+  const auto textsBefore = texts_->size();
+  ::kill(pid, SIGTERM);
+  runExitBlock();
+  EXPECT_EQ(texts_->size(), textsBefore);
+}
+
+TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
+  controller_->playGame();
+  runOf(controller_->process());
+  const int threadsBefore = testing::threadCount();
+  const int descriptorsBefore = testing::openDescriptorCount();
+
+  for (int i = 0; i < 500; ++i) {
+    switch (i % 4) {
+      case 0:
+      case 1:
+        controller_->playGame();
+        break;
+      case 2:
+        choose(i % 6);
+        break;
+      case 3:
+        if (i % 8 == 3) {
+          controller_->stopGame();
+        }
+        queue_->drain();
+        break;
+    }
+  }
+  if (controller_->process() == nullptr) {
+    controller_->playGame();
+  }
+  const pid_t last = controller_->process()->processIdentifier();
+
+  const auto liveStandIns = [&] {
+    std::size_t live = 0;
+    for (const auto& run : standInRuns(records())) {
+      live += !testing::processGone(run.pid) && !testing::isZombie(run.pid);
+    }
+    return live;
+  };
+  EXPECT_TRUE(waitFor([&] { return liveStandIns() == 1; })) << liveStandIns();
+  EXPECT_TRUE(waitFor([&] { return testing::threadCount() == threadsBefore; }))
+      << testing::threadCount() << " threads, " << threadsBefore << " before";
+  EXPECT_TRUE(waitFor([] { return testing::zombieChildren().empty(); }));
+  EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+  queue_->drain();
+  ASSERT_NE(controller_->process(), nullptr);
+  EXPECT_EQ(controller_->process()->processIdentifier(), last);
+  EXPECT_TRUE(controller_->process()->isRunning());
+  EXPECT_EQ(status(), running(AppDelegate::sizeOptions()[static_cast<std::size_t>(
+                                                           controller_->selectedSizeIndex())]
+                                  .statusTitle()));
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -1,0 +1,287 @@
+#include "core/emulator_config.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "core/launcher_error.h"
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/xdg_folders.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+
+// The whole file, as the emulator must get it; the four values are filled in per case.
+constexpr std::string_view kTemplate =
+    "[sdl]\n"
+    "fullscreen=@FULLSCREEN@\n"
+    "fulldouble=false\n"
+    "fullresolution=desktop\n"
+    "output=surface\n"
+    "windowresolution=original\n"
+    "title=Quillfen\n"
+    "autolock=false\n"
+    "sensitivity=100\n"
+    "showmenu=true\n"
+    "dpi aware=false\n"
+    "mapperfile=@MAPPER@\n"
+    "\n"
+    "[render]\n"
+    "aspect=true\n"
+    "doublescan=false\n"
+    "scaler=@SCALER@\n"
+    "autofit=true\n"
+    "\n"
+    "[cpu]\n"
+    "core=auto\n"
+    "cputype=auto\n"
+    "cycles=max\n"
+    "\n"
+    "[mixer]\n"
+    "nosound=false\n"
+    "rate=44100\n"
+    "\n"
+    "[midi]\n"
+    "mpu401=intelligent\n"
+    "mididevice=default\n"
+    "\n"
+    "[sblaster]\n"
+    "sbtype=sb16\n"
+    "sbbase=220\n"
+    "irq=7\n"
+    "dma=1\n"
+    "hdma=5\n"
+    "sbmixer=true\n"
+    "oplmode=auto\n"
+    "oplemu=default\n"
+    "oplrate=44100\n"
+    "\n"
+    "[dos]\n"
+    "xms=true\n"
+    "ems=true\n"
+    "umb=true\n"
+    "\n"
+    "[dosbox]\n"
+    "quit warning=false\n"
+    "\n"
+    "[autoexec]\n"
+    "mount c \"@GAME@\"\n"
+    "c:\n"
+    "QLF.BAT";
+
+std::string expectedText(std::string_view fullscreen, const std::string& mapper,
+                         std::string_view scaler, const std::string& game) {
+  std::string text(kTemplate);
+  const std::pair<std::string_view, std::string_view> values[] = {
+      {"@FULLSCREEN@", fullscreen}, {"@MAPPER@", mapper}, {"@SCALER@", scaler}, {"@GAME@", game}};
+  for (const auto& [placeholder, value] : values) {
+    text.replace(text.find(placeholder), placeholder.size(), value);
+  }
+  return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto end = text.find('\n', start);
+    result.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) {
+      return result;
+    }
+    start = end + 1;
+  }
+}
+
+TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
+  const auto all = lines(std::string(kTemplate));
+  EXPECT_EQ(all.size(), 55u);
+  std::vector<std::string> sections;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i].empty() && all[i].front() == '[') {
+      sections.push_back(all[i]);
+      if (i > 0) {
+        EXPECT_EQ(all[i - 1], "") << "before " << all[i];
+      }
+    } else if (all[i].empty()) {
+      ASSERT_LT(i + 1, all.size());
+      EXPECT_EQ(all[i + 1].front(), '[') << "empty line " << i + 1 << " not before a section";
+    }
+  }
+  EXPECT_EQ(sections, (std::vector<std::string>{"[sdl]", "[render]", "[cpu]", "[mixer]", "[midi]",
+                                                "[sblaster]", "[dos]", "[dosbox]", "[autoexec]"}));
+}
+
+TEST(EmulatorConfigText, ByteForByteForWindowedDefaultAndFullscreenRows) {
+  const fs::path mapper = "/home/ann/.local/share/Application Support/Quillfen/mapper-qlf.map";
+  const fs::path game = "/opt/Quill Fen/share/quillfen/dos";
+  struct Case {
+    std::size_t row;
+    std::string_view fullscreen;
+    std::string_view scaler;
+  };
+  for (const Case& c : {Case{0, "false", "none"}, Case{1, "false", "normal2x forced"},
+                        Case{3, "false", "normal4x forced"}, Case{5, "true", "none"}}) {
+    const auto text = emulatorConfigText(sizeOptions()[c.row], mapper, game);
+    ASSERT_TRUE(text) << c.row;
+    EXPECT_EQ(text.value(), expectedText(c.fullscreen, mapper.string(), c.scaler, game.string()))
+        << "row " << c.row;
+  }
+}
+
+TEST(EmulatorConfigText, FullscreenAlwaysGetsScalerNone) {
+  const auto text = emulatorConfigText({"Odd", "normal3x forced", true}, "/m", "/g");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(lines(text.value())[16], "scaler=none");
+  EXPECT_EQ(lines(text.value())[1], "fullscreen=true");
+}
+
+TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {
+  struct Case {
+    const char* name;
+    fs::path mapper;
+    fs::path game;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"spaces and non-ASCII letters", "/home/Zoë Å/m.map", "/srv/Ünïcode games/dos", true},
+      {"a quote in the unquoted mapper path", "/home/a\"b/m.map", "/g/dos", true},
+      {"line feed in the game path", "/m.map", "/g\nc:\n/dos", false},
+      {"carriage return in the game path", "/m.map", "/g\r/dos", false},
+      {"line feed in the mapper path", "/x\n[autoexec]\n/m.map", "/g/dos", false},
+      {"carriage return in the mapper path", "/x\r/m.map", "/g/dos", false},
+      {"double quote in the game path", "/m.map", "/g\" /other/dos", false},
+  };
+  for (const auto& c : cases) {
+    const auto text = emulatorConfigText(sizeOptions()[3], c.mapper, c.game);
+    EXPECT_EQ(text.ok(), c.accepted) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(text.value(), expectedText("false", c.mapper.string(), "normal4x forced",
+                                           c.game.string()))
+          << c.name;
+    } else {
+      EXPECT_EQ(text.error().domain, "QLF") << c.name;
+      EXPECT_EQ(text.error().code, 4) << c.name;
+      // The description names no path of the user's system.
+      EXPECT_EQ(text.error().description.find('/'), std::string::npos) << c.name;
+    }
+  }
+}
+
+class WriteConfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.set("HOME", (root() / "home").string());
+    environment_.set("XDG_DATA_HOME", (root() / "my data").string());
+    writeFile(gameFolder() / "QLF.BAT", "@echo off\r\n");
+  }
+  const fs::path& root() const { return folder_.path(); }
+  fs::path gameFolder() const { return root() / "Quill Fen" / "share" / "quillfen" / "dos"; }
+  fs::path supportFolder() const { return root() / "my data" / "Quillfen"; }
+  fs::path configFile() const { return supportFolder() / "dosbox-x.conf"; }
+  Result<fs::path> write(std::size_t row) const {
+    return writeConf(sizeOptions()[row],
+                     linux_platform::ExecutableBundle(root() / "Quill Fen" / "bin" / "quillfen"),
+                     linux_platform::XdgUserFolders());
+  }
+  std::string expectedFor(std::string_view fullscreen, std::string_view scaler) const {
+    return expectedText(fullscreen, (supportFolder() / "mapper-qlf.map").string(), scaler,
+                        gameFolder().string());
+  }
+  std::vector<std::string> supportEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(supportFolder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_;
+  testing::ScopedEnvironment environment_;
+};
+
+TEST_F(WriteConfTest, WritesTheWholeFileIntoTheSupportFolder) {
+  const auto written = write(3);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written.value(), configFile());
+  EXPECT_EQ(readFile(configFile()), expectedFor("false", "normal4x forced"));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+}
+
+TEST_F(WriteConfTest, ASecondWriteReplacesTheFirstWhole) {
+  writeFile(configFile(), std::string(10000, '#'));
+  ASSERT_TRUE(write(1));
+  ASSERT_TRUE(write(5));
+  EXPECT_EQ(readFile(configFile()), expectedFor("true", "none"));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+}
+
+TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
+  fs::remove(gameFolder() / "QLF.BAT");
+  const auto written = write(3);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), (Error{"QLF", 3, "Missing Resources/dos/QLF.BAT"}));
+  EXPECT_FALSE(fs::exists(root() / "my data"));
+}
+
+TEST_F(WriteConfTest, AnUnsupportedPathWritesNoFile) {
+  const fs::path odd = root() / "odd\"name" / "share" / "quillfen" / "dos";
+  writeFile(odd / "QLF.BAT", "");
+  writeFile(configFile(), "earlier");
+  const auto written =
+      writeConf(sizeOptions()[3], linux_platform::ExecutableBundle(odd / ".." / ".." / ".." / "bin" / "q"),
+                linux_platform::XdgUserFolders());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().code, 4);
+  EXPECT_EQ(readFile(configFile()), "earlier");
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+}
+
+// As root, permissions stop nothing; a file-size limit makes the write itself fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_;
+};
+
+TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
+  ASSERT_TRUE(write(0));
+  const std::string earlier = readFile(configFile());
+  Result<fs::path> written = Error{};
+  {
+    FileSizeLimit limit(100);
+    written = write(4);
+  }
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().domain, "POSIX");
+  EXPECT_EQ(written.error().code, EFBIG);
+  EXPECT_EQ(written.error().description,
+            "Cannot write " + configFile().string() + ": " + strerror(EFBIG));
+  EXPECT_EQ(readFile(configFile()), earlier);
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+}
+
+}  // namespace
+}  // namespace quillfen

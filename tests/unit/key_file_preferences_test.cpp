@@ -1,0 +1,136 @@
+#include "platform/linux/key_file_preferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/screen_size.h"
+#include "platform/linux/xdg_folders.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using linux_platform::KeyFilePreferences;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+
+class KeyFilePreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.set("HOME", (folder_.path() / "home").string());
+    environment_.set("XDG_CONFIG_HOME", (folder_.path() / "config").string());
+  }
+  fs::path defaultFile() const { return folder_.path() / "config" / "Quillfen" / "preferences.ini"; }
+  std::vector<fs::path> entriesBeside(const fs::path& file) const {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      entries.push_back(entry.path().filename());
+    }
+    return entries;
+  }
+
+  TempFolder folder_;
+  testing::ScopedEnvironment environment_;
+};
+
+TEST_F(KeyFilePreferencesTest, TellsMissingFromStoredAndSavesIntoTheXdgConfigFolder) {
+  KeyFilePreferences preferences;
+  EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt);
+  preferences.setInteger(0, kScreenScaleIndexKey);
+  EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), 0);
+  ASSERT_TRUE(preferences.synchronize());
+
+  EXPECT_EQ(readFile(defaultFile()), "[Preferences]\nqlf.game.screenScaleIndex=0\n");
+  // Only the file itself: the temporary of the atomic save is gone.
+  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<fs::path>{"preferences.ini"});
+}
+
+TEST_F(KeyFilePreferencesTest, FallsBackToHomeWhenXdgConfigHomeIsUnsetOrRelative) {
+  for (const char* value : {static_cast<const char*>(nullptr), "relative/config"}) {
+    if (value) {
+      environment_.set("XDG_CONFIG_HOME", value);
+    } else {
+      environment_.unset("XDG_CONFIG_HOME");
+    }
+    KeyFilePreferences preferences;
+    preferences.setInteger(4, kScreenScaleIndexKey);
+    ASSERT_TRUE(preferences.synchronize());
+    EXPECT_TRUE(fs::exists(folder_.path() / "home" / ".config" / "Quillfen" / "preferences.ini"));
+    fs::remove_all(folder_.path() / "home");
+  }
+}
+
+TEST_F(KeyFilePreferencesTest, SavedChoiceSurvivesIntoANewProcess) {
+  {
+    KeyFilePreferences preferences;
+    ASSERT_TRUE(storeSelectedSizeIndex(preferences, 2));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyFilePreferences fresh;
+    ::_exit(static_cast<int>(selectedSizeIndex(fresh)));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST_F(KeyFilePreferencesTest, UnreadableFilesReadAsNothingStoredAndStayUntouched) {
+  struct Case {
+    const char* name;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {"not a key file", "this is not a key file\n\x01\x02\xff\xfe"},
+      {"wrong group", "[Other]\nqlf.game.screenScaleIndex=1\n"},
+      {"empty", ""},
+      {"truncated", "[Preferences]\nqlf.game.screenSc"},
+      {"not an integer", "[Preferences]\nqlf.game.screenScaleIndex=four\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(defaultFile(), c.contents);
+    KeyFilePreferences preferences;
+    EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt) << c.name;
+    EXPECT_EQ(selectedSizeIndex(preferences), 3) << c.name;
+    EXPECT_EQ(readFile(defaultFile()), c.contents) << c.name;
+  }
+}
+
+TEST_F(KeyFilePreferencesTest, SavingKeepsOtherKeysAndComments) {
+  writeFile(defaultFile(), "# kept\n[Preferences]\nqlf.other=7\nqlf.game.screenScaleIndex=1\n");
+  KeyFilePreferences preferences;
+  preferences.setInteger(5, kScreenScaleIndexKey);
+  ASSERT_TRUE(preferences.synchronize());
+  const std::string saved = readFile(defaultFile());
+  EXPECT_EQ(saved.rfind("# kept\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("[Preferences]\nqlf.other=7\nqlf.game.screenScaleIndex=5\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(KeyFilePreferences().integerForKey("qlf.other"), 7);
+}
+
+TEST_F(KeyFilePreferencesTest, PickingASizeReplacesAnUnreadableFile) {
+  writeFile(defaultFile(), "garbage\n");
+  KeyFilePreferences preferences;
+  ASSERT_TRUE(storeSelectedSizeIndex(preferences, 1));
+  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 1);
+}
+
+TEST_F(KeyFilePreferencesTest, AFolderInPlaceOfTheFileFailsTheSaveButKeepsTheValueForThisRun) {
+  fs::create_directories(defaultFile());
+  KeyFilePreferences preferences;
+  EXPECT_EQ(selectedSizeIndex(preferences), 3);
+  preferences.setInteger(1, kScreenScaleIndexKey);
+  EXPECT_FALSE(preferences.synchronize());
+  EXPECT_EQ(selectedSizeIndex(preferences), 1);
+  EXPECT_TRUE(fs::is_directory(defaultFile()));
+  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<fs::path>{"preferences.ini"});
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -1,0 +1,159 @@
+#include "core/locations.h"
+
+#include <gtest/gtest.h>
+
+#include "core/launcher_error.h"
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/xdg_folders.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using linux_platform::ExecutableBundle;
+using linux_platform::XdgUserFolders;
+using testing::makeExecutable;
+using testing::TempFolder;
+using testing::writeFile;
+
+Error qlf(LauncherErrorCode code) { return launcherError(code); }
+
+class LocationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.set("HOME", (root() / "home").string());
+    environment_.set("XDG_DATA_HOME", (root() / "data").string());
+  }
+  const fs::path& root() const { return folder_.path(); }
+  fs::path resources() const { return root() / "app" / "share" / "quillfen"; }
+  ExecutableBundle bundle() const { return ExecutableBundle(root() / "app" / "bin" / "quillfen"); }
+  void makeResources() { fs::create_directories(resources()); }
+  void putEngine(const fs::path& relative, bool executable) {
+    writeFile(resources() / relative, "#!/bin/sh\n");
+    if (executable) {
+      makeExecutable(resources() / relative);
+    }
+  }
+
+  TempFolder folder_;
+  testing::ScopedEnvironment environment_;
+};
+
+TEST_F(LocationsTest, ResourceFolderIsShareQuillfenBesideTheExecutablesFolder) {
+  EXPECT_EQ(bundle().resourceFolder(), std::nullopt);
+  makeResources();
+  EXPECT_EQ(bundle().resourceFolder(), resources());
+  // A relative or dotted executable path still gives a plain absolute folder.
+  EXPECT_EQ(ExecutableBundle(root() / "app" / "bin" / "." / "quillfen").resourceFolder(),
+            resources());
+}
+
+TEST_F(LocationsTest, EngineCandidatesInOrder) {
+  struct Case {
+    const char* name;
+    std::optional<bool> engineFolderExecutable;  // "Engine/dosbox-x": absent, or its x bit
+    std::optional<bool> besideExecutable;        // "dosbox-x"
+    std::optional<fs::path> expected;            // relative to the resources; none: missingEngine
+  };
+  const Case cases[] = {
+      {"both executable", true, true, fs::path("Engine/dosbox-x")},
+      {"only the second", std::nullopt, true, fs::path("dosbox-x")},
+      {"first not executable", false, true, fs::path("dosbox-x")},
+      {"neither executable", false, false, std::nullopt},
+      {"none at all", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(resources());
+    makeResources();
+    if (c.engineFolderExecutable) {
+      putEngine("Engine/dosbox-x", *c.engineFolderExecutable);
+    }
+    if (c.besideExecutable) {
+      putEngine("dosbox-x", *c.besideExecutable);
+    }
+    const auto found = dosboxBinary(bundle());
+    if (c.expected) {
+      ASSERT_TRUE(found) << c.name;
+      EXPECT_EQ(found.value(), resources() / *c.expected) << c.name;
+    } else {
+      ASSERT_FALSE(found) << c.name;
+      EXPECT_EQ(found.error(), qlf(LauncherErrorCode::missingEngine)) << c.name;
+      EXPECT_EQ(found.error().description, "Missing Engine/dosbox-x");
+      EXPECT_EQ(found.error().code, 2);
+    }
+  }
+}
+
+TEST_F(LocationsTest, NoResourceFolderIsMissingResourcesForBoth) {
+  const Error expected{"QLF", 1, "Missing Resources"};
+  EXPECT_EQ(dosboxBinary(bundle()).error(), expected);
+  EXPECT_EQ(dosDirectory(bundle()).error(), expected);
+}
+
+TEST_F(LocationsTest, GameFolderNeedsAnEntryNamedQlfBat) {
+  makeResources();
+  fs::create_directories(resources() / "dos");
+  const auto missing = dosDirectory(bundle());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (Error{"QLF", 3, "Missing Resources/dos/QLF.BAT"}));
+
+  // Any kind of entry will do, a folder included.
+  fs::create_directories(resources() / "dos" / "QLF.BAT");
+  const auto found = dosDirectory(bundle());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value(), resources() / "dos");
+  EXPECT_NE(found.value().string().back(), '/');
+}
+
+TEST_F(LocationsTest, SupportFolderIsMadeWithCapturesOnEveryCall) {
+  const fs::path expected = root() / "data" / "Quillfen";
+  const auto first = supportDir(XdgUserFolders());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.value(), expected);
+  EXPECT_TRUE(fs::is_directory(expected / "captures"));
+
+  writeFile(expected / "dosbox-x.conf", "kept");
+  fs::remove(expected / "captures");
+  const auto second = supportDir(XdgUserFolders());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.value(), expected);
+  EXPECT_TRUE(fs::is_directory(expected / "captures"));
+  EXPECT_EQ(testing::readFile(expected / "dosbox-x.conf"), "kept");
+}
+
+TEST_F(LocationsTest, SupportFolderPathIsPlainWithSpacesAndWithoutTrailingSlash) {
+  environment_.set("XDG_DATA_HOME", (root() / "Application Support").string() + "/");
+  const auto folder = supportDir(XdgUserFolders());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder.value().string(), (root() / "Application Support" / "Quillfen").string());
+
+  environment_.unset("XDG_DATA_HOME");
+  const auto fallback = supportDir(XdgUserFolders());
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback.value(), root() / "home" / ".local" / "share" / "Quillfen");
+}
+
+TEST_F(LocationsTest, AFileNamedQuillfenGivesTheSystemsErrorAndNoCaptures) {
+  writeFile(root() / "data" / "Quillfen", "in the way");
+  const auto folder = supportDir(XdgUserFolders());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().domain, "POSIX");
+  EXPECT_TRUE(folder.error().code == EEXIST || folder.error().code == ENOTDIR)
+      << folder.error().code;
+  EXPECT_NE(folder.error().description.find(strerror(static_cast<int>(folder.error().code))),
+            std::string::npos)
+      << folder.error().description;
+  EXPECT_EQ(testing::readFile(root() / "data" / "Quillfen"), "in the way");
+}
+
+TEST_F(LocationsTest, ACapturesFileFailsAfterTheProductFolderIsMade) {
+  writeFile(root() / "data" / "Quillfen" / "captures", "in the way");
+  const auto folder = supportDir(XdgUserFolders());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().domain, "POSIX");
+  EXPECT_TRUE(fs::is_directory(root() / "data" / "Quillfen"));
+}
+
+}  // namespace
+}  // namespace quillfen

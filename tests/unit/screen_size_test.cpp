@@ -1,0 +1,111 @@
+#include "core/screen_size.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/linux/key_file_preferences.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+using testing::TempFolder;
+
+TEST(SizeOptions, SixRowsByteForByte) {
+  const auto& rows = sizeOptions();
+  ASSERT_EQ(rows.size(), 6u);
+  // Spelled in raw UTF-8 bytes so that a wrong code point cannot hide behind the same escape.
+  const ScreenSizeOption expected[] = {
+      {"1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480", "none", false},
+      {"2\xC3\x97 \xE2\x80\x94 1280 \xC3\x97 960", "normal2x forced", false},
+      {"3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440", "normal3x forced", false},
+      {"4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920", "normal4x forced", false},
+      {"5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400", "normal5x forced", false},
+      {"Fullscreen", "none", true},
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+  }
+  const std::size_t windowedTitleBytes[] = {18, 19, 20, 20, 20};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i].title.size(), windowedTitleBytes[i]) << "row " << i;
+  }
+}
+
+TEST(SizeOptions, StatusTitleNamesFullscreenByItsDesktopMode) {
+  const auto& rows = sizeOptions();
+  EXPECT_EQ(rows[5].statusTitle(), "fullscreen (desktop)");
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i].statusTitle(), rows[i].title);
+  }
+  EXPECT_EQ(rows[0].statusTitle(), "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480");
+  // The rule follows the flag, not the row.
+  EXPECT_EQ((ScreenSizeOption{"Anything", "normal2x forced", true}.statusTitle()),
+            "fullscreen (desktop)");
+}
+
+class SavedChoice : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return folder_.path() / "Quillfen" / "preferences.ini"; }
+  void store(const std::string& rawValue) {
+    testing::writeFile(file(), "[Preferences]\nqlf.game.screenScaleIndex=" + rawValue + "\n");
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(SavedChoice, ReadingRule) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, 3},
+      {"0", 0},
+      {"5", 5},
+      {"2", 2},
+      {"6", 3},
+      {"-1", 3},
+      {std::to_string(std::numeric_limits<std::int64_t>::min()), 3},
+      {std::to_string(std::numeric_limits<std::int64_t>::max()), 3},
+      {"99999999999999999999999", 3},
+      {"abc", 3},
+      {"2.5", 3},
+      {"", 3},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file());
+    if (c.stored) {
+      store(*c.stored);
+    }
+    linux_platform::KeyFilePreferences preferences(file());
+    EXPECT_EQ(selectedSizeIndex(preferences), c.expected) << (c.stored ? *c.stored : "(nothing)");
+  }
+}
+
+TEST_F(SavedChoice, ReadAfreshAtEveryUse) {
+  linux_platform::KeyFilePreferences preferences(file());
+  EXPECT_EQ(selectedSizeIndex(preferences), 3);
+  store("1");
+  EXPECT_EQ(selectedSizeIndex(preferences), 1);
+  store("4");
+  EXPECT_EQ(selectedSizeIndex(preferences), 4);
+}
+
+TEST_F(SavedChoice, StoringSavesAtOnceAndOnlyRowIndexes) {
+  linux_platform::KeyFilePreferences preferences(file());
+  EXPECT_TRUE(storeSelectedSizeIndex(preferences, 2));
+  // Another reader of the same file sees it: it was written, not only held.
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences(file())), 2);
+
+  const std::string before = testing::readFile(file());
+  for (std::int64_t outside : {std::int64_t{-1}, std::int64_t{6}, std::int64_t{1000}}) {
+    EXPECT_FALSE(storeSelectedSizeIndex(preferences, outside));
+  }
+  EXPECT_EQ(testing::readFile(file()), before);
+  EXPECT_EQ(selectedSizeIndex(preferences), 2);
+}
+
+}  // namespace
+}  // namespace quillfen

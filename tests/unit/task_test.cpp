@@ -1,0 +1,190 @@
+#include "core/task.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::standInEmulator;
+using testing::standInRuns;
+using testing::TempFolder;
+using testing::waitFor;
+
+class TaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override { environment_.set("QLF_STANDIN_DIR", records().string()); }
+  void TearDown() override {
+    testing::killStandIns(records());
+    EXPECT_TRUE(waitFor([] { return testing::zombieChildren().empty(); }));
+  }
+  fs::path records() const { return folder_.path() / "records"; }
+
+  // Counts handler calls and remembers the thread that made them.
+  struct HandlerLog {
+    std::mutex mutex;
+    int calls = 0;
+    std::thread::id thread;
+    int count() {
+      std::lock_guard lock(mutex);
+      return calls;
+    }
+  };
+  Task::TerminationHandler handlerFor(const std::shared_ptr<HandlerLog>& log) {
+    return [log] {
+      std::lock_guard lock(log->mutex);
+      ++log->calls;
+      log->thread = std::this_thread::get_id();
+    };
+  }
+
+  TempFolder folder_;
+  testing::ScopedEnvironment environment_;
+};
+
+TEST_F(TaskTest, PassesEachArgumentAsItIs) {
+  const std::vector<std::string> arguments{"-conf", "/a folder/with blanks/dosbox-x.conf",
+                                           "",      "quote\" and 'single'",
+                                           "$HOME", "new\nline",
+                                           "; rm -rf /", "Zoë × —"};
+  Task task;
+  task.setExecutable(standInEmulator());
+  task.setArguments(arguments);
+  ASSERT_TRUE(task.launch());
+  ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+  EXPECT_EQ(standInRuns(records())[0].arguments(), arguments);
+  EXPECT_EQ(standInRuns(records())[0].pid, task.processIdentifier());
+  task.terminate();
+}
+
+TEST_F(TaskTest, RunsUntilTerminatedThenCallsTheHandlerOnceOnItsOwnThread) {
+  auto log = std::make_shared<HandlerLog>();
+  Task task;
+  task.setExecutable(standInEmulator());
+  task.setTerminationHandler(handlerFor(log));
+  ASSERT_TRUE(task.launch());
+  ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+  EXPECT_TRUE(task.isRunning());
+  EXPECT_EQ(log->count(), 0);
+
+  task.terminate();
+  ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+  EXPECT_FALSE(task.isRunning());
+  EXPECT_TRUE(standInRuns(records())[0].terminated());
+  EXPECT_NE(log->thread, std::this_thread::get_id());
+  // Reaped: no zombie is left, and a late terminate() has nobody to signal.
+  EXPECT_TRUE(testing::processGone(task.processIdentifier()));
+  task.terminate();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(log->count(), 1);
+}
+
+TEST_F(TaskTest, NoticesEveryKindOfEnd) {
+  for (const char* mode : {"exit", "exit-code=3", "crash"}) {
+    environment_.set("QLF_STANDIN_MODE", mode);
+    auto log = std::make_shared<HandlerLog>();
+    Task task;
+    task.setExecutable(standInEmulator());
+    task.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(task.launch()) << mode;
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; })) << mode;
+    EXPECT_FALSE(task.isRunning()) << mode;
+    EXPECT_TRUE(testing::processGone(task.processIdentifier())) << mode;
+  }
+}
+
+TEST_F(TaskTest, AChildThatIgnoresSigtermKeepsRunningAndTerminateReturnsAtOnce) {
+  environment_.set("QLF_STANDIN_MODE", "ignore-term");
+  auto log = std::make_shared<HandlerLog>();
+  Task task;
+  task.setExecutable(standInEmulator());
+  task.setTerminationHandler(handlerFor(log));
+  ASSERT_TRUE(task.launch());
+  ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+  task.terminate();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(task.isRunning());
+  EXPECT_EQ(log->count(), 0);
+  ::kill(task.processIdentifier(), SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+}
+
+TEST_F(TaskTest, DestroyingATaskLeavesItsChildRunningAndStillReapsIt) {
+  auto log = std::make_shared<HandlerLog>();
+  pid_t pid = -1;
+  {
+    Task task;
+    task.setExecutable(standInEmulator());
+    task.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(task.launch());
+    pid = task.processIdentifier();
+  }
+  ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+  EXPECT_FALSE(testing::processGone(pid));
+  ::kill(pid, SIGTERM);
+  ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+  EXPECT_TRUE(waitFor([&] { return testing::processGone(pid); }));
+}
+
+TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
+  const fs::path folder = folder_.path();
+  testing::writeFile(folder / "not-executable", "#!/bin/sh\n");
+  testing::writeFile(folder / "not-a-program", "just text, no interpreter line\n");
+  testing::makeExecutable(folder / "not-a-program");
+  fs::create_directories(folder / "a-folder");
+  struct Case {
+    fs::path executable;
+    int errnum;
+  };
+  const Case cases[] = {
+      {folder / "missing", ENOENT},
+      {folder / "not-executable", EACCES},
+      {folder / "not-a-program", ENOEXEC},
+      {folder / "a-folder", EACCES},
+  };
+  for (const auto& c : cases) {
+    auto log = std::make_shared<HandlerLog>();
+    Task task;
+    task.setExecutable(c.executable);
+    task.setTerminationHandler(handlerFor(log));
+    const auto launched = task.launch();
+    ASSERT_FALSE(launched) << c.executable;
+    EXPECT_EQ(launched.error().domain, "POSIX");
+    EXPECT_EQ(launched.error().code, c.errnum) << c.executable;
+    EXPECT_EQ(launched.error().description,
+              "Cannot start " + c.executable.string() + ": " + strerror(c.errnum));
+    EXPECT_FALSE(task.isRunning());
+    task.terminate();
+    EXPECT_EQ(log->count(), 0);
+  }
+}
+
+TEST_F(TaskTest, ManyChildrenLeaveNoThreadDescriptorOrZombieBehind) {
+  environment_.set("QLF_STANDIN_MODE", "exit");
+  environment_.unset("QLF_STANDIN_DIR");
+  const int threadsBefore = testing::threadCount();
+  const int descriptorsBefore = testing::openDescriptorCount();
+  auto log = std::make_shared<HandlerLog>();
+  constexpr int kChildren = 200;
+  for (int i = 0; i < kChildren; ++i) {
+    Task task;
+    task.setExecutable(standInEmulator());
+    task.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(task.launch());
+  }
+  ASSERT_TRUE(waitFor([&] { return log->count() == kChildren; }));
+  EXPECT_TRUE(waitFor([&] { return testing::threadCount() == threadsBefore; }))
+      << testing::threadCount() << " threads, " << threadsBefore << " before";
+  EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+  EXPECT_TRUE(testing::zombieChildren().empty());
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -5,9 +5,8 @@
 
 #include <thread>
 
-#include "platform/linux/executable_bundle.h"
 #include "platform/linux/key_file_preferences.h"
-#include "platform/linux/xdg_folders.h"
+#include "tests/support/launcher_install.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/test_support.h"
 #include "tests/support/value_controls.h"
@@ -62,62 +61,32 @@ class RecordingWindowBuilder final : public WindowBuilder {
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    environment_.set("HOME", (root() / "home").string());
-    // A blank in the support folder's path, as in macOS's Application Support.
-    environment_.set("XDG_DATA_HOME", (root() / "data home").string());
-    environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
-    environment_.set("QLF_STANDIN_DIR", records().string());
-    environment_.unset("QLF_STANDIN_MODE");
-    testing::writeFile(resources() / "dos" / "QLF.BAT", "@echo off\r\n");
-    fs::create_directories(resources() / "Engine");
-    fs::create_symlink(testing::standInEmulator(), engine());
-    controller_ = makeController();
-  }
+  void SetUp() override { controller_ = makeController(); }
 
   void TearDown() override {
     controller_.reset();
-    testing::killStandIns(records());
-    EXPECT_TRUE(waitFor([] { return testing::zombieChildren().empty(); }));
     queue_->drain();
   }
 
   std::shared_ptr<AppDelegate> makeController() {
-    AppServices services{
-        std::make_unique<linux_platform::KeyFilePreferences>(),
-        std::make_unique<linux_platform::ExecutableBundle>(root() / "app" / "bin" / "quillfen"),
-        std::make_unique<linux_platform::XdgUserFolders>(), queue_};
-    return AppDelegate::create(std::move(services),
+    return AppDelegate::create(install_.services(queue_),
                                std::make_unique<testing::ValueStatusLine>(texts_),
                                std::make_unique<testing::ValueSizeChooser>(chooser_));
   }
 
-  const fs::path& root() const { return folder_.path(); }
-  fs::path resources() const { return root() / "app" / "share" / "quillfen"; }
-  fs::path engine() const { return resources() / "Engine" / "dosbox-x"; }
-  fs::path records() const { return root() / "records"; }
-  fs::path configFile() const { return root() / "data home" / "Quillfen" / "dosbox-x.conf"; }
-  fs::path preferencesFile() const { return root() / "config" / "Quillfen" / "preferences.ini"; }
-  void savePreference(std::int64_t index) {
-    linux_platform::KeyFilePreferences preferences;
-    preferences.setInteger(index, kScreenScaleIndexKey);
-    ASSERT_TRUE(preferences.synchronize());
-  }
+  const fs::path& root() const { return install_.root(); }
+  fs::path resources() const { return install_.resources(); }
+  fs::path engine() const { return install_.engine(); }
+  fs::path records() const { return install_.records(); }
+  fs::path configFile() const { return install_.configFile(); }
+  fs::path preferencesFile() const { return install_.preferencesFile(); }
+  void savePreference(std::int64_t index) { install_.savePreference(index); }
   std::string status() const { return texts_->back(); }
   void choose(std::int64_t index) {
     chooser_->selected = index;
     controller_->screenSizeChanged();
   }
 
-  // The stand-in runs recorded so far, waiting until `count` have started.
-  std::vector<StandInRun> runsOnceStarted(std::size_t count) {
-    EXPECT_TRUE(waitFor([&] { return standInRuns(records()).size() >= count; }));
-    auto runs = standInRuns(records());
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
-      return fs::last_write_time(a.folder / "started") < fs::last_write_time(b.folder / "started");
-    });
-    return runs;
-  }
   StandInRun runOf(const Task* task) {
     EXPECT_NE(task, nullptr);
     const pid_t pid = task ? task->processIdentifier() : -1;
@@ -137,13 +106,11 @@ class AppDelegateTest : public ::testing::Test {
   void runExitBlock() { EXPECT_GE(queue_->waitAndDrain(), 1); }
 
   std::vector<std::string> windowedArguments(const std::string& scaler) const {
-    return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
-            "-set",  "sdl fullscreen=false", "-set",      "sdl output=surface",
-            "-set",  "render scaler=" + scaler, "-set",   "render aspect=true"};
+    return install_.windowedArguments(scaler);
   }
 
-  testing::TempFolder folder_;
-  testing::ScopedEnvironment environment_;
+  testing::LauncherInstall install_;
+  testing::ScopedEnvironment& environment_ = install_.environment();
   std::shared_ptr<testing::ManualMainQueue> queue_ = std::make_shared<testing::ManualMainQueue>();
   std::shared_ptr<std::vector<std::string>> texts_ = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<testing::ChooserState> chooser_ = std::make_shared<testing::ChooserState>();
@@ -184,11 +151,7 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
     controller_->playGame();
     const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(row)];
     const std::vector<std::string> expected =
-        option.fullscreen
-            ? std::vector<std::string>{"-conf", configFile().string(), "-noconsole",
-                                       "-nopromptfolder", "-set", "sdl fullscreen=true", "-set",
-                                       "sdl fullresolution=desktop", "-set", "sdl output=surface"}
-            : windowedArguments(option.scaler);
+        option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.scaler);
     EXPECT_EQ(runOf(controller_->process()).arguments(), expected) << "row " << row;
     EXPECT_EQ(status(), running(row == 5 ? "fullscreen (desktop)" : option.title));
   }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+
+#include "core/shell_interfaces.h"
+
+namespace quillfen::gtk {
+
+// The status line: a one-line label. A text too long for the line is ellipsized and shown whole
+// in the tooltip.
+class GtkStatusLine final : public StatusLine {
+ public:
+  GtkStatusLine();
+  void setText(std::string_view text) override;
+  Gtk::Label& widget() { return label_; }
+
+ private:
+  Gtk::Label label_;
+};
+
+// The size chooser: a drop-down over a string list. Filling and selecting from code never runs
+// its action; only the user's choice does.
+class GtkSizeChooser final : public SizeChooser {
+ public:
+  GtkSizeChooser();
+  void addItem(std::string_view title) override;
+  void selectItem(std::int64_t index) override;
+  std::int64_t selectedIndex() const override;
+
+  // Runs on the main thread when the user picks an item.
+  void setAction(std::function<void()> action);
+  Gtk::DropDown& widget() { return dropDown_; }
+
+ private:
+  Glib::RefPtr<Gtk::StringList> items_;
+  Gtk::DropDown dropDown_;
+  std::function<void()> action_;
+  bool changingFromCode_ = false;
+};
+
+}  // namespace quillfen::gtk

@@ -1,0 +1,55 @@
+#include "app/gtk/launcher_shell.h"
+
+#include <iostream>
+
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/glib_main_queue.h"
+#include "platform/linux/key_file_preferences.h"
+#include "platform/linux/xdg_folders.h"
+
+namespace quillfen::gtk {
+
+AppServices linuxServices() {
+  return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
+                     std::make_unique<linux_platform::ExecutableBundle>(),
+                     std::make_unique<linux_platform::XdgUserFolders>(),
+                     std::make_shared<linux_platform::GlibMainQueue>()};
+}
+
+LauncherShell::LauncherShell(Gtk::Application& application, AppServices services) {
+  auto status = std::make_unique<GtkStatusLine>();
+  auto chooser = std::make_unique<GtkSizeChooser>();
+  statusLine_ = status.get();
+  sizeChooser_ = chooser.get();
+  controller_ = AppDelegate::create(std::move(services), std::move(status), std::move(chooser));
+  builder_ = std::make_unique<LauncherWindowBuilder>(application, *statusLine_, *sizeChooser_);
+}
+
+void LauncherShell::activate() {
+  if (launched_) {
+    if (LauncherWindow* window = builder_->built()) {
+      window->show();
+    }
+    return;
+  }
+  launched_ = true;
+  controller_->applicationDidFinishLaunching(*builder_);
+}
+
+int runLauncher(const char* programName) {
+  if (!gtk_init_check()) {
+    std::cerr << "quillfen: cannot open a display. Start Quillfen from a desktop session, or set "
+                 "DISPLAY or WAYLAND_DISPLAY.\n";
+    return 1;
+  }
+  const auto application =
+      Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
+  LauncherShell shell(*application, linuxServices());
+  // On the main thread, from the main loop.
+  application->signal_activate().connect([&shell] { shell.activate(); });
+
+  char* arguments[] = {const_cast<char*>(programName), nullptr};
+  return application->run(1, arguments);
+}
+
+}  // namespace quillfen::gtk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <memory>
+
+#include "app/gtk/gtk_controls.h"
+#include "app/gtk/launcher_window.h"
+#include "core/app_delegate.h"
+
+namespace quillfen::gtk {
+
+inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
+
+// The Linux services: key-file preferences, the install's own resource folder, the XDG data
+// folder and GLib's main context.
+AppServices linuxServices();
+
+// The GTK side of the application: the controller with its status line and chooser, and the
+// builder of its window. Lives on the main thread.
+class LauncherShell {
+ public:
+  LauncherShell(Gtk::Application& application, AppServices services);
+  LauncherShell(const LauncherShell&) = delete;
+  LauncherShell& operator=(const LauncherShell&) = delete;
+
+  // The application's activation, on the main thread: the first one finishes launching (builds
+  // and shows the window and starts the emulator); a later one only brings the window forward.
+  void activate();
+
+  AppDelegate& controller() { return *controller_; }
+  // Null until the first activation.
+  LauncherWindow* window() const { return builder_->built(); }
+  GtkStatusLine& statusLine() { return *statusLine_; }
+  GtkSizeChooser& sizeChooser() { return *sizeChooser_; }
+
+ private:
+  // Owned by the controller; the shell keeps these to hand the widgets to the window build.
+  GtkStatusLine* statusLine_;
+  GtkSizeChooser* sizeChooser_;
+  std::shared_ptr<AppDelegate> controller_;
+  std::unique_ptr<LauncherWindowBuilder> builder_;
+  bool launched_ = false;
+};
+
+// The program: opens the display, runs the application and answers the exit status. It takes no
+// arguments, so that GTK's own option parsing cannot turn one into an action.
+int runLauncher(const char* programName);
+
+}  // namespace quillfen::gtk

@@ -1,0 +1,122 @@
+#include "app/gtk/launcher_window.h"
+
+#include "core/app_delegate.h"
+
+namespace quillfen::gtk {
+
+namespace {
+
+constexpr const char* kStyleSheet = R"css(
+.qlf-status { font-size: 13px; }
+.qlf-caption { font-size: 13px; font-weight: 600; }
+.qlf-note { font-size: 11px; }
+)css";
+
+void installStyleSheet(Gtk::Widget& anyWidget) {
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(kStyleSheet);
+  Gtk::StyleContext::add_provider_for_display(anyWidget.get_display(), provider,
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
+LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
+    : sizeLabel_("Screen size"),
+      playButton_("Play"),
+      stopButton_("Stop DOSBox"),
+      infoLabel_(
+          "Size uses a forced scaler so the game pixels enlarge with the window. Changing size "
+          "restarts DOSBox.") {
+  using A = RootView::Attribute;
+  using R = RootView::Relation;
+
+  window_.set_default_size(kContentWidth, kContentHeight);
+  window_.set_resizable(false);
+  window_.set_title("Quillfen");
+  // Closing hides it and keeps it, so the window and its controls live as long as the controller.
+  window_.set_hide_on_close(true);
+  window_.set_child(root_);
+  installStyleSheet(window_);
+
+  Gtk::Label& statusLabel = status.widget();
+  statusLabel.add_css_class("qlf-status");
+  root_.addSubview(statusLabel);
+
+  sizeLabel_.add_css_class("qlf-caption");
+  root_.addSubview(sizeLabel_);
+
+  Gtk::DropDown& chooser = sizePopup.widget();
+  // Screen readers announce the chooser by its caption.
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                 GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
+  root_.addSubview(chooser);
+
+  root_.addSubview(playButton_);
+  root_.addSubview(stopButton_);
+
+  infoLabel_.set_wrap(true);
+  infoLabel_.set_xalign(0.0F);
+  infoLabel_.set_yalign(0.0F);
+  infoLabel_.set_valign(Gtk::Align::START);
+  // The constraint layout takes a wrapping label's height at its minimum width; pinning that
+  // to the width its constraints give keeps the note at its true height.
+  infoLabel_.set_size_request(kContentWidth - 40, -1);
+  infoLabel_.add_css_class("qlf-note");
+  infoLabel_.add_css_class("dim-label");
+  root_.addSubview(infoLabel_);
+
+  root_.addConstraint(statusLabel, A::top, R::equal, nullptr, A::top, 20);
+  root_.addConstraint(statusLabel, A::leading, R::equal, nullptr, A::leading, 20);
+  root_.addConstraint(statusLabel, A::trailing, R::equal, nullptr, A::trailing, -20);
+  root_.addConstraint(sizeLabel_, A::top, R::equal, &statusLabel, A::bottom, 16);
+  root_.addConstraint(sizeLabel_, A::leading, R::equal, nullptr, A::leading, 20);
+  root_.addConstraint(chooser, A::centerY, R::equal, &sizeLabel_, A::centerY, 0);
+  root_.addConstraint(chooser, A::leading, R::equal, &sizeLabel_, A::trailing, 10);
+  root_.addConstraint(chooser, A::width, R::greaterOrEqual, 200);
+  root_.addConstraint(playButton_, A::top, R::equal, &sizeLabel_, A::bottom, 18);
+  root_.addConstraint(playButton_, A::leading, R::equal, nullptr, A::leading, 20);
+  root_.addConstraint(stopButton_, A::centerY, R::equal, &playButton_, A::centerY, 0);
+  root_.addConstraint(stopButton_, A::leading, R::equal, &playButton_, A::trailing, 10);
+  root_.addConstraint(infoLabel_, A::top, R::equal, &playButton_, A::bottom, 14);
+  root_.addConstraint(infoLabel_, A::leading, R::equal, nullptr, A::leading, 20);
+  root_.addConstraint(infoLabel_, A::trailing, R::equal, nullptr, A::trailing, -20);
+  root_.addConstraint(infoLabel_, A::bottom, R::lessOrEqual, nullptr, A::bottom, -16);
+}
+
+LauncherWindow::~LauncherWindow() {
+  // The controller's status line and chooser outlive this window: let go of them first.
+  window_.unset_child();
+  while (Gtk::Widget* child = root_.get_first_child()) {
+    child->unparent();
+  }
+}
+
+void LauncherWindow::show() { window_.present(); }
+
+LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
+                                             GtkSizeChooser& sizePopup)
+    : application_(application), status_(status), sizePopup_(sizePopup) {}
+
+std::unique_ptr<Window> LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
+  auto window = std::make_unique<LauncherWindow>(status_, sizePopup_);
+
+  // All of these run on the main thread, from the GTK main loop.
+  sizePopup_.setAction([&controller] { controller.screenSizeChanged(); });
+  fillSizeChooser(controller);
+  window->playButton().signal_clicked().connect([&controller] { controller.playGame(); });
+  window->stopButton().signal_clicked().connect([&controller] { controller.stopGame(); });
+  window->window().signal_close_request().connect(
+      [&controller] {
+        // The only window: closing it is closing the last one.
+        controller.applicationShouldTerminateAfterLastWindowClosed();
+        return false;  // let it close; the application then ends
+      },
+      false);
+
+  application_.add_window(window->window());
+  built_ = window.get();
+  return window;
+}
+
+}  // namespace quillfen::gtk

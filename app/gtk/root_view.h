@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtkmm.h>
+
+namespace quillfen::gtk {
+
+// The window's content: a plain widget whose children are placed by constraints alone.
+class RootView final : public Gtk::Widget {
+ public:
+  RootView();
+  RootView(const RootView&) = delete;
+  RootView& operator=(const RootView&) = delete;
+  ~RootView() override;
+
+  void addSubview(Gtk::Widget& child);
+
+  enum class Attribute { top, bottom, leading, trailing, centerY, width };
+  enum class Relation { equal, greaterOrEqual, lessOrEqual };
+  // item.attribute (relation) other.attribute + constant; a null `other` is this view.
+  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation,
+                     Gtk::Widget* other, Attribute otherAttribute, double constant);
+  // item.attribute (relation) constant.
+  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, double constant);
+
+ private:
+  Glib::RefPtr<Gtk::ConstraintLayout> layout_;
+};
+
+}  // namespace quillfen::gtk

@@ -1,0 +1,51 @@
+#include "tests/support/launcher_install.h"
+
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/key_file_preferences.h"
+#include "platform/linux/xdg_folders.h"
+
+namespace quillfen::testing {
+
+namespace fs = std::filesystem;
+
+LauncherInstall::LauncherInstall() {
+  environment_.set("HOME", (root() / "home").string());
+  environment_.set("XDG_DATA_HOME", dataFolder().string());
+  environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
+  environment_.set("QLF_STANDIN_DIR", records().string());
+  environment_.unset("QLF_STANDIN_MODE");
+  writeFile(resources() / "dos" / "QLF.BAT", "@echo off\r\n");
+  fs::create_directories(resources() / "Engine");
+  fs::create_symlink(standInEmulator(), engine());
+}
+
+LauncherInstall::~LauncherInstall() {
+  killStandIns(records());
+  waitFor([] { return zombieChildren().empty(); });
+}
+
+void LauncherInstall::savePreference(std::int64_t index) {
+  linux_platform::KeyFilePreferences preferences;
+  preferences.setInteger(index, kScreenScaleIndexKey);
+  preferences.synchronize();
+}
+
+AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue) const {
+  return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
+                     std::make_unique<linux_platform::ExecutableBundle>(executable()),
+                     std::make_unique<linux_platform::XdgUserFolders>(), std::move(queue)};
+}
+
+std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {
+  return {"-conf", configFile().string(),      "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=false",     "-set",       "sdl output=surface",
+          "-set",  "render scaler=" + scaler,  "-set",       "render aspect=true"};
+}
+
+std::vector<std::string> LauncherInstall::fullscreenArguments() const {
+  return {"-conf", configFile().string(),       "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=true",       "-set",       "sdl fullresolution=desktop",
+          "-set",  "sdl output=surface"};
+}
+
+}  // namespace quillfen::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "core/app_delegate.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen::testing {
+
+// A launcher install in a temporary folder, as a test's whole world: bin/ and share/quillfen/
+// with the game folder and the stand-in emulator as the engine, and HOME and the XDG folders
+// pointed inside it (the data folder's name has a blank, like Application Support). The
+// stand-in records into records(). Every stand-in still running is killed at the end.
+class LauncherInstall {
+ public:
+  LauncherInstall();
+  LauncherInstall(const LauncherInstall&) = delete;
+  LauncherInstall& operator=(const LauncherInstall&) = delete;
+  ~LauncherInstall();
+
+  const std::filesystem::path& root() const { return folder_.path(); }
+  std::filesystem::path executable() const { return root() / "app" / "bin" / "quillfen"; }
+  std::filesystem::path resources() const { return root() / "app" / "share" / "quillfen"; }
+  std::filesystem::path engine() const { return resources() / "Engine" / "dosbox-x"; }
+  std::filesystem::path records() const { return root() / "records"; }
+  std::filesystem::path dataFolder() const { return root() / "data home"; }
+  std::filesystem::path configFile() const { return dataFolder() / "Quillfen" / "dosbox-x.conf"; }
+  std::filesystem::path preferencesFile() const {
+    return root() / "config" / "Quillfen" / "preferences.ini";
+  }
+  ScopedEnvironment& environment() { return environment_; }
+
+  // Saves a size choice as an earlier run would have.
+  void savePreference(std::int64_t index);
+  // The Linux services, with the resource folder of this install.
+  AppServices services(std::shared_ptr<MainQueue> queue) const;
+  // The arguments that the emulator must get for a windowed row.
+  std::vector<std::string> windowedArguments(const std::string& scaler) const;
+  std::vector<std::string> fullscreenArguments() const;
+
+ private:
+  TempFolder folder_;
+  ScopedEnvironment environment_;
+};
+
+}  // namespace quillfen::testing

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/gtk/launcher_shell.h"
+#include "platform/linux/glib_main_queue.h"
+#include "platform/linux/key_file_preferences.h"
+#include "tests/support/launcher_install.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using gtk::LauncherShell;
+using testing::standInRuns;
+
+Glib::RefPtr<Gtk::Application> theApplication;
+
+// Runs the main loop, as the application would, until `predicate` holds.
+bool runLoopUntil(const std::function<bool()>& predicate,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return true;
+}
+
+void runLoopFor(std::chrono::milliseconds duration) {
+  runLoopUntil([] { return false; }, duration);
+}
+
+struct Bounds {
+  double x, y, width, height;
+  double bottom() const { return y + height; }
+  double right() const { return x + width; }
+  double centerY() const { return y + height / 2; }
+};
+
+Bounds boundsIn(Gtk::Widget& widget, Gtk::Widget& root) {
+  graphene_rect_t rect;
+  EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), root.gobj(), &rect));
+  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+// What a click on the button emits.
+void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+const std::string kStarting = "Starting Quillfen\xE2\x80\xA6";
+const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
+
+class LauncherWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (shell_ && shell_->window()) {
+      shell_->window()->window().close();
+    }
+    runLoopFor(std::chrono::milliseconds(20));
+    shell_.reset();
+  }
+
+  void makeShell() {
+    shell_ = std::make_unique<LauncherShell>(*theApplication,
+                                             install_.services(std::make_shared<linux_platform::GlibMainQueue>()));
+  }
+  // Activation as the application makes it, then the loop until the window is laid out.
+  gtk::LauncherWindow& launch() {
+    if (!shell_) {
+      makeShell();
+    }
+    shell_->activate();
+    auto* window = shell_->window();
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(runLoopUntil([&] {
+      return window->window().get_mapped() && window->rootView().get_width() > 0;
+    }));
+    return *window;
+  }
+  std::string status() { return shell_->statusLine().widget().get_text(); }
+  std::vector<std::string> chooserItems() {
+    auto model = shell_->sizeChooser().widget().get_model();
+    std::vector<std::string> items;
+    for (guint i = 0; i < model->get_n_items(); ++i) {
+      items.push_back(std::dynamic_pointer_cast<Gtk::StringObject>(model->get_object(i))->get_string());
+    }
+    return items;
+  }
+  const Task* process() { return shell_->controller().process(); }
+  testing::StandInRun runOf(const Task* task) {
+    testing::StandInRun found;
+    EXPECT_TRUE(runLoopUntil([&] {
+      for (const auto& run : standInRuns(install_.records())) {
+        if (task && run.pid == task->processIdentifier()) {
+          found = run;
+          return true;
+        }
+      }
+      return false;
+    }));
+    return found;
+  }
+
+  testing::LauncherInstall install_;
+  std::unique_ptr<LauncherShell> shell_;
+};
+
+TEST_F(LauncherWindowTest, WindowIsFixedAt480By220WithItsTitle) {
+  auto& window = launch();
+  EXPECT_EQ(window.window().get_title(), "Quillfen");
+  EXPECT_FALSE(window.window().get_resizable());
+  EXPECT_EQ(window.rootView().get_width(), 480);
+  EXPECT_EQ(window.rootView().get_height(), 220);
+  EXPECT_EQ(window.window().get_child(), &window.rootView());
+}
+
+TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
+  makeShell();
+  EXPECT_EQ(status(), kStarting);
+  EXPECT_EQ(chooserItems().size(), 0u);
+  auto& window = launch();
+  EXPECT_EQ(window.sizeLabel().get_text(), "Screen size");
+  EXPECT_EQ(window.playButton().get_label(), "Play");
+  EXPECT_EQ(window.stopButton().get_label(), "Stop DOSBox");
+  EXPECT_EQ(window.infoLabel().get_text(),
+            "Size uses a forced scaler so the game pixels enlarge with the window. Changing size "
+            "restarts DOSBox.");
+  EXPECT_TRUE(window.infoLabel().has_css_class("dim-label"));
+  EXPECT_TRUE(window.infoLabel().get_wrap());
+
+  std::vector<std::string> titles;
+  for (const auto& row : AppDelegate::sizeOptions()) {
+    titles.push_back(row.title);
+  }
+  EXPECT_EQ(chooserItems(), titles);
+
+  // Children in the order of the build.
+  std::vector<Gtk::Widget*> children;
+  for (auto* child = window.rootView().get_first_child(); child; child = child->get_next_sibling()) {
+    children.push_back(child);
+  }
+  EXPECT_EQ(children, (std::vector<Gtk::Widget*>{&shell_->statusLine().widget(), &window.sizeLabel(),
+                                                  &shell_->sizeChooser().widget(), &window.playButton(),
+                                                  &window.stopButton(), &window.infoLabel()}));
+}
+
+TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
+  auto& window = launch();
+  auto& root = window.rootView();
+  const Bounds status = boundsIn(shell_->statusLine().widget(), root);
+  const Bounds caption = boundsIn(window.sizeLabel(), root);
+  const Bounds chooser = boundsIn(shell_->sizeChooser().widget(), root);
+  const Bounds play = boundsIn(window.playButton(), root);
+  const Bounds stop = boundsIn(window.stopButton(), root);
+  const Bounds note = boundsIn(window.infoLabel(), root);
+
+  EXPECT_DOUBLE_EQ(status.x, 20);
+  EXPECT_DOUBLE_EQ(status.y, 20);
+  EXPECT_DOUBLE_EQ(status.width, 440);
+  EXPECT_DOUBLE_EQ(caption.x, 20);
+  EXPECT_DOUBLE_EQ(caption.y, status.bottom() + 16);
+  EXPECT_DOUBLE_EQ(chooser.x, caption.right() + 10);
+  EXPECT_GE(chooser.width, 200);
+  EXPECT_NEAR(chooser.centerY(), caption.centerY(), 0.5);
+  EXPECT_DOUBLE_EQ(play.x, 20);
+  EXPECT_DOUBLE_EQ(play.y, caption.bottom() + 18);
+  EXPECT_DOUBLE_EQ(stop.x, play.right() + 10);
+  EXPECT_NEAR(stop.centerY(), play.centerY(), 0.5);
+  EXPECT_DOUBLE_EQ(note.x, 20);
+  EXPECT_DOUBLE_EQ(note.width, 440);
+  EXPECT_DOUBLE_EQ(note.y, play.bottom() + 14);
+  EXPECT_LE(note.bottom(), 220 - 16);
+  // The note is as tall as its wrapped text, not stretched: two lines at most at this width.
+  EXPECT_LT(note.height, 40);
+  // A long status text stays on its line at the same width.
+  shell_->statusLine().setText(std::string(300, 'W'));
+  runLoopFor(std::chrono::milliseconds(50));
+  EXPECT_DOUBLE_EQ(boundsIn(shell_->statusLine().widget(), root).width, 440);
+  EXPECT_EQ(root.get_width(), 480);
+}
+
+TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
+  struct Case {
+    std::optional<std::int64_t> saved;
+    guint selected;
+  };
+  for (const Case& c : {Case{std::nullopt, 3}, Case{0, 0}, Case{5, 5}}) {
+    fs::remove(install_.preferencesFile());
+    if (c.saved) {
+      install_.savePreference(*c.saved);
+    }
+    const std::string before =
+        fs::exists(install_.preferencesFile()) ? testing::readFile(install_.preferencesFile()) : "";
+    fs::remove(install_.engine());  // the start fails, so nothing but the build runs
+    makeShell();
+    launch();
+    EXPECT_EQ(shell_->sizeChooser().widget().get_selected(), c.selected);
+    EXPECT_EQ(fs::exists(install_.preferencesFile()), c.saved.has_value());
+    if (c.saved) {
+      EXPECT_EQ(testing::readFile(install_.preferencesFile()), before);
+    }
+    EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+    shell_->window()->window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+    shell_.reset();
+    fs::create_symlink(testing::standInEmulator(), install_.engine());
+  }
+}
+
+TEST_F(LauncherWindowTest, MissingGameFilesStillOpenTheWindow) {
+  fs::remove(install_.resources() / "dos" / "QLF.BAT");
+  auto& window = launch();
+  EXPECT_TRUE(window.window().get_visible());
+  EXPECT_EQ(status(), "Launch failed: Missing Resources/dos/QLF.BAT");
+  EXPECT_EQ(process(), nullptr);
+}
+
+TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
+  auto& window = launch();
+  EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
+  const auto first = runOf(process());
+  EXPECT_EQ(first.arguments(), install_.windowedArguments("normal4x forced"));
+
+  // Stop: nothing is written until the end is noticed from the main loop.
+  click(window.stopButton());
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
+  EXPECT_TRUE(runLoopUntil([&] { return status() == "DOSBox stopped. Click Play to launch again."; }));
+  EXPECT_TRUE(first.terminated());
+
+  // A size picked while nothing runs is saved and waits for Play.
+  shell_->sizeChooser().widget().set_selected(5);
+  EXPECT_EQ(status(), "Screen size set to fullscreen (desktop). Click Play when ready.");
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 5);
+  EXPECT_EQ(process(), nullptr);
+
+  click(window.playButton());
+  EXPECT_EQ(status(), "Running at fullscreen (desktop) \xE2\x80\x94 play in the game window.");
+  const auto second = runOf(process());
+  EXPECT_EQ(second.arguments(), install_.fullscreenArguments());
+
+  // A size picked while it runs restarts it at once.
+  shell_->sizeChooser().widget().set_selected(0);
+  EXPECT_EQ(status(), "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
+  const auto third = runOf(process());
+  EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
+  EXPECT_TRUE(runLoopUntil([&] { return second.terminated(); }));
+  // The replaced one's end, noticed later, leaves the new start's text alone.
+  runLoopFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(status(), "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
+  EXPECT_NE(process(), nullptr);
+}
+
+TEST_F(LauncherWindowTest, ClosingTheWindowStopsTheEmulatorAndEndsTheApplication) {
+  auto& window = launch();
+  const auto run = runOf(process());
+  ASSERT_FALSE(theApplication->get_windows().empty());
+  window.window().close();
+  runLoopFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_TRUE(theApplication->get_windows().empty());
+  EXPECT_TRUE(runLoopUntil([&] { return run.terminated(); }));
+  EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(run.pid); }));
+}
+
+TEST_F(LauncherWindowTest, ASecondActivationOnlyBringsTheWindowForward) {
+  launch();
+  const pid_t pid = process()->processIdentifier();
+  shell_->activate();
+  runLoopFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(process()->processIdentifier(), pid);
+  EXPECT_EQ(theApplication->get_windows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillfen
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!gtk_init_check()) {
+    std::fprintf(stderr, "launcher_window_test: no display\n");
+    return 1;
+  }
+  quillfen::theApplication =
+      Gtk::Application::create("org.quillfen.LauncherTest", Gio::Application::Flags::NON_UNIQUE);
+  // Startup without run(): the tests drive the main loop themselves.
+  quillfen::theApplication->hold();
+  quillfen::theApplication->register_application();
+  const int result = RUN_ALL_TESTS();
+  quillfen::theApplication->release();
+  quillfen::theApplication.reset();
+  return result;
+}

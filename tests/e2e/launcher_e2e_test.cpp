@@ -1,0 +1,170 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/e2e/x11_windows.h"
+#include "tests/support/launcher_install.h"
+
+extern char** environ;
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::standInRuns;
+using testing::waitFor;
+
+// The launcher as a user starts it: its own process, the environment of the test.
+class LauncherProcess {
+ public:
+  LauncherProcess(const fs::path& executable, const std::vector<std::string>& extraArguments,
+                  const fs::path& errorOutput) {
+    std::vector<std::string> arguments{executable.string()};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+  }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+  ~LauncherProcess() {
+    if (!status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit status once it has ended by itself; absent while it runs.
+  std::optional<int> exitStatus() {
+    if (!status_) {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+class LauncherEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(install_.executable().parent_path());
+    fs::copy_file(QLF_LAUNCHER, install_.executable());
+  }
+  std::unique_ptr<LauncherProcess> start(const std::vector<std::string>& arguments = {}) {
+    return std::make_unique<LauncherProcess>(install_.executable(), arguments, errors());
+  }
+  fs::path errors() const { return install_.root() / "launcher.stderr"; }
+  testing::StandInRun firstRun() {
+    EXPECT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
+        << readFile(errors());
+    const auto runs = standInRuns(install_.records());
+    return runs.empty() ? testing::StandInRun{} : runs.front();
+  }
+  void closeTheWindowAndExpectTheEnd(LauncherProcess& launcher) {
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+    ASSERT_TRUE(testing::closeWindowsTitled("Quillfen"));
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << readFile(errors());
+    EXPECT_EQ(launcher.exitStatus(), 0) << readFile(errors());
+  }
+
+  testing::LauncherInstall install_;
+};
+
+TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
+  install_.savePreference(1);
+  auto launcher = start();
+  const auto run = firstRun();
+  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal2x forced"));
+  ASSERT_TRUE(run.config().has_value());
+  EXPECT_EQ(*run.config(), readFile(install_.configFile()));
+  EXPECT_NE(run.config()->find("\nscaler=normal2x forced\n"), std::string::npos);
+  EXPECT_NE(run.config()->find("mount c \"" + (install_.resources() / "dos").string() + "\""),
+            std::string::npos);
+
+  closeTheWindowAndExpectTheEnd(*launcher);
+  EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+}
+
+TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
+  install_.environment().set("QLF_STANDIN_MODE", "exit");
+  auto launcher = start();
+  const auto run = firstRun();
+  ASSERT_TRUE(waitFor([&] { return testing::processGone(run.pid); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(launcher->exitStatus().has_value());
+  EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
+  closeTheWindowAndExpectTheEnd(*launcher);
+}
+
+TEST_F(LauncherEndToEnd, ArgumentsAreIgnored) {
+  auto launcher = start({"--help", "--gapplication-service", "some-file.txt"});
+  const auto run = firstRun();
+  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
+  closeTheWindowAndExpectTheEnd(*launcher);
+}
+
+TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
+  install_.environment().unset("DISPLAY");
+  install_.environment().unset("WAYLAND_DISPLAY");
+  auto launcher = start();
+  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }));
+  EXPECT_EQ(launcher->exitStatus(), 1);
+  EXPECT_NE(readFile(errors()).find("quillfen: cannot open a display"), std::string::npos)
+      << readFile(errors());
+  EXPECT_TRUE(standInRuns(install_.records()).empty());
+}
+
+std::optional<fs::path> installedDosbox() {
+  for (const char* name : {"dosbox-x", "dosbox"}) {
+    for (const char* folder : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+      const fs::path candidate = fs::path(folder) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(LauncherEndToEnd, ARealDosboxRunsTheGamesBatchFile) {
+  const auto dosbox = installedDosbox();
+  if (!dosbox) {
+    GTEST_SKIP() << "neither dosbox-x nor dosbox is installed";
+  }
+  fs::remove(install_.engine());
+  fs::create_symlink(*dosbox, install_.engine());
+  const fs::path marker = install_.resources() / "dos" / "MARKER.TXT";
+  testing::writeFile(install_.resources() / "dos" / "QLF.BAT",
+                     "@echo off\r\necho launched > MARKER.TXT\r\nexit\r\n");
+  auto launcher = start();
+  EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }, std::chrono::seconds(60)))
+      << readFile(errors());
+  // The batch file's exit ends the emulator; the launcher stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(launcher->exitStatus().has_value());
+  closeTheWindowAndExpectTheEnd(*launcher);
+}
+
+}  // namespace
+}  // namespace quillfen

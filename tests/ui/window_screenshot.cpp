@@ -1,0 +1,60 @@
+// Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
+//   window_screenshot OUTPUT.png
+// It runs under Xvfb like the UI tests, with the stand-in emulator as the engine.
+#include <gtkmm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/gtk/launcher_shell.h"
+#include "platform/linux/glib_main_queue.h"
+#include "tests/support/launcher_install.h"
+
+namespace {
+
+void runLoopFor(std::chrono::milliseconds duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || !gtk_init_check()) {
+    std::fprintf(stderr, "usage, under a display: window_screenshot OUTPUT.png\n");
+    return 2;
+  }
+  const auto application = Gtk::Application::create("org.quillfen.Screenshot",
+                                                     Gio::Application::Flags::NON_UNIQUE);
+  application->register_application();
+  int result = 1;
+  {
+    quillfen::testing::LauncherInstall install;
+    quillfen::gtk::LauncherShell shell(
+        *application, install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>()));
+    shell.activate();
+    runLoopFor(std::chrono::milliseconds(800));
+
+    GtkWidget* window = GTK_WIDGET(shell.window()->window().gobj());
+    GdkPaintable* paintable = gtk_widget_paintable_new(window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(window),
+                           gtk_widget_get_height(window));
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+    result = gdk_texture_save_to_png(texture, argv[1]) ? 0 : 1;
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+    g_object_unref(paintable);
+
+    shell.window()->window().close();
+    runLoopFor(std::chrono::milliseconds(50));
+  }
+  return result;
+}

@@ -17,9 +17,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services,
 
 AppDelegate::AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLine> status,
                          std::unique_ptr<SizeChooser> sizePopup)
-    : status_(std::move(status)),
-      sizePopup_(std::move(sizePopup)),
-      services_(std::move(services)) {
+    : status_(std::move(status)), sizePopup_(std::move(sizePopup)), services_(std::move(services)) {
   status_->setText("Starting Quillfen\u2026");
 }
 
@@ -115,7 +113,9 @@ void fillSizeChooser(AppDelegate& controller) {
   controller.sizePopup().selectItem(controller.selectedSizeIndex());
 }
 
-void AppDelegate::stopGame() { stopHeldProcess(); }
+void AppDelegate::stopGame() {
+  stopHeldProcess();
+}
 
 void AppDelegate::screenSizeChanged() {
   if (!storeSelectedSizeIndex(*services_.preferences, sizePopup_->selectedIndex())) {

@@ -4,8 +4,7 @@ namespace quillfen {
 
 std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
                                            const std::filesystem::path& configFile) {
-  std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole",
-                                     "-nopromptfolder"};
+  std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole", "-nopromptfolder"};
   if (option.fullscreen) {
     arguments.insert(arguments.end(), {"-set", "sdl fullscreen=true", "-set",
                                        "sdl fullresolution=desktop", "-set", "sdl output=surface"});

@@ -60,7 +60,8 @@ int prepareSignals(SpawnAttributes& attributes) {
   if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &defaults); rc != 0) {
     return rc;
   }
-  return ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  return ::posix_spawnattr_setflags(attributes.get(),
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 }  // namespace
@@ -68,11 +69,17 @@ int prepareSignals(SpawnAttributes& attributes) {
 Task::Task() = default;
 Task::~Task() = default;
 
-void Task::setExecutable(std::filesystem::path executable) { executable_ = std::move(executable); }
+void Task::setExecutable(std::filesystem::path executable) {
+  executable_ = std::move(executable);
+}
 
-void Task::setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+void Task::setArguments(std::vector<std::string> arguments) {
+  arguments_ = std::move(arguments);
+}
 
-void Task::setTerminationHandler(TerminationHandler handler) { handler_ = std::move(handler); }
+void Task::setTerminationHandler(TerminationHandler handler) {
+  handler_ = std::move(handler);
+}
 
 Status Task::launch() {
   const std::string what = "Cannot start " + executable_.string();
@@ -97,8 +104,8 @@ Status Task::launch() {
   }
 
   pid_t pid = -1;
-  if (int rc = ::posix_spawn(&pid, executable_.c_str(), nullptr, attributes.get(), argv.data(),
-                             environ);
+  if (int rc =
+          ::posix_spawn(&pid, executable_.c_str(), nullptr, attributes.get(), argv.data(), environ);
       rc != 0) {
     return systemError(rc, what);
   }
@@ -136,14 +143,15 @@ void Task::terminate() {
   }
 }
 
-pid_t Task::processIdentifier() const { return shared_ ? shared_->pid : -1; }
+pid_t Task::processIdentifier() const {
+  return shared_ ? shared_->pid : -1;
+}
 
 void Task::waitForChild(const std::shared_ptr<Shared>& shared, pid_t pid,
                         const TerminationHandler& handler) {
   // Wait without reaping, so that the pid stays ours while terminate() may still use it.
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-         errno == EINTR) {
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
   {
     std::lock_guard lock(shared->mutex);

@@ -62,7 +62,8 @@ void onTerminate(int) {
 int main(int argc, char** argv) {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long startNanoseconds = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  const long long startNanoseconds =
+      static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 
   const char* mode = std::getenv("QLF_STANDIN_MODE");
   const std::string behaviour = mode != nullptr ? mode : "run";
@@ -92,8 +93,8 @@ int main(int argc, char** argv) {
     if (!configFile.empty()) {
       std::ifstream in(configFile, std::ios::binary);
       if (in) {
-        writeFile(recordFolder + "/conf",
-                  std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        writeFile(recordFolder + "/conf", std::string(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>()));
       }
     }
     writeFile(recordFolder + "/clock", std::to_string(startNanoseconds));

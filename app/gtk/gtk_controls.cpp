@@ -14,8 +14,7 @@ void GtkStatusLine::setText(std::string_view text) {
   label_.set_tooltip_text(value);
 }
 
-GtkSizeChooser::GtkSizeChooser()
-    : items_(Gtk::StringList::create({})), dropDown_(items_) {
+GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
   dropDown_.property_selected().signal_changed().connect([this] {
     if (!changingFromCode_ && action_) {
       action_();
@@ -42,6 +41,8 @@ std::int64_t GtkSizeChooser::selectedIndex() const {
   return selected == GTK_INVALID_LIST_POSITION ? -1 : static_cast<std::int64_t>(selected);
 }
 
-void GtkSizeChooser::setAction(std::function<void()> action) { action_ = std::move(action); }
+void GtkSizeChooser::setAction(std::function<void()> action) {
+  action_ = std::move(action);
+}
 
 }  // namespace quillfen::gtk

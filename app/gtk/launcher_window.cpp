@@ -48,7 +48,8 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
 
   Gtk::DropDown& chooser = sizePopup.widget();
   // Screen readers announce the chooser by its caption.
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()),
+                                 GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
   root_.addSubview(chooser);
 
@@ -92,7 +93,9 @@ LauncherWindow::~LauncherWindow() {
   }
 }
 
-void LauncherWindow::show() { window_.present(); }
+void LauncherWindow::show() {
+  window_.present();
+}
 
 LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
                                              GtkSizeChooser& sizePopup)

@@ -36,7 +36,9 @@ GtkConstraintRelation toGtk(RootView::Relation relation) {
 
 }  // namespace
 
-RootView::RootView() : layout_(Gtk::ConstraintLayout::create()) { set_layout_manager(layout_); }
+RootView::RootView() : layout_(Gtk::ConstraintLayout::create()) {
+  set_layout_manager(layout_);
+}
 
 RootView::~RootView() {
   while (Gtk::Widget* child = get_first_child()) {
@@ -44,16 +46,18 @@ RootView::~RootView() {
   }
 }
 
-void RootView::addSubview(Gtk::Widget& child) { child.set_parent(*this); }
+void RootView::addSubview(Gtk::Widget& child) {
+  child.set_parent(*this);
+}
 
 void RootView::addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation,
                              Gtk::Widget* other, Attribute otherAttribute, double constant) {
   // gtkmm wraps the target interface awkwardly for plain widgets; the C constructor takes them
   // directly, and a null source means the widget that owns the layout.
-  GtkConstraint* constraint = gtk_constraint_new(
-      GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute), toGtk(relation),
-      other ? GTK_CONSTRAINT_TARGET(other->gobj()) : nullptr, toGtk(otherAttribute), 1.0,
-      constant, GTK_CONSTRAINT_STRENGTH_REQUIRED);
+  GtkConstraint* constraint =
+      gtk_constraint_new(GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute), toGtk(relation),
+                         other ? GTK_CONSTRAINT_TARGET(other->gobj()) : nullptr,
+                         toGtk(otherAttribute), 1.0, constant, GTK_CONSTRAINT_STRENGTH_REQUIRED);
   layout_->add_constraint(Glib::wrap(constraint));
 }
 

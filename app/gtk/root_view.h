@@ -17,8 +17,8 @@ class RootView final : public Gtk::Widget {
   enum class Attribute { top, bottom, leading, trailing, centerY, width };
   enum class Relation { equal, greaterOrEqual, lessOrEqual };
   // item.attribute (relation) other.attribute + constant; a null `other` is this view.
-  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation,
-                     Gtk::Widget* other, Attribute otherAttribute, double constant);
+  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, Gtk::Widget* other,
+                     Attribute otherAttribute, double constant);
   // item.attribute (relation) constant.
   void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, double constant);
 

@@ -16,7 +16,9 @@ gboolean runBlock(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void destroyBlock(gpointer data) { std::unique_ptr<Block>(static_cast<Block*>(data)); }
+void destroyBlock(gpointer data) {
+  std::unique_ptr<Block>(static_cast<Block*>(data));
+}
 
 }  // namespace
 

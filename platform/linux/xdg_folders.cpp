@@ -49,10 +49,16 @@ Result<fs::path> baseFolder(const char* variable, const char* fallbackBelowHome)
 
 }  // namespace
 
-Result<fs::path> userDataFolder() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
+Result<fs::path> userDataFolder() {
+  return baseFolder("XDG_DATA_HOME", ".local/share");
+}
 
-Result<fs::path> userConfigFolder() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+Result<fs::path> userConfigFolder() {
+  return baseFolder("XDG_CONFIG_HOME", ".config");
+}
 
-Result<fs::path> XdgUserFolders::applicationSupportFolder() const { return userDataFolder(); }
+Result<fs::path> XdgUserFolders::applicationSupportFolder() const {
+  return userDataFolder();
+}
 
 }  // namespace quillfen::linux_platform

@@ -37,14 +37,14 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue) const {
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {
-  return {"-conf", configFile().string(),      "-noconsole", "-nopromptfolder",
-          "-set",  "sdl fullscreen=false",     "-set",       "sdl output=surface",
-          "-set",  "render scaler=" + scaler,  "-set",       "render aspect=true"};
+  return {"-conf", configFile().string(),     "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=false",    "-set",       "sdl output=surface",
+          "-set",  "render scaler=" + scaler, "-set",       "render aspect=true"};
 }
 
 std::vector<std::string> LauncherInstall::fullscreenArguments() const {
-  return {"-conf", configFile().string(),       "-noconsole", "-nopromptfolder",
-          "-set",  "sdl fullscreen=true",       "-set",       "sdl fullresolution=desktop",
+  return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
           "-set",  "sdl output=surface"};
 }
 

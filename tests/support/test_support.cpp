@@ -26,7 +26,8 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ec;
   // Tests take permissions away; give them back so that everything can be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           path_, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -104,9 +105,13 @@ std::optional<char> processState(pid_t pid) {
   return line[close + 2];
 }
 
-bool isZombie(pid_t pid) { return processState(pid) == 'Z'; }
+bool isZombie(pid_t pid) {
+  return processState(pid) == 'Z';
+}
 
-bool processGone(pid_t pid) { return !processState(pid).has_value(); }
+bool processGone(pid_t pid) {
+  return !processState(pid).has_value();
+}
 
 int threadCount() {
   int count = 0;
@@ -189,7 +194,9 @@ std::optional<std::string> StandInRun::config() const {
   return readFile(folder / "conf");
 }
 
-bool StandInRun::terminated() const { return fs::exists(folder / "terminated"); }
+bool StandInRun::terminated() const {
+  return fs::exists(folder / "terminated");
+}
 
 std::vector<StandInRun> standInRuns(const fs::path& recordFolder) {
   std::vector<StandInRun> runs;
@@ -240,6 +247,8 @@ void killStandIns(const fs::path& recordFolder) {
   }
 }
 
-fs::path standInEmulator() { return QLF_STAND_IN_EMULATOR; }
+fs::path standInEmulator() {
+  return QLF_STAND_IN_EMULATOR;
+}
 
 }  // namespace quillfen::testing

@@ -52,7 +52,9 @@ Bounds boundsIn(Gtk::Widget& widget, Gtk::Widget& root) {
 }
 
 // What a click on the button emits.
-void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+void click(Gtk::Button& button) {
+  g_signal_emit_by_name(button.gobj(), "clicked");
+}
 
 const std::string kStarting = "Starting Quillfen\xE2\x80\xA6";
 const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
@@ -68,8 +70,8 @@ class LauncherWindowTest : public ::testing::Test {
   }
 
   void makeShell() {
-    shell_ = std::make_unique<LauncherShell>(*theApplication,
-                                             install_.services(std::make_shared<linux_platform::GlibMainQueue>()));
+    shell_ = std::make_unique<LauncherShell>(
+        *theApplication, install_.services(std::make_shared<linux_platform::GlibMainQueue>()));
   }
   // Activation as the application makes it, then the loop until the window is laid out.
   gtk::LauncherWindow& launch() {
@@ -79,9 +81,8 @@ class LauncherWindowTest : public ::testing::Test {
     shell_->activate();
     auto* window = shell_->window();
     EXPECT_NE(window, nullptr);
-    EXPECT_TRUE(runLoopUntil([&] {
-      return window->window().get_mapped() && window->rootView().get_width() > 0;
-    }));
+    EXPECT_TRUE(runLoopUntil(
+        [&] { return window->window().get_mapped() && window->rootView().get_width() > 0; }));
     return *window;
   }
   std::string status() { return shell_->statusLine().widget().get_text(); }
@@ -89,7 +90,8 @@ class LauncherWindowTest : public ::testing::Test {
     auto model = shell_->sizeChooser().widget().get_model();
     std::vector<std::string> items;
     for (guint i = 0; i < model->get_n_items(); ++i) {
-      items.push_back(std::dynamic_pointer_cast<Gtk::StringObject>(model->get_object(i))->get_string());
+      items.push_back(
+          std::dynamic_pointer_cast<Gtk::StringObject>(model->get_object(i))->get_string());
     }
     return items;
   }
@@ -143,12 +145,14 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
 
   // Children in the order of the build.
   std::vector<Gtk::Widget*> children;
-  for (auto* child = window.rootView().get_first_child(); child; child = child->get_next_sibling()) {
+  for (auto* child = window.rootView().get_first_child(); child;
+       child = child->get_next_sibling()) {
     children.push_back(child);
   }
-  EXPECT_EQ(children, (std::vector<Gtk::Widget*>{&shell_->statusLine().widget(), &window.sizeLabel(),
-                                                  &shell_->sizeChooser().widget(), &window.playButton(),
-                                                  &window.stopButton(), &window.infoLabel()}));
+  EXPECT_EQ(children,
+            (std::vector<Gtk::Widget*>{&shell_->statusLine().widget(), &window.sizeLabel(),
+                                       &shell_->sizeChooser().widget(), &window.playButton(),
+                                       &window.stopButton(), &window.infoLabel()}));
 }
 
 TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
@@ -232,7 +236,8 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   click(window.stopButton());
   EXPECT_EQ(process(), nullptr);
   EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
-  EXPECT_TRUE(runLoopUntil([&] { return status() == "DOSBox stopped. Click Play to launch again."; }));
+  EXPECT_TRUE(
+      runLoopUntil([&] { return status() == "DOSBox stopped. Click Play to launch again."; }));
   EXPECT_TRUE(first.terminated());
 
   // A size picked while nothing runs is saved and waits for Play.
@@ -248,13 +253,17 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
 
   // A size picked while it runs restarts it at once.
   shell_->sizeChooser().widget().set_selected(0);
-  EXPECT_EQ(status(), "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
+  EXPECT_EQ(
+      status(),
+      "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
   const auto third = runOf(process());
   EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
   EXPECT_TRUE(runLoopUntil([&] { return second.terminated(); }));
   // The replaced one's end, noticed later, leaves the new start's text alone.
   runLoopFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(status(), "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
+  EXPECT_EQ(
+      status(),
+      "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
   EXPECT_NE(process(), nullptr);
 }
 

@@ -29,14 +29,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage, under a display: window_screenshot OUTPUT.png\n");
     return 2;
   }
-  const auto application = Gtk::Application::create("org.quillfen.Screenshot",
-                                                     Gio::Application::Flags::NON_UNIQUE);
+  const auto application =
+      Gtk::Application::create("org.quillfen.Screenshot", Gio::Application::Flags::NON_UNIQUE);
   application->register_application();
   int result = 1;
   {
     quillfen::testing::LauncherInstall install;
     quillfen::gtk::LauncherShell shell(
-        *application, install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>()));
+        *application,
+        install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>()));
     shell.activate();
     runLoopFor(std::chrono::milliseconds(800));
 

@@ -430,9 +430,10 @@ TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
   ASSERT_NE(controller_->process(), nullptr);
   EXPECT_EQ(controller_->process()->processIdentifier(), last);
   EXPECT_TRUE(controller_->process()->isRunning());
-  EXPECT_EQ(status(), running(AppDelegate::sizeOptions()[static_cast<std::size_t>(
-                                                           controller_->selectedSizeIndex())]
-                                  .statusTitle()));
+  EXPECT_EQ(
+      status(),
+      running(AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())]
+                  .statusTitle()));
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {
     const auto text = emulatorConfigText(sizeOptions()[3], c.mapper, c.game);
     EXPECT_EQ(text.ok(), c.accepted) << c.name;
     if (c.accepted) {
-      EXPECT_EQ(text.value(), expectedText("false", c.mapper.string(), "normal4x forced",
-                                           c.game.string()))
+      EXPECT_EQ(text.value(),
+                expectedText("false", c.mapper.string(), "normal4x forced", c.game.string()))
           << c.name;
     } else {
       EXPECT_EQ(text.error().domain, "QLF") << c.name;
@@ -235,9 +235,9 @@ TEST_F(WriteConfTest, AnUnsupportedPathWritesNoFile) {
   const fs::path odd = root() / "odd\"name" / "share" / "quillfen" / "dos";
   writeFile(odd / "QLF.BAT", "");
   writeFile(configFile(), "earlier");
-  const auto written =
-      writeConf(sizeOptions()[3], linux_platform::ExecutableBundle(odd / ".." / ".." / ".." / "bin" / "q"),
-                linux_platform::XdgUserFolders());
+  const auto written = writeConf(
+      sizeOptions()[3], linux_platform::ExecutableBundle(odd / ".." / ".." / ".." / "bin" / "q"),
+      linux_platform::XdgUserFolders());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, 4);
   EXPECT_EQ(readFile(configFile()), "earlier");

@@ -23,7 +23,9 @@ class KeyFilePreferencesTest : public ::testing::Test {
     environment_.set("HOME", (folder_.path() / "home").string());
     environment_.set("XDG_CONFIG_HOME", (folder_.path() / "config").string());
   }
-  fs::path defaultFile() const { return folder_.path() / "config" / "Quillfen" / "preferences.ini"; }
+  fs::path defaultFile() const {
+    return folder_.path() / "config" / "Quillfen" / "preferences.ini";
+  }
   std::vector<fs::path> entriesBeside(const fs::path& file) const {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {

@@ -17,7 +17,9 @@ using testing::makeExecutable;
 using testing::TempFolder;
 using testing::writeFile;
 
-Error qlf(LauncherErrorCode code) { return launcherError(code); }
+Error qlf(LauncherErrorCode code) {
+  return launcherError(code);
+}
 
 class LocationsTest : public ::testing::Test {
  protected:

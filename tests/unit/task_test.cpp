@@ -50,9 +50,9 @@ class TaskTest : public ::testing::Test {
 };
 
 TEST_F(TaskTest, PassesEachArgumentAsItIs) {
-  const std::vector<std::string> arguments{"-conf", "/a folder/with blanks/dosbox-x.conf",
-                                           "",      "quote\" and 'single'",
-                                           "$HOME", "new\nline",
+  const std::vector<std::string> arguments{"-conf",      "/a folder/with blanks/dosbox-x.conf",
+                                           "",           "quote\" and 'single'",
+                                           "$HOME",      "new\nline",
                                            "; rm -rf /", "Zoë × —"};
   Task task;
   task.setExecutable(standInEmulator());

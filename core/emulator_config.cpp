@@ -24,13 +24,14 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const fs:
   const std::string& gamePath = gameFolder.native();
   // The format has no escapes: a line break would start new settings or DOS commands, and a
   // quote would end the mount path early.
-  if (hasLineBreak(mapperPath) || hasLineBreak(gamePath) ||
-      gamePath.find('"') != std::string::npos) {
-    return launcherError(LauncherErrorCode::unsupportedPath);
-  }
-
   const std::string_view fullscreen = option.fullscreen ? "true" : "false";
   const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
+  // The scalers of the size table never hold a line break; the check keeps the layout fixed
+  // for any option all the same.
+  if (hasLineBreak(mapperPath) || hasLineBreak(gamePath) ||
+      gamePath.find('"') != std::string::npos || hasLineBreak(scaler)) {
+    return launcherError(LauncherErrorCode::unsupportedPath);
+  }
 
   std::string text;
   text.reserve(1024 + mapperPath.size() + gamePath.size() + scaler.size());

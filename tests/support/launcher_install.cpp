@@ -8,7 +8,7 @@ namespace quillfen::testing {
 
 namespace fs = std::filesystem;
 
-LauncherInstall::LauncherInstall() {
+LauncherInstall::LauncherInstall(std::string appFolderName) : appFolder_(std::move(appFolderName)) {
   environment_.set("HOME", (root() / "home").string());
   environment_.set("XDG_DATA_HOME", dataFolder().string());
   environment_.set("XDG_CONFIG_HOME", (root() / "config").string());

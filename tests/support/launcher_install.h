@@ -15,14 +15,15 @@ namespace quillfen::testing {
 // stand-in records into records(). Every stand-in still running is killed at the end.
 class LauncherInstall {
  public:
-  LauncherInstall();
+  // The install goes into a folder of this name inside the temporary folder.
+  explicit LauncherInstall(std::string appFolderName = "app");
   LauncherInstall(const LauncherInstall&) = delete;
   LauncherInstall& operator=(const LauncherInstall&) = delete;
   ~LauncherInstall();
 
   const std::filesystem::path& root() const { return folder_.path(); }
-  std::filesystem::path executable() const { return root() / "app" / "bin" / "quillfen"; }
-  std::filesystem::path resources() const { return root() / "app" / "share" / "quillfen"; }
+  std::filesystem::path executable() const { return root() / appFolder_ / "bin" / "quillfen"; }
+  std::filesystem::path resources() const { return root() / appFolder_ / "share" / "quillfen"; }
   std::filesystem::path engine() const { return resources() / "Engine" / "dosbox-x"; }
   std::filesystem::path records() const { return root() / "records"; }
   std::filesystem::path dataFolder() const { return root() / "data home"; }
@@ -43,6 +44,7 @@ class LauncherInstall {
  private:
   TempFolder folder_;
   ScopedEnvironment environment_;
+  std::string appFolder_;
 };
 
 }  // namespace quillfen::testing

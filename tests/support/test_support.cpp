@@ -216,7 +216,13 @@ namespace {
 bool isStandIn(pid_t pid) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  return !ec && exe == fs::canonical(standInEmulator(), ec);
+  if (ec) {
+    return false;
+  }
+  // The stand-in itself, or a copy of it installed as the engine of a test's own install.
+  const std::string temporary = (fs::temp_directory_path() / "quillfen-test-").string();
+  return exe == fs::canonical(standInEmulator(), ec) ||
+         (exe.filename() == "dosbox-x" && exe.string().rfind(temporary, 0) == 0);
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include <thread>
 
 #include "platform/linux/key_file_preferences.h"
-#include "tests/support/launcher_install.h"
-#include "tests/support/manual_main_queue.h"
+#include "tests/support/controller_harness.h"
 #include "tests/support/test_support.h"
 #include "tests/support/value_controls.h"
 
@@ -55,25 +54,12 @@ class RecordingWindowBuilder final : public WindowBuilder {
   }
   int builds = 0;
   int shows = 0;
-  std::shared_ptr<std::vector<std::string>> texts;
+  const std::vector<std::string>* texts = nullptr;
   std::string statusAtBuild;
 };
 
 class AppDelegateTest : public ::testing::Test {
  protected:
-  void SetUp() override { controller_ = makeController(); }
-
-  void TearDown() override {
-    controller_.reset();
-    queue_->drain();
-  }
-
-  std::shared_ptr<AppDelegate> makeController() {
-    return AppDelegate::create(install_.services(queue_),
-                               std::make_unique<testing::ValueStatusLine>(texts_),
-                               std::make_unique<testing::ValueSizeChooser>(chooser_));
-  }
-
   const fs::path& root() const { return install_.root(); }
   fs::path resources() const { return install_.resources(); }
   fs::path engine() const { return install_.engine(); }
@@ -81,40 +67,26 @@ class AppDelegateTest : public ::testing::Test {
   fs::path configFile() const { return install_.configFile(); }
   fs::path preferencesFile() const { return install_.preferencesFile(); }
   void savePreference(std::int64_t index) { install_.savePreference(index); }
-  std::string status() const { return texts_->back(); }
-  void choose(std::int64_t index) {
-    chooser_->selected = index;
-    controller_->screenSizeChanged();
-  }
-
+  std::string status() const { return harness_.status(); }
+  void choose(std::int64_t index) { harness_.choose(index); }
   StandInRun runOf(const Task* task) {
     EXPECT_NE(task, nullptr);
-    const pid_t pid = task ? task->processIdentifier() : -1;
-    StandInRun run;
-    EXPECT_TRUE(waitFor([&] {
-      for (const auto& r : standInRuns(records())) {
-        if (r.pid == pid) {
-          run = r;
-          return true;
-        }
-      }
-      return false;
-    }));
+    const StandInRun run = harness_.runOf(task);
+    EXPECT_NE(run.pid, -1);
     return run;
   }
-  // Waits for the exit block of an ended emulator and runs it, as the main loop would.
-  void runExitBlock() { EXPECT_GE(queue_->waitAndDrain(), 1); }
-
+  void runExitBlock() { EXPECT_GE(harness_.runExitBlock(), 1); }
   std::vector<std::string> windowedArguments(const std::string& scaler) const {
     return install_.windowedArguments(scaler);
   }
 
   testing::LauncherInstall install_;
   testing::ScopedEnvironment& environment_ = install_.environment();
-  std::shared_ptr<testing::ManualMainQueue> queue_ = std::make_shared<testing::ManualMainQueue>();
-  std::shared_ptr<std::vector<std::string>> texts_ = std::make_shared<std::vector<std::string>>();
-  std::shared_ptr<testing::ChooserState> chooser_ = std::make_shared<testing::ChooserState>();
-  std::shared_ptr<AppDelegate> controller_;
+  testing::ControllerHarness harness_{install_};
+  std::shared_ptr<AppDelegate>& controller_ = harness_.controllerPointer();
+  const std::vector<std::string>* texts_ = &harness_.texts();
+  testing::ChooserState* chooser_ = &harness_.chooser();
+  testing::ManualMainQueue* queue_ = &harness_.queue();
 };
 
 TEST_F(AppDelegateTest, StartsWithTheStartingMessageAnEmptyChooserAndNoProcess) {

@@ -1,0 +1,84 @@
+// One launcher run without a window, for fault tests that need a process of its own (another
+// user, another launcher at the same time, a SIGKILL in the middle of a save):
+//   fault_probe EXECUTABLE ACTION...
+// EXECUTABLE places the resource folder as the launcher's own executable would. Actions, in order:
+//   play          playGame
+//   choose=N      the user picks item N in the chooser
+//   stop          stopGame, then waits for the end to be noticed
+//   index         prints "index: " and selectedSizeIndex
+//   save-loop=N   stores N size choices in a row, as fast as it can
+// Every status text is printed as "status: TEXT". A held emulator is stopped before the end.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/app_delegate.h"
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/key_file_preferences.h"
+#include "platform/linux/xdg_folders.h"
+#include "tests/support/manual_main_queue.h"
+#include "tests/support/value_controls.h"
+
+namespace {
+
+class PrintingStatusLine final : public quillfen::StatusLine {
+ public:
+  void setText(std::string_view text) override {
+    std::printf("status: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillfen;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fault_probe EXECUTABLE ACTION...\n");
+    return 2;
+  }
+  auto queue = std::make_shared<testing::ManualMainQueue>();
+  auto chooser = std::make_shared<testing::ChooserState>();
+  auto controller = AppDelegate::create(
+      AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
+                  std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
+                  std::make_unique<linux_platform::XdgUserFolders>(), queue},
+      std::make_unique<PrintingStatusLine>(), std::make_unique<testing::ValueSizeChooser>(chooser));
+  for (const auto& row : AppDelegate::sizeOptions()) {
+    chooser->items.push_back(row.title);
+  }
+
+  for (int i = 2; i < argc; ++i) {
+    const std::string action = argv[i];
+    if (action == "play") {
+      controller->playGame();
+    } else if (action.rfind("choose=", 0) == 0) {
+      chooser->selected = std::atoll(action.c_str() + 7);
+      controller->screenSizeChanged();
+    } else if (action == "stop") {
+      const bool held = controller->process() != nullptr;
+      controller->stopGame();
+      if (held) {
+        queue->waitAndDrain();
+      }
+    } else if (action == "index") {
+      std::printf("index: %lld\n", static_cast<long long>(controller->selectedSizeIndex()));
+    } else if (action.rfind("save-loop=", 0) == 0) {
+      linux_platform::KeyFilePreferences preferences;
+      const long count = std::atol(action.c_str() + 10);
+      for (long n = 0; n < count; ++n) {
+        storeSelectedSizeIndex(preferences, n % 6);
+      }
+    } else {
+      std::fprintf(stderr, "fault_probe: unknown action %s\n", action.c_str());
+      return 2;
+    }
+  }
+  if (controller->process() != nullptr) {
+    controller->stopGame();
+    queue->waitAndDrain();
+  }
+  std::fflush(stdout);
+  return 0;
+}

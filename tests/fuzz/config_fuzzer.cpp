@@ -1,0 +1,76 @@
+// Arbitrary option values and paths: whatever the configuration writer accepts has the fixed
+// layout (55 lines, nine sections in order, [autoexec] last, the three DOS commands at the end).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/emulator_config.h"
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) {
+      return lines;
+    }
+    start = end + 1;
+  }
+}
+
+void require(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) {
+    return 0;
+  }
+  // First byte: the fullscreen flag; the rest: scaler, mapper path, game path, split at 0xFF.
+  const bool fullscreen = (data[0] & 1) != 0;
+  std::vector<std::string> parts(3);
+  std::size_t part = 0;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == 0xFF && part < 2) {
+      ++part;
+    } else {
+      parts[part] += static_cast<char>(data[i]);
+    }
+  }
+  const quillfen::ScreenSizeOption option{"title", parts[0], fullscreen};
+  const auto text = quillfen::emulatorConfigText(option, parts[1], parts[2]);
+  if (!text) {
+    require(text.error().domain == "QLF" && text.error().code == 4);
+    return 0;
+  }
+  const auto lines = splitLines(text.value());
+  require(lines.size() == 55);
+  const std::vector<std::string_view> sections{"[sdl]",   "[render]", "[cpu]",
+                                               "[mixer]", "[midi]",   "[sblaster]",
+                                               "[dos]",   "[dosbox]", "[autoexec]"};
+  std::vector<std::string_view> found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i].front() == '[' && lines[i].back() == ']' &&
+        lines[i].find('=') == std::string::npos) {
+      found.push_back(lines[i]);
+      require(i == 0 || lines[i - 1].empty());
+    }
+  }
+  require(found == sections);
+  require(lines[51] == "[autoexec]");
+  require(lines[52] == "mount c \"" + parts[2] + "\"");
+  require(lines[53] == "c:");
+  require(lines[54] == "QLF.BAT");
+  require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
+  require(lines[16] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
+  return 0;
+}

@@ -1,0 +1,40 @@
+#include "tests/support/controller_harness.h"
+
+namespace quillfen::testing {
+
+ControllerHarness::ControllerHarness(const LauncherInstall& install)
+    : install_(install),
+      controller_(AppDelegate::create(install.services(queue_),
+                                      std::make_unique<ValueStatusLine>(texts_),
+                                      std::make_unique<ValueSizeChooser>(chooser_))) {}
+
+ControllerHarness::~ControllerHarness() {
+  controller_.reset();
+  queue_->drain();
+}
+
+void ControllerHarness::choose(std::int64_t index) {
+  chooser_->selected = index;
+  controller_->screenSizeChanged();
+}
+
+StandInRun ControllerHarness::runOf(const Task* task) const {
+  const pid_t pid = task ? task->processIdentifier() : -1;
+  StandInRun found;
+  waitFor([&] {
+    for (const auto& run : standInRuns(install_.records())) {
+      if (run.pid == pid) {
+        found = run;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+int ControllerHarness::runExitBlock() {
+  return queue_->waitAndDrain();
+}
+
+}  // namespace quillfen::testing

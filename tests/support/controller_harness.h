@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_delegate.h"
+#include "tests/support/launcher_install.h"
+#include "tests/support/manual_main_queue.h"
+#include "tests/support/value_controls.h"
+
+namespace quillfen::testing {
+
+// The controller on the test's thread, which plays the main thread, with plain-value controls,
+// a hand-drained main queue and the Linux services of a LauncherInstall.
+class ControllerHarness {
+ public:
+  explicit ControllerHarness(const LauncherInstall& install);
+  ControllerHarness(const ControllerHarness&) = delete;
+  ControllerHarness& operator=(const ControllerHarness&) = delete;
+  ~ControllerHarness();
+
+  AppDelegate& controller() { return *controller_; }
+  std::shared_ptr<AppDelegate>& controllerPointer() { return controller_; }
+  ManualMainQueue& queue() { return *queue_; }
+  ChooserState& chooser() { return *chooser_; }
+  const std::vector<std::string>& texts() const { return *texts_; }
+  std::string status() const { return texts_->back(); }
+
+  // The user picks item `index` in the chooser.
+  void choose(std::int64_t index);
+  // The stand-in run of a held task, once it has recorded itself.
+  StandInRun runOf(const Task* task) const;
+  // Waits for the exit block of an ended emulator and runs it, as the main loop would; answers
+  // how many blocks ran.
+  int runExitBlock();
+
+ private:
+  const LauncherInstall& install_;
+  std::shared_ptr<ManualMainQueue> queue_ = std::make_shared<ManualMainQueue>();
+  std::shared_ptr<std::vector<std::string>> texts_ = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<ChooserState> chooser_ = std::make_shared<ChooserState>();
+  std::shared_ptr<AppDelegate> controller_;
+};
+
+}  // namespace quillfen::testing

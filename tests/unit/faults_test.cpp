@@ -1,0 +1,462 @@
+// Real faults, each checked by what the user sees (the status text) and by what is left on disk
+// and in the process table.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "core/launcher_error.h"
+#include "platform/linux/key_file_preferences.h"
+#include "tests/support/controller_harness.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::waitFor;
+using testing::writeFile;
+
+const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
+const std::string kRunning4x =
+    "Running at 4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920 \xE2\x80\x94 play in the game window.";
+
+// Permissions stop nobody who is root, so as root the probe runs as this user instead.
+constexpr uid_t kUnprivilegedId = 65534;
+
+struct ProbeOutput {
+  int exitStatus = -1;
+  std::string text;
+
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> found;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+      const auto end = text.find('\n', start);
+      const std::string line = text.substr(start, end - start);
+      if (line.rfind("status: ", 0) == 0) {
+        found.push_back(line.substr(8));
+      }
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return found;
+  }
+  std::string lastStatus() const {
+    const auto all = statuses();
+    return all.empty() ? "" : all.back();
+  }
+};
+
+// The launcher's install in a folder that the probe's user owns, with the probe and a copy of the
+// stand-in inside it.
+class FaultInstall : public testing::LauncherInstall {
+ public:
+  explicit FaultInstall(std::string appFolder = "app") : LauncherInstall(std::move(appFolder)) {
+    fs::remove(engine());
+    fs::copy_file(testing::standInEmulator(), engine());
+    fs::create_directories(root() / "probe");
+    fs::copy_file(QLF_FAULT_PROBE, probe());
+  }
+  fs::path probe() const { return root() / "probe" / "fault_probe"; }
+  fs::path supportFolder() const { return dataFolder() / "Quillfen"; }
+
+  // Runs the probe as its own process, as the unprivileged user when the test is root.
+  ProbeOutput runProbe(const std::vector<std::string>& actions) {
+    if (::geteuid() == 0) {
+      handOverTo(kUnprivilegedId);
+    }
+    std::vector<std::string> arguments{probe().string(), executable().string()};
+    arguments.insert(arguments.end(), actions.begin(), actions.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const bool dropPrivileges = ::geteuid() == 0;
+
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(pipeEnds[1], STDOUT_FILENO);
+      if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+                             ::setuid(kUnprivilegedId) != 0)) {
+        ::_exit(126);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ProbeOutput output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      output.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    output.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return output;
+  }
+
+  // Everything in the install becomes the user's, as it would be in their own home.
+  void handOverTo(uid_t user) {
+    std::error_code ec;
+    ::lchown(root().c_str(), user, user);
+    for (auto it = fs::recursive_directory_iterator(root(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      ::lchown(it->path().c_str(), user, user);
+    }
+  }
+};
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- The support folder -------------------------------------------------------------------
+
+TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
+  struct Case {
+    const char* name;
+    std::function<void(FaultInstall&)> arrange;
+    // The status text: "Launch failed: " + this + ": " + one of the reasons.
+    std::function<std::string(FaultInstall&)> what;
+    std::vector<int> reasons;
+    // A configuration file already there, which must stay whole.
+    bool earlierConfig = false;
+  };
+  const auto support = [](FaultInstall& i) { return i.supportFolder(); };
+  const Case cases[] = {
+      {"an ordinary file named Quillfen",
+       [](FaultInstall& i) { writeFile(i.supportFolder(), "in the way"); },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {EEXIST, ENOTDIR}},
+      {"a read-only data folder",
+       [](FaultInstall& i) {
+         fs::create_directories(i.dataFolder());
+         fs::permissions(i.dataFolder(), fs::perms(0555));
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {EACCES}},
+      {"a read-only Quillfen folder",
+       [](FaultInstall& i) {
+         fs::create_directories(i.supportFolder() / "captures");
+         writeFile(i.configFile(), "earlier");
+         fs::permissions(i.supportFolder(), fs::perms(0555));
+       },
+       [](FaultInstall& i) { return "Cannot write " + i.configFile().string(); },
+       {EACCES},
+       true},
+      {"a file named captures",
+       [](FaultInstall& i) {
+         writeFile(i.supportFolder() / "captures", "in the way");
+         writeFile(i.configFile(), "earlier");
+       },
+       [&](FaultInstall& i) {
+         return "Cannot create folder " + (support(i) / "captures").string();
+       },
+       {EEXIST, ENOTDIR},
+       true},
+      {"a symlink loop",
+       [](FaultInstall& i) {
+         fs::create_directories(i.dataFolder());
+         fs::create_symlink(i.supportFolder(), i.supportFolder());
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {ELOOP}},
+  };
+  for (const auto& c : cases) {
+    FaultInstall install;
+    c.arrange(install);
+    const auto output = install.runProbe({"play"});
+    EXPECT_EQ(output.exitStatus, 0) << c.name << "\n" << output.text;
+    const std::string status = output.lastStatus();
+    bool matched = false;
+    for (int reason : c.reasons) {
+      matched |= status == "Launch failed: " + c.what(install) + ": " + std::strerror(reason);
+    }
+    EXPECT_TRUE(matched) << c.name << ": " << status;
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u) << c.name;
+    if (c.earlierConfig) {
+      EXPECT_EQ(readFile(install.configFile()), "earlier") << c.name;
+    }
+    // No temporary or partial file anywhere in the support folder.
+    for (const auto& name : entriesOf(install.supportFolder())) {
+      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf") << c.name << ": " << name;
+    }
+    fs::permissions(install.dataFolder(), fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ec;
+    fs::permissions(install.supportFolder(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+}
+
+TEST(SupportFolderFaults, AFolderThatDisappearsBetweenTwoStartsIsMadeAgain) {
+  testing::LauncherInstall install;
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_EQ(harness.status(), kRunning4x);
+  harness.controller().stopGame();
+  harness.runExitBlock();
+  fs::remove_all(install.dataFolder() / "Quillfen");
+
+  harness.controller().playGame();
+  EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(fs::is_directory(install.dataFolder() / "Quillfen" / "captures"));
+  EXPECT_EQ(harness.runOf(harness.controller().process()).config(), readFile(install.configFile()));
+}
+
+// ---- The preference file ------------------------------------------------------------------
+
+TEST(PreferenceFaults, NoPermissionToReadReadsAsTheDefaultAndLeavesTheFile) {
+  FaultInstall install;
+  install.savePreference(1);
+  fs::permissions(install.preferencesFile(), fs::perms::none);
+  const auto output = install.runProbe({"index"});
+  if (::geteuid() == 0 || ::access(install.preferencesFile().c_str(), R_OK) != 0) {
+    EXPECT_NE(output.text.find("index: 3\n"), std::string::npos) << output.text;
+  }
+  fs::permissions(install.preferencesFile(), fs::perms(0644));
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 1);
+}
+
+TEST(PreferenceFaults, NoPermissionToWriteKeepsTheChoiceForThisRunAndTheOldFile) {
+  FaultInstall install;
+  install.savePreference(1);
+  const std::string before = readFile(install.preferencesFile());
+  fs::permissions(install.preferencesFile().parent_path(), fs::perms(0555));
+  const auto output = install.runProbe({"choose=2", "index"});
+  EXPECT_EQ(output.lastStatus(),
+            "Screen size set to 3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440. Click Play when ready.");
+  EXPECT_NE(output.text.find("index: 2\n"), std::string::npos) << output.text;
+  EXPECT_EQ(readFile(install.preferencesFile()), before);
+  EXPECT_EQ(entriesOf(install.preferencesFile().parent_path()),
+            std::vector<std::string>{"preferences.ini"});
+  fs::permissions(install.preferencesFile().parent_path(), fs::perms(0755));
+}
+
+TEST(PreferenceFaults, TwoLaunchersSavingAtOnceLeaveOneWholeFile) {
+  FaultInstall install;
+  install.savePreference(0);
+  if (::geteuid() == 0) {
+    install.handOverTo(kUnprivilegedId);
+  }
+  std::thread other([&] { install.runProbe({"save-loop=400"}); });
+  install.runProbe({"save-loop=400"});
+  other.join();
+  // 400 saves end on 399 % 6 = 3 in both.
+  EXPECT_EQ(linux_platform::KeyFilePreferences().integerForKey(kScreenScaleIndexKey), 3);
+  EXPECT_EQ(entriesOf(install.preferencesFile().parent_path()),
+            std::vector<std::string>{"preferences.ini"});
+}
+
+TEST(PreferenceFaults, ASigkillInTheMiddleOfASaveNeverLeavesAnUnreadableFile) {
+  FaultInstall install;
+  install.savePreference(4);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 25; ++round) {
+    std::vector<std::string> arguments{install.probe().string(), install.executable().string(),
+                                       "save-loop=1000000"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const auto stored = linux_platform::KeyFilePreferences().integerForKey(kScreenScaleIndexKey);
+    ASSERT_TRUE(stored.has_value())
+        << "round " << round << ": " << readFile(install.preferencesFile());
+    EXPECT_GE(*stored, 0);
+    EXPECT_LE(*stored, 5);
+  }
+  // A later run saves over whatever a killed one left.
+  linux_platform::KeyFilePreferences preferences;
+  EXPECT_TRUE(storeSelectedSizeIndex(preferences, 2));
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 2);
+}
+
+// ---- The resource folder ------------------------------------------------------------------
+
+TEST(ResourceFolderFaults, EngineLayoutsThatAreAcceptedAndRejected) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::LauncherInstall&, const fs::path& elsewhere)> arrange;
+    std::function<std::string(testing::LauncherInstall&)> expected;
+  };
+  const Case cases[] = {
+      {"a symlink to the emulator", [](auto&, auto&) {}, [](auto&) { return kRunning4x; }},
+      {"a dangling symlink",
+       [](auto& i, auto& elsewhere) {
+         fs::remove(i.engine());
+         fs::create_symlink(elsewhere / "gone", i.engine());
+       },
+       [](auto&) { return std::string("Launch failed: Missing Engine/dosbox-x"); }},
+      {"a folder",
+       [](auto& i, auto&) {
+         fs::remove(i.engine());
+         fs::create_directories(i.engine());
+       },
+       [](auto& i) {
+         return "Launch failed: Cannot start " + i.engine().string() + ": Permission denied";
+       }},
+      {"a file without execute permission",
+       [](auto& i, auto&) {
+         fs::remove(i.engine());
+         fs::copy_file(testing::standInEmulator(), i.engine());
+         fs::permissions(i.engine(), fs::perms(0644));
+       },
+       [](auto&) { return std::string("Launch failed: Missing Engine/dosbox-x"); }},
+      {"only the second place, as a symlink",
+       [](auto& i, auto&) {
+         fs::remove_all(i.resources() / "Engine");
+         fs::create_symlink(testing::standInEmulator(), i.resources() / "dosbox-x");
+       },
+       [](auto&) { return kRunning4x; }},
+  };
+  for (const auto& c : cases) {
+    testing::LauncherInstall install;
+    c.arrange(install, install.root() / "elsewhere");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    EXPECT_EQ(harness.status(), c.expected(install)) << c.name;
+    EXPECT_EQ(harness.controller().process() != nullptr, c.expected(install) == kRunning4x)
+        << c.name;
+  }
+}
+
+TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
+  struct Case {
+    const char* folder;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Quill Fen games", true},
+      {"Zo\xC3\xAB's \xC3\x9C"
+       "bersetzung \xE2\x80\x94 \xE6\xB8\xB8\xE6\x88\x8F",
+       true},
+      {"it's got 'single' quotes & $dollars; (and) *stars*", true},
+      {"a \"double\" quote", false},
+      {"a line\nbreak", false},
+      {"a carriage\rreturn", false},
+  };
+  const Error unsupported = launcherError(LauncherErrorCode::unsupportedPath);
+  for (const auto& c : cases) {
+    testing::LauncherInstall install(c.folder);
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    if (c.accepted) {
+      EXPECT_EQ(harness.status(), kRunning4x) << c.folder;
+      const auto run = harness.runOf(harness.controller().process());
+      EXPECT_EQ(run.arguments(), install.windowedArguments("normal4x forced")) << c.folder;
+      EXPECT_NE(run.config()->find("mount c \"" + (install.resources() / "dos").string() + "\"\n"),
+                std::string::npos)
+          << c.folder;
+    } else {
+      EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description) << c.folder;
+      EXPECT_EQ(harness.controller().process(), nullptr);
+      EXPECT_FALSE(fs::exists(install.configFile())) << c.folder;
+    }
+  }
+}
+
+// ---- The emulator -------------------------------------------------------------------------
+
+TEST(EmulatorFaults, OddEmulatorsAreStoppedOrNoticedAndNothingIsHeldAfterwards) {
+  for (const char* mode : {"close-streams", "run"}) {
+    testing::LauncherInstall install;
+    install.environment().set("QLF_STANDIN_MODE", mode);
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    const auto run = harness.runOf(harness.controller().process());
+    EXPECT_EQ(harness.status(), kRunning4x) << mode;
+    harness.controller().stopGame();
+    EXPECT_GE(harness.runExitBlock(), 1) << mode;
+    EXPECT_EQ(harness.status(), kStopped) << mode;
+    EXPECT_TRUE(run.terminated()) << mode;
+  }
+}
+
+TEST(EmulatorFaults, AnEmulatorThatForksAndExitsIsNoticedAsEnded) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "fork-exit");
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  EXPECT_GE(harness.runExitBlock(), 1);
+  EXPECT_EQ(harness.status(), kStopped);
+  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_TRUE(testing::zombieChildren().empty());
+  // Its own child is its business; the launcher holds nothing and Play starts afresh.
+  install.environment().unset("QLF_STANDIN_MODE");
+  harness.controller().playGame();
+  EXPECT_EQ(harness.status(), kRunning4x);
+}
+
+// Standard output becomes a pipe that nobody reads, as when the launcher's own output is
+// piped somewhere that has stopped listening.
+class UnreadStandardOutput {
+ public:
+  UnreadStandardOutput() {
+    std::fflush(stdout);
+    ::pipe2(ends_, O_CLOEXEC);
+    saved_ = ::dup(STDOUT_FILENO);
+    ::dup2(ends_[1], STDOUT_FILENO);
+  }
+  UnreadStandardOutput(const UnreadStandardOutput&) = delete;
+  UnreadStandardOutput& operator=(const UnreadStandardOutput&) = delete;
+  ~UnreadStandardOutput() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    ::close(ends_[0]);
+    ::close(ends_[1]);
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST(EmulatorFaults, AnEmulatorFloodingAStuckOutputIsStillStopped) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "flood");
+  testing::ControllerHarness harness(install);
+  std::string runningStatus;
+  std::string stoppedStatus;
+  bool terminated = false;
+  {
+    UnreadStandardOutput stuck;
+    harness.controller().playGame();
+    runningStatus = harness.status();
+    const auto run = harness.runOf(harness.controller().process());
+    harness.controller().stopGame();
+    harness.runExitBlock();
+    stoppedStatus = harness.status();
+    terminated = run.terminated();
+  }
+  EXPECT_EQ(runningStatus, kRunning4x);
+  EXPECT_EQ(stoppedStatus, kStopped);
+  EXPECT_TRUE(terminated);
+  EXPECT_EQ(harness.controller().process(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -90,10 +90,13 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents) {
 
   // O_EXCL with a fresh random name, not mkstemp: the file then gets the usual permissions
   // (0666 less the umask) instead of mkstemp's 0600.
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on the chain of operator+.
+  std::string prefix(".");
+  prefix.append(target.filename().string()).append(".tmp-");
   fs::path temporaryPath;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporaryPath = folder / ("." + target.filename().string() + ".tmp-" + randomSuffix());
+    temporaryPath = folder / (prefix + randomSuffix());
     fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
       return systemError(errno, what);

@@ -1,0 +1,280 @@
+// The launcher against honest baselines, run under a display:
+//   launch_bench LAUNCHER BASELINE_WINDOW STAND_IN [ROUNDS] [IDLE_SECONDS]
+// 1. Cold start: from the exec of a program to the first instruction of the stand-in emulator it
+//    starts (the stand-in records CLOCK_MONOTONIC). Rounds alternate the launcher, baseline (a), a
+//    minimal GTK program that shows a 480 x 220 window and then spawns the stand-in, and baseline
+//    (b), `sh -c 'exec stand-in'`.
+// 2. Restart: from a size change to the new stand-in's first instruction, and the launcher's own
+//    share (the time its size-change action takes), in-process.
+// 3. Idle: CPU time and context switches (wake-ups) of the launcher and of baseline (a) with the
+//    emulator running and the window idle.
+// 4. Memory: peak and steady resident set of the launcher and of baseline (a).
+// Prints medians and ratios as a Markdown table; asserts nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/controller_harness.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using quillfen::testing::StandInRun;
+using quillfen::testing::standInRuns;
+
+long long nowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::optional<StandInRun> waitForRun(const fs::path& records) {
+  std::optional<StandInRun> found;
+  quillfen::testing::waitFor(
+      [&] {
+        const auto runs = standInRuns(records);
+        if (!runs.empty() && fs::exists(runs.front().folder / "clock")) {
+          found = runs.front();
+        }
+        return found.has_value();
+      },
+      std::chrono::seconds(20));
+  return found;
+}
+
+long long clockOf(const StandInRun& run) {
+  return std::stoll(quillfen::testing::readFile(run.folder / "clock"));
+}
+
+void stop(pid_t program, const std::optional<StandInRun>& run) {
+  if (run) {
+    kill(run->pid, SIGKILL);
+  }
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+}
+
+struct ProcessCost {
+  double cpuSeconds = 0;
+  long long contextSwitches = 0;
+  long peakKilobytes = 0;
+  long residentKilobytes = 0;
+};
+
+long statusField(const fs::path& status, const std::string& name) {
+  std::ifstream in(status);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + ":", 0) == 0) {
+      return std::stol(line.substr(name.size() + 1));
+    }
+  }
+  return 0;
+}
+
+ProcessCost costOf(pid_t pid) {
+  ProcessCost cost;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::ifstream stat(proc / "stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) {
+    values.push_back(value);
+  }
+  // utime and stime are fields 14 and 15; the list starts at field 3.
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  cost.cpuSeconds = (std::stod(values[11]) + std::stod(values[12])) / ticks;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+    cost.contextSwitches += statusField(task.path() / "status", "voluntary_ctxt_switches") +
+                            statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
+  }
+  cost.peakKilobytes = statusField(proc / "status", "VmHWM");
+  cost.residentKilobytes = statusField(proc / "status", "VmRSS");
+  return cost;
+}
+
+struct Install {
+  quillfen::testing::LauncherInstall files;
+  explicit Install(const fs::path& launcher) {
+    fs::create_directories(files.executable().parent_path());
+    fs::copy_file(launcher, files.executable());
+  }
+  fs::path freshRecords(int round, const std::string& who) {
+    const fs::path records = files.root() / ("records-" + who + "-" + std::to_string(round));
+    files.environment().set("QLF_STANDIN_DIR", records.string());
+    return records;
+  }
+};
+
+struct Row {
+  std::string measure;
+  double launcher;
+  std::optional<double> baselineA;
+  std::optional<double> baselineB;
+  std::string unit;
+};
+
+void printTable(const std::vector<Row>& rows) {
+  std::printf("| Measure | Launcher | (a) GTK window + spawn | (b) sh exec | Launcher / (a) | "
+              "Launcher / (b) |\n|---|---|---|---|---|---|\n");
+  const auto cell = [](const std::optional<double>& value, const std::string& unit) {
+    char text[64];
+    if (!value) {
+      return std::string("—");
+    }
+    std::snprintf(text, sizeof text, "%.3g %s", *value, unit.c_str());
+    return std::string(text);
+  };
+  const auto ratio = [](double a, const std::optional<double>& b) {
+    char text[32];
+    if (!b || *b == 0) {
+      return std::string("—");
+    }
+    std::snprintf(text, sizeof text, "%.2f×", a / *b);
+    return std::string(text);
+  };
+  for (const auto& row : rows) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", row.measure.c_str(),
+                cell(row.launcher, row.unit).c_str(), cell(row.baselineA, row.unit).c_str(),
+                cell(row.baselineB, row.unit).c_str(), ratio(row.launcher, row.baselineA).c_str(),
+                ratio(row.launcher, row.baselineB).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: launch_bench LAUNCHER BASELINE_WINDOW STAND_IN [ROUNDS] [IDLE_S]\n");
+    return 2;
+  }
+  const fs::path launcher = argv[1];
+  const std::string baselineWindow = argv[2];
+  const std::string standIn = argv[3];
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
+  const int idleSeconds = argc > 5 ? std::atoi(argv[5]) : 30;
+
+  Install install(launcher);
+  std::map<std::string, std::vector<double>> coldStart;
+  const std::map<std::string, std::vector<std::string>> commands{
+      {"launcher", {install.files.executable().string()}},
+      {"a", {baselineWindow, standIn}},
+      {"b", {"/bin/sh", "-c", "exec \"$0\"", standIn}},
+  };
+  // One warm-up round of each fills the file cache.
+  for (int round = -1; round < rounds; ++round) {
+    for (const std::string who : {"launcher", "a", "b"}) {
+      const fs::path records = install.freshRecords(round + 1, who);
+      const long long start = nowNanoseconds();
+      const pid_t pid = spawn(commands.at(who));
+      const auto run = waitForRun(records);
+      if (run && round >= 0) {
+        coldStart[who].push_back(static_cast<double>(clockOf(*run) - start) / 1e6);
+      }
+      stop(pid, run);
+    }
+  }
+
+  // Restart, in-process, with the same controller that the window drives.
+  std::vector<double> restartTotal;
+  std::vector<double> restartOwn;
+  {
+    quillfen::testing::LauncherInstall restartInstall;
+    quillfen::testing::ControllerHarness harness(restartInstall);
+    harness.controller().playGame();
+    harness.runOf(harness.controller().process());
+    for (int i = 0; i < std::max(rounds, 30); ++i) {
+      const long long start = nowNanoseconds();
+      harness.choose(i % 2 ? 1 : 2);
+      const long long acted = nowNanoseconds();
+      const auto run = harness.runOf(harness.controller().process());
+      std::error_code ec;
+      if (run.pid > 0 && quillfen::testing::waitFor([&] { return fs::exists(run.folder / "clock"); })) {
+        restartTotal.push_back(static_cast<double>(clockOf(run) - start) / 1e6);
+      }
+      restartOwn.push_back(static_cast<double>(acted - start) / 1e6);
+      harness.queue().drain();
+    }
+  }
+
+  // Idle cost and memory over a quiet window, emulator running.
+  std::map<std::string, ProcessCost> idle;
+  std::map<std::string, ProcessCost> memory;
+  for (const std::string who : {"launcher", "a"}) {
+    const fs::path records = install.freshRecords(9999, who);
+    const pid_t pid = spawn(commands.at(who));
+    const auto run = waitForRun(records);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const ProcessCost before = costOf(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    const ProcessCost after = costOf(pid);
+    idle[who] = {after.cpuSeconds - before.cpuSeconds,
+                 after.contextSwitches - before.contextSwitches, 0, 0};
+    memory[who] = after;
+    stop(pid, run);
+  }
+
+  std::printf("Cold start: median of %d alternating rounds; restart: median of %zu; idle: %d s.\n\n",
+              rounds, restartOwn.size(), idleSeconds);
+  const auto perSecond = [&](const std::string& who) {
+    return static_cast<double>(idle[who].contextSwitches) / idleSeconds;
+  };
+  printTable({
+      {"Cold start to emulator", median(coldStart["launcher"]), median(coldStart["a"]),
+       median(coldStart["b"]), "ms"},
+      {"Restart: size change to new emulator", median(restartTotal), std::nullopt, std::nullopt,
+       "ms"},
+      {"Restart: the launcher's own share", median(restartOwn), std::nullopt, std::nullopt, "ms"},
+      {"Idle CPU time", idle["launcher"].cpuSeconds * 1000, idle["a"].cpuSeconds * 1000,
+       std::nullopt, "ms"},
+      {"Idle wake-ups", perSecond("launcher"), perSecond("a"), std::nullopt, "/s"},
+      {"Peak resident memory", memory["launcher"].peakKilobytes / 1024.0,
+       memory["a"].peakKilobytes / 1024.0, std::nullopt, "MiB"},
+      {"Steady resident memory", memory["launcher"].residentKilobytes / 1024.0,
+       memory["a"].residentKilobytes / 1024.0, std::nullopt, "MiB"},
+  });
+  return 0;
+}

@@ -96,6 +96,8 @@ void stop(pid_t program, const std::optional<StandInRun>& run) {
 
 struct ProcessCost {
   double cpuSeconds = 0;
+  // Per thread: a sum over the live threads would shrink when one of them ends.
+  std::map<std::string, long long> contextSwitchesByThread;
   long long contextSwitches = 0;
   long peakKilobytes = 0;
   long residentKilobytes = 0;
@@ -128,8 +130,10 @@ ProcessCost costOf(pid_t pid) {
   cost.cpuSeconds = (std::stod(values[11]) + std::stod(values[12])) / ticks;
   std::error_code ec;
   for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
-    cost.contextSwitches += statusField(task.path() / "status", "voluntary_ctxt_switches") +
-                            statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
+    const long long switches = statusField(task.path() / "status", "voluntary_ctxt_switches") +
+                               statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
+    cost.contextSwitchesByThread[task.path().filename().string()] = switches;
+    cost.contextSwitches += switches;
   }
   cost.peakKilobytes = statusField(proc / "status", "VmHWM");
   cost.residentKilobytes = statusField(proc / "status", "VmRSS");
@@ -251,8 +255,13 @@ int main(int argc, char** argv) {
     const ProcessCost before = costOf(pid);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     const ProcessCost after = costOf(pid);
-    idle[who] = {after.cpuSeconds - before.cpuSeconds,
-                 after.contextSwitches - before.contextSwitches, 0, 0};
+    long long switches = 0;
+    for (const auto& [thread, count] : after.contextSwitchesByThread) {
+      const auto earlier = before.contextSwitchesByThread.find(thread);
+      switches += count - (earlier == before.contextSwitchesByThread.end() ? 0 : earlier->second);
+    }
+    idle[who].cpuSeconds = after.cpuSeconds - before.cpuSeconds;
+    idle[who].contextSwitches = switches;
     memory[who] = after;
     stop(pid, run);
   }

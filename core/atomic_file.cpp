@@ -84,7 +84,9 @@ std::string randomSuffix() {
 
 }  // namespace
 
-Status writeFileAtomically(const fs::path& target, std::string_view contents) {
+Status writeFileAtomically(const fs::path& target, std::string_view contents,
+                           Durability durability) {
+  const bool flush = durability == Durability::flushed;
   const fs::path folder = target.parent_path();
   const std::string what = "Cannot write " + target.string();
 
@@ -108,7 +110,7 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents) {
   FileDescriptor file(fd);
   TemporaryFile temporary(temporaryPath);
 
-  if (!writeAll(file.get(), contents) || ::fsync(file.get()) != 0) {
+  if (!writeAll(file.get(), contents) || (flush && ::fsync(file.get()) != 0)) {
     return systemError(errno, what);
   }
   if (file.close() != 0) {
@@ -119,10 +121,12 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents) {
   }
   temporary.release();
 
-  // Make the rename itself durable; the new file is in place whatever this answers.
-  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) {
-    ::fsync(directory.get());
+  if (flush) {
+    // Make the rename itself durable; the new file is in place whatever this answers.
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) {
+      ::fsync(directory.get());
+    }
   }
   return Done{};
 }

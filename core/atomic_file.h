@@ -7,9 +7,18 @@
 
 namespace quillfen {
 
-// Replaces `target` with `contents` as a whole: a temporary file beside it is written, flushed to
-// disk and renamed over it. Readers see the old file or the complete new one; on any failure the
-// old file stays as it was and the temporary is removed.
-Status writeFileAtomically(const std::filesystem::path& target, std::string_view contents);
+enum class Durability {
+  // Flushed to disk before and after the rename: the new contents survive a power loss.
+  flushed,
+  // Only replaced atomically: for files that are rebuilt before every use, where a flush buys
+  // nothing but time.
+  replaceOnly,
+};
+
+// Replaces `target` with `contents` as a whole: a temporary file beside it is written and renamed
+// over it. Readers see the old file or the complete new one; on any failure the old file stays as
+// it was and the temporary is removed.
+Status writeFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                           Durability durability = Durability::flushed);
 
 }  // namespace quillfen

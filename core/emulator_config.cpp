@@ -124,7 +124,10 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
   if (!text) {
     return text.error();
   }
-  if (auto written = writeFileAtomically(configFile, text.value()); !written) {
+  // Rewritten before every start and read at once by the emulator: atomic replacement is what
+  // matters, a flush to disk would only delay the start.
+  if (auto written = writeFileAtomically(configFile, text.value(), Durability::replaceOnly);
+      !written) {
     return written.error();
   }
   return configFile;

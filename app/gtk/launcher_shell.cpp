@@ -42,13 +42,29 @@ int runLauncher(const char* programName) {
                  "DISPLAY or WAYLAND_DISPLAY.\n";
     return 1;
   }
-  const auto application =
-      Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
+  // The application id names the window's class too, so that desktops match the window to its
+  // menu entry.
+  g_set_prgname(kApplicationId);
+
+  // One launcher per user session: a second start brings the first one's window to the front
+  // instead of starting a second emulator. Without a session bus there is no such guard, and
+  // the launcher runs on its own rather than not at all.
+  char* arguments[] = {const_cast<char*>(programName), nullptr};
+  auto application = Gtk::Application::create(kApplicationId);
+  try {
+    application->register_application();
+  } catch (const Glib::Error&) {
+    application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
+  }
+  if (application->is_registered() && application->is_remote()) {
+    // Activates the running launcher and returns.
+    return application->run(1, arguments);
+  }
+
   LauncherShell shell(*application, linuxServices());
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
 
-  char* arguments[] = {const_cast<char*>(programName), nullptr};
   return application->run(1, arguments);
 }
 

@@ -43,8 +43,9 @@ class LauncherShell {
   bool launched_ = false;
 };
 
-// The program: opens the display, runs the application and answers the exit status. It takes no
-// arguments, so that GTK's own option parsing cannot turn one into an action.
+// The program: opens the display, runs the application (or hands over to the one that runs
+// already) and answers the exit status. It takes no arguments, so that GTK's own option parsing
+// cannot turn one into an action.
 int runLauncher(const char* programName);
 
 }  // namespace quillfen::gtk

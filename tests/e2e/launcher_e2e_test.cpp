@@ -1,16 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"
-
-extern char** environ;
 
 namespace quillfen {
 namespace {
@@ -18,52 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readFile;
 using testing::standInRuns;
+using testing::LauncherProcess;
 using testing::waitFor;
-
-// The launcher as a user starts it: its own process, the environment of the test.
-class LauncherProcess {
- public:
-  LauncherProcess(const fs::path& executable, const std::vector<std::string>& extraArguments,
-                  const fs::path& errorOutput) {
-    std::vector<std::string> arguments{executable.string()};
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int rc = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0);
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
-  ~LauncherProcess() {
-    if (!status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // The exit status once it has ended by itself; absent while it runs.
-  std::optional<int> exitStatus() {
-    if (!status_) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      }
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:

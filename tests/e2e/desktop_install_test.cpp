@@ -1,0 +1,164 @@
+// The install as a Linux user gets it: cmake --install into temporary prefixes, validated with the
+// desktop's own tools, then started from there.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "tests/e2e/launcher_process.h"
+#include "tests/e2e/x11_windows.h"
+#include "tests/support/launcher_install.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::waitFor;
+
+// Runs a command without a shell; answers its exit status.
+int run(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& argument : command) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::set<std::string> installManifest() {
+  std::set<std::string> entries;
+  std::istringstream lines(readFile(fs::path(QLF_BUILD_DIR) / "install_manifest.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      entries.insert(line);
+    }
+  }
+  return entries;
+}
+
+// Every file and link below `prefix` (folders aside).
+std::set<std::string> filesBelow(const fs::path& prefix) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(prefix, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_directory(ec)) {
+      files.insert(it->path().string());
+    }
+  }
+  return files;
+}
+
+class DesktopInstall : public ::testing::Test {
+ protected:
+  fs::path prefix() const { return install_.root() / "prefix" / "usr"; }
+  void installInto(const fs::path& where) {
+    ASSERT_EQ(run({QLF_CMAKE, "--install", QLF_BUILD_DIR, "--prefix", where.string()}), 0);
+  }
+  fs::path share() const { return prefix() / "share"; }
+
+  testing::LauncherInstall install_;
+};
+
+TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
+  installInto(prefix());
+  EXPECT_EQ(::access((prefix() / "bin" / "quillfen").c_str(), X_OK), 0);
+  EXPECT_TRUE(fs::is_regular_file(share() / "quillfen" / "dos" / "QLF.BAT"));
+  const fs::path desktop = share() / "applications" / "org.quillfen.Launcher.desktop";
+  const fs::path icon = share() / "icons" / "hicolor" / "scalable" / "apps" / "org.quillfen.Launcher.svg";
+  const fs::path metainfo = share() / "metainfo" / "org.quillfen.Launcher.metainfo.xml";
+  ASSERT_TRUE(fs::is_regular_file(desktop));
+  ASSERT_TRUE(fs::is_regular_file(icon));
+  ASSERT_TRUE(fs::is_regular_file(metainfo));
+  EXPECT_NE(readFile(icon).find("<svg"), std::string::npos);
+  EXPECT_EQ(run({QLF_DESKTOP_FILE_VALIDATE, desktop.string()}), 0);
+  EXPECT_EQ(run({QLF_APPSTREAMCLI, "validate", "--no-net", metainfo.string()}), 0);
+  // The engine is the link, not a copy of the emulator.
+  const fs::path engine = share() / "quillfen" / "Engine" / "dosbox-x";
+  if (fs::exists(fs::path(QLF_BUILD_DIR) / "stage" / "share" / "quillfen" / "Engine" / "dosbox-x")) {
+    EXPECT_TRUE(fs::is_symlink(engine));
+  }
+}
+
+TEST_F(DesktopInstall, ASecondInstallAndAnUninstallLeaveNothingStale) {
+  installInto(prefix());
+  const auto first = installManifest();
+  installInto(prefix());
+  const auto second = installManifest();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(filesBelow(prefix()), second);
+  // Uninstall: remove what the manifest lists.
+  for (const auto& entry : second) {
+    fs::remove(entry);
+  }
+  EXPECT_TRUE(filesBelow(prefix()).empty());
+}
+
+class InstalledLauncher : public DesktopInstall {
+ protected:
+  void SetUp() override {
+    installInto(prefix());
+    // Moved after the install: it must find its resources relative to itself.
+    fs::rename(install_.root() / "prefix", install_.root() / "moved");
+    const fs::path engine = moved() / "share" / "quillfen" / "Engine" / "dosbox-x";
+    fs::create_directories(engine.parent_path());
+    fs::remove(engine);
+    fs::create_symlink(testing::standInEmulator(), engine);
+  }
+  fs::path moved() const { return install_.root() / "moved" / "usr"; }
+  fs::path configFile() const { return install_.configFile(); }
+  std::unique_ptr<testing::LauncherProcess> start() {
+    return std::make_unique<testing::LauncherProcess>(moved() / "bin" / "quillfen",
+                                                      std::vector<std::string>{}, errors());
+  }
+  fs::path errors() const { return install_.root() / "stderr.txt"; }
+  void closeAndExpectTheEnd(testing::LauncherProcess& launcher) {
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+    ASSERT_TRUE(testing::closeWindowsTitled("Quillfen"));
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+    EXPECT_EQ(launcher.exitStatus(), 0) << readFile(errors());
+  }
+};
+
+TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
+  install_.savePreference(5);
+  auto launcher = start();
+  ASSERT_TRUE(waitFor([&] { return !testing::standInRuns(install_.records()).empty(); }))
+      << readFile(errors());
+  const auto run = testing::standInRuns(install_.records()).front();
+  EXPECT_EQ(run.arguments(), install_.fullscreenArguments());
+  EXPECT_EQ(run.config(), readFile(configFile()));
+  EXPECT_NE(readFile(configFile()).find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),
+            std::string::npos);
+  closeAndExpectTheEnd(*launcher);
+}
+
+TEST_F(InstalledLauncher, ASecondStartBringsTheFirstWindowForward) {
+  auto first = start();
+  ASSERT_TRUE(waitFor([&] { return testing::standInRuns(install_.records()).size() == 1; }))
+      << readFile(errors());
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+
+  testing::LauncherProcess second(moved() / "bin" / "quillfen", {}, install_.root() / "second.txt");
+  ASSERT_TRUE(waitFor([&] { return second.exitStatus().has_value(); }))
+      << "the second start should hand over and end";
+  EXPECT_EQ(second.exitStatus(), 0) << readFile(install_.root() / "second.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(testing::standInRuns(install_.records()).size(), 1u);
+  EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
+  EXPECT_FALSE(first->exitStatus().has_value());
+  closeAndExpectTheEnd(*first);
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillfen::testing {
+
+// The launcher as a user starts it: a process of its own with the test's environment, its
+// standard error in a file. Killed when the object goes, unless it has ended by itself.
+class LauncherProcess {
+ public:
+  LauncherProcess(const std::filesystem::path& executable,
+                  const std::vector<std::string>& extraArguments,
+                  const std::filesystem::path& errorOutput);
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+  ~LauncherProcess();
+
+  pid_t pid() const { return pid_; }
+  // The exit status once it has ended; absent while it runs. 128 + N for a signal N.
+  std::optional<int> exitStatus();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace quillfen::testing

@@ -162,8 +162,9 @@ struct Row {
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("| Measure | Launcher | (a) GTK window + spawn | (b) sh exec | Launcher / (a) | "
-              "Launcher / (b) |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| Measure | Launcher | (a) GTK window + spawn | (b) sh exec | Launcher / (a) | "
+      "Launcher / (b) |\n|---|---|---|---|---|---|\n");
   const auto cell = [](const std::optional<double>& value, const std::string& unit) {
     char text[64];
     if (!value) {
@@ -192,7 +193,8 @@ void printTable(const std::vector<Row>& rows) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: launch_bench LAUNCHER BASELINE_WINDOW STAND_IN [ROUNDS] [IDLE_S]\n");
+    std::fprintf(stderr,
+                 "usage: launch_bench LAUNCHER BASELINE_WINDOW STAND_IN [ROUNDS] [IDLE_S]\n");
     return 2;
   }
   const fs::path launcher = argv[1];
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
       const long long acted = nowNanoseconds();
       const auto run = harness.runOf(harness.controller().process());
       std::error_code ec;
-      if (run.pid > 0 && quillfen::testing::waitFor([&] { return fs::exists(run.folder / "clock"); })) {
+      if (run.pid > 0 &&
+          quillfen::testing::waitFor([&] { return fs::exists(run.folder / "clock"); })) {
         restartTotal.push_back(static_cast<double>(clockOf(run) - start) / 1e6);
       }
       restartOwn.push_back(static_cast<double>(acted - start) / 1e6);
@@ -266,8 +269,9 @@ int main(int argc, char** argv) {
     stop(pid, run);
   }
 
-  std::printf("Cold start: median of %d alternating rounds; restart: median of %zu; idle: %d s.\n\n",
-              rounds, restartOwn.size(), idleSeconds);
+  std::printf(
+      "Cold start: median of %d alternating rounds; restart: median of %zu; idle: %d s.\n\n",
+      rounds, restartOwn.size(), idleSeconds);
   const auto perSecond = [&](const std::string& who) {
     return static_cast<double>(idle[who].contextSwitches) / idleSeconds;
   };

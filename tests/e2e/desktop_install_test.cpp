@@ -75,7 +75,8 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
   EXPECT_EQ(::access((prefix() / "bin" / "quillfen").c_str(), X_OK), 0);
   EXPECT_TRUE(fs::is_regular_file(share() / "quillfen" / "dos" / "QLF.BAT"));
   const fs::path desktop = share() / "applications" / "org.quillfen.Launcher.desktop";
-  const fs::path icon = share() / "icons" / "hicolor" / "scalable" / "apps" / "org.quillfen.Launcher.svg";
+  const fs::path icon =
+      share() / "icons" / "hicolor" / "scalable" / "apps" / "org.quillfen.Launcher.svg";
   const fs::path metainfo = share() / "metainfo" / "org.quillfen.Launcher.metainfo.xml";
   ASSERT_TRUE(fs::is_regular_file(desktop));
   ASSERT_TRUE(fs::is_regular_file(icon));
@@ -85,7 +86,8 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
   EXPECT_EQ(run({QLF_APPSTREAMCLI, "validate", "--no-net", metainfo.string()}), 0);
   // The engine is the link, not a copy of the emulator.
   const fs::path engine = share() / "quillfen" / "Engine" / "dosbox-x";
-  if (fs::exists(fs::path(QLF_BUILD_DIR) / "stage" / "share" / "quillfen" / "Engine" / "dosbox-x")) {
+  if (fs::exists(fs::path(QLF_BUILD_DIR) / "stage" / "share" / "quillfen" / "Engine" /
+                 "dosbox-x")) {
     EXPECT_TRUE(fs::is_symlink(engine));
   }
 }
@@ -138,7 +140,8 @@ TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
   const auto run = testing::standInRuns(install_.records()).front();
   EXPECT_EQ(run.arguments(), install_.fullscreenArguments());
   EXPECT_EQ(run.config(), readFile(configFile()));
-  EXPECT_NE(readFile(configFile()).find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),
+  EXPECT_NE(readFile(configFile())
+                .find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),
             std::string::npos);
   closeAndExpectTheEnd(*launcher);
 }

@@ -11,9 +11,9 @@ namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LauncherProcess;
 using testing::readFile;
 using testing::standInRuns;
-using testing::LauncherProcess;
 using testing::waitFor;
 
 class LauncherEndToEnd : public ::testing::Test {

@@ -263,7 +263,7 @@ class FileSizeLimit {
 
  private:
   rlimit saved_{};
-  sighandler_t previousHandler_;
+  void (*previousHandler_)(int) = nullptr;
 };
 
 TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/xdg_folders.h"

@@ -1,0 +1,59 @@
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+#include <memory>
+
+#include "core/shell_interfaces.h"
+
+namespace quillfen::macos {
+
+// The status line: an NSTextField label.
+class MacStatusLine final : public StatusLine {
+ public:
+  explicit MacStatusLine(NSTextField* label) : label_(label) {}
+  void setText(std::string_view text) override;
+  NSTextField* label() const { return label_; }
+
+ private:
+  NSTextField* label_;
+};
+
+// The size chooser: an NSPopUpButton. Selecting from code sends no action, as AppKit does.
+class MacSizeChooser final : public SizeChooser {
+ public:
+  explicit MacSizeChooser(NSPopUpButton* popup) : popup_(popup) {}
+  void addItem(std::string_view title) override;
+  void selectItem(std::int64_t index) override;
+  std::int64_t selectedIndex() const override;
+  NSPopUpButton* popup() const { return popup_; }
+
+ private:
+  NSPopUpButton* popup_;
+};
+
+// The launcher window, held strongly for the life of the controller.
+class MacWindow final : public Window {
+ public:
+  explicit MacWindow(NSWindow* window) : window_(window) {}
+  // makeKeyAndOrderFront:, then the application to the front.
+  void show() override;
+
+ private:
+  NSWindow* window_;
+};
+
+// The window build, step by step; `target` receives the three actions.
+class MacWindowBuilder final : public WindowBuilder {
+ public:
+  MacWindowBuilder(id target, MacStatusLine& status, MacSizeChooser& sizePopup)
+      : target_(target), status_(status), sizePopup_(sizePopup) {}
+  std::unique_ptr<Window> buildWindow(AppDelegate& controller) override;
+
+ private:
+  __weak id target_;
+  MacStatusLine& status_;
+  MacSizeChooser& sizePopup_;
+};
+
+}  // namespace quillfen::macos

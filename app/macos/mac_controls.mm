@@ -1,0 +1,43 @@
+#include "app/macos/mac_controls.h"
+
+#include <string>
+
+namespace quillfen::macos {
+
+namespace {
+
+NSString* toNSString(std::string_view text) {
+  return [[NSString alloc] initWithBytes:text.data()
+                                  length:text.size()
+                                encoding:NSUTF8StringEncoding];
+}
+
+}  // namespace
+
+void MacStatusLine::setText(std::string_view text) {
+  [label_ setStringValue:toNSString(text)];
+}
+
+void MacSizeChooser::addItem(std::string_view title) {
+  [popup_ addItemWithTitle:toNSString(title)];
+}
+
+void MacSizeChooser::selectItem(std::int64_t index) {
+  [popup_ selectItemAtIndex:static_cast<NSInteger>(index)];
+}
+
+std::int64_t MacSizeChooser::selectedIndex() const {
+  return static_cast<std::int64_t>([popup_ indexOfSelectedItem]);
+}
+
+void MacWindow::show() {
+  [window_ makeKeyAndOrderFront:nil];
+  // Deprecated from macOS 14 in favour of -activate, which does not exist before it; the
+  // minimum system version is 11.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+  [NSApp activateIgnoringOtherApps:YES];
+#pragma clang diagnostic pop
+}
+
+}  // namespace quillfen::macos

@@ -1,0 +1,74 @@
+#include "platform/macos/mac_services.h"
+
+#import <Foundation/Foundation.h>
+#include <dispatch/dispatch.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "core/launcher_error.h"
+
+namespace quillfen::macos_platform {
+
+namespace {
+
+NSString* toNSString(std::string_view text) {
+  return [[NSString alloc] initWithBytes:text.data()
+                                  length:text.size()
+                                encoding:NSUTF8StringEncoding];
+}
+
+}  // namespace
+
+std::optional<std::int64_t> UserDefaultsPreferences::integerForKey(std::string_view key) const {
+  NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];
+  NSString* name = toNSString(key);
+  if ([defaults objectForKey:name] == nil) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>([defaults integerForKey:name]);
+}
+
+void UserDefaultsPreferences::setInteger(std::int64_t value, std::string_view key) {
+  [[NSUserDefaults standardUserDefaults] setInteger:static_cast<NSInteger>(value)
+                                             forKey:toNSString(key)];
+}
+
+bool UserDefaultsPreferences::synchronize() {
+  return [[NSUserDefaults standardUserDefaults] synchronize];
+}
+
+std::optional<std::filesystem::path> MainBundle::resourceFolder() const {
+  NSURL* resources = [[NSBundle mainBundle] resourceURL];
+  if (resources == nil) {
+    return std::nullopt;
+  }
+  return std::filesystem::path([resources fileSystemRepresentation]);
+}
+
+Result<std::filesystem::path> ApplicationSupportFolders::applicationSupportFolder() const {
+  NSArray<NSURL*>* folders =
+      [[NSFileManager defaultManager] URLsForDirectory:NSApplicationSupportDirectory
+                                             inDomains:NSUserDomainMask];
+  if (folders.count == 0) {
+    return systemError(ENOENT, "Cannot find the Application Support folder");
+  }
+  return std::filesystem::path([folders.firstObject fileSystemRepresentation]);
+}
+
+void DispatchMainQueue::post(std::function<void()> block) {
+  // The block owns its copy of the work; it runs on the main thread.
+  auto work = std::make_shared<std::function<void()>>(std::move(block));
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (*work)();
+  });
+}
+
+AppServices macServices() {
+  return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
+                     std::make_unique<ApplicationSupportFolders>(),
+                     std::make_shared<DispatchMainQueue>()};
+}
+
+}  // namespace quillfen::macos_platform

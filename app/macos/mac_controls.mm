@@ -2,17 +2,11 @@
 
 #include <string>
 
+#include "platform/macos/ns_string.h"
+
 namespace quillfen::macos {
 
-namespace {
-
-NSString* toNSString(std::string_view text) {
-  return [[NSString alloc] initWithBytes:text.data()
-                                  length:text.size()
-                                encoding:NSUTF8StringEncoding];
-}
-
-}  // namespace
+using macos_platform::toNSString;
 
 void MacStatusLine::setText(std::string_view text) {
   [label_ setStringValue:toNSString(text)];

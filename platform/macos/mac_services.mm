@@ -8,18 +8,9 @@
 #include <string>
 
 #include "core/launcher_error.h"
+#include "platform/macos/ns_string.h"
 
 namespace quillfen::macos_platform {
-
-namespace {
-
-NSString* toNSString(std::string_view text) {
-  return [[NSString alloc] initWithBytes:text.data()
-                                  length:text.size()
-                                encoding:NSUTF8StringEncoding];
-}
-
-}  // namespace
 
 std::optional<std::int64_t> UserDefaultsPreferences::integerForKey(std::string_view key) const {
   NSUserDefaults* defaults = [NSUserDefaults standardUserDefaults];

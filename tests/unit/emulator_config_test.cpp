@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/xdg_folders.h"

@@ -288,6 +288,29 @@ TEST_F(LauncherWindowTest, ASecondActivationOnlyBringsTheWindowForward) {
   EXPECT_EQ(theApplication->get_windows().size(), 1u);
 }
 
+TEST(GlibMainQueue, BlocksPostedFromAnyThreadRunInOrderOnTheMainLoopsThread) {
+  auto queue = std::make_shared<linux_platform::GlibMainQueue>();
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> order;
+  bool allOnMainThread = true;
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i) {
+      queue->post([&, i] {
+        order.push_back(i);
+        allOnMainThread = allOnMainThread && std::this_thread::get_id() == mainThread;
+      });
+    }
+  });
+  poster.join();
+  // Nothing runs until the main loop does.
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(runLoopUntil([&] { return order.size() == 100; }));
+  EXPECT_TRUE(allOnMainThread);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+  }
+}
+
 }  // namespace
 }  // namespace quillfen
 

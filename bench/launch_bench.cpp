@@ -98,6 +98,7 @@ struct ProcessCost {
   double cpuSeconds = 0;
   // Per thread: a sum over the live threads would shrink when one of them ends.
   std::map<std::string, long long> contextSwitchesByThread;
+  // Over an idle window: the per-thread growth, added up.
   long long contextSwitches = 0;
   long peakKilobytes = 0;
   long residentKilobytes = 0;
@@ -133,7 +134,6 @@ ProcessCost costOf(pid_t pid) {
     const long long switches = statusField(task.path() / "status", "voluntary_ctxt_switches") +
                                statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
     cost.contextSwitchesByThread[task.path().filename().string()] = switches;
-    cost.contextSwitches += switches;
   }
   cost.peakKilobytes = statusField(proc / "status", "VmHWM");
   cost.residentKilobytes = statusField(proc / "status", "VmRSS");
@@ -237,7 +237,6 @@ int main(int argc, char** argv) {
       harness.choose(i % 2 ? 1 : 2);
       const long long acted = nowNanoseconds();
       const auto run = harness.runOf(harness.controller().process());
-      std::error_code ec;
       if (run.pid > 0 &&
           quillfen::testing::waitFor([&] { return fs::exists(run.folder / "clock"); })) {
         restartTotal.push_back(static_cast<double>(clockOf(run) - start) / 1e6);

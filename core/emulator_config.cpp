@@ -22,12 +22,11 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const fs:
                                        const fs::path& gameFolder) {
   const std::string& mapperPath = mapperFile.native();
   const std::string& gamePath = gameFolder.native();
-  // The format has no escapes: a line break would start new settings or DOS commands, and a
-  // quote would end the mount path early.
   const std::string_view fullscreen = option.fullscreen ? "true" : "false";
   const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
-  // The scalers of the size table never hold a line break; the check keeps the layout fixed
-  // for any option all the same.
+  // The format has no escapes: a line break would start new settings or DOS commands, and a
+  // quote would end the mount path early. (The size table's scalers never hold a line break;
+  // checking them keeps the layout fixed for any option all the same.)
   if (hasLineBreak(mapperPath) || hasLineBreak(gamePath) ||
       gamePath.find('"') != std::string::npos || hasLineBreak(scaler)) {
     return launcherError(LauncherErrorCode::unsupportedPath);

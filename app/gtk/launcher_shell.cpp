@@ -2,19 +2,9 @@
 
 #include <iostream>
 
-#include "platform/linux/executable_bundle.h"
-#include "platform/linux/glib_main_queue.h"
-#include "platform/linux/key_file_preferences.h"
-#include "platform/linux/xdg_folders.h"
+#include "platform/linux/linux_services.h"
 
 namespace quillfen::gtk {
-
-AppServices linuxServices() {
-  return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
-                     std::make_unique<linux_platform::ExecutableBundle>(),
-                     std::make_unique<linux_platform::XdgUserFolders>(),
-                     std::make_shared<linux_platform::GlibMainQueue>()};
-}
 
 LauncherShell::LauncherShell(Gtk::Application& application, AppServices services) {
   auto status = std::make_unique<GtkStatusLine>();
@@ -26,13 +16,10 @@ LauncherShell::LauncherShell(Gtk::Application& application, AppServices services
 }
 
 void LauncherShell::activate() {
-  if (launched_) {
-    if (LauncherWindow* window = builder_->built()) {
-      window->show();
-    }
+  if (LauncherWindow* window = builder_->built()) {
+    window->show();
     return;
   }
-  launched_ = true;
   controller_->applicationDidFinishLaunching(*builder_);
 }
 
@@ -61,7 +48,7 @@ int runLauncher(const char* programName) {
     return application->run(1, arguments);
   }
 
-  LauncherShell shell(*application, linuxServices());
+  LauncherShell shell(*application, linux_platform::linuxServices());
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
 

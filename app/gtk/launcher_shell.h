@@ -12,10 +12,6 @@ namespace quillfen::gtk {
 
 inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
 
-// The Linux services: key-file preferences, the install's own resource folder, the XDG data
-// folder and GLib's main context.
-AppServices linuxServices();
-
 // The GTK side of the application: the controller with its status line and chooser, and the
 // builder of its window. Lives on the main thread.
 class LauncherShell {
@@ -40,7 +36,6 @@ class LauncherShell {
   GtkSizeChooser* sizeChooser_;
   std::shared_ptr<AppDelegate> controller_;
   std::unique_ptr<LauncherWindowBuilder> builder_;
-  bool launched_ = false;
 };
 
 // The program: opens the display, runs the application (or hands over to the one that runs

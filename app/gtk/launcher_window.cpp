@@ -88,9 +88,7 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
 LauncherWindow::~LauncherWindow() {
   // The controller's status line and chooser outlive this window: let go of them first.
   window_.unset_child();
-  while (Gtk::Widget* child = root_.get_first_child()) {
-    child->unparent();
-  }
+  root_.removeSubviews();
 }
 
 void LauncherWindow::show() {

@@ -41,6 +41,10 @@ RootView::RootView() : layout_(Gtk::ConstraintLayout::create()) {
 }
 
 RootView::~RootView() {
+  removeSubviews();
+}
+
+void RootView::removeSubviews() {
   while (Gtk::Widget* child = get_first_child()) {
     child->unparent();
   }

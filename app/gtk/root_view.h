@@ -13,6 +13,8 @@ class RootView final : public Gtk::Widget {
   ~RootView() override;
 
   void addSubview(Gtk::Widget& child);
+  // Lets go of every child, which may outlive this view.
+  void removeSubviews();
 
   enum class Attribute { top, bottom, leading, trailing, centerY, width };
   enum class Relation { equal, greaterOrEqual, lessOrEqual };

@@ -124,12 +124,6 @@ class InstalledLauncher : public DesktopInstall {
                                                       std::vector<std::string>{}, errors());
   }
   fs::path errors() const { return install_.root() / "stderr.txt"; }
-  void closeAndExpectTheEnd(testing::LauncherProcess& launcher) {
-    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
-    ASSERT_TRUE(testing::closeWindowsTitled("Quillfen"));
-    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
-    EXPECT_EQ(launcher.exitStatus(), 0) << readFile(errors());
-  }
 };
 
 TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
@@ -143,7 +137,7 @@ TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
   EXPECT_NE(readFile(configFile())
                 .find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),
             std::string::npos);
-  closeAndExpectTheEnd(*launcher);
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 TEST_F(InstalledLauncher, ASecondStartBringsTheFirstWindowForward) {
@@ -160,7 +154,7 @@ TEST_F(InstalledLauncher, ASecondStartBringsTheFirstWindowForward) {
   EXPECT_EQ(testing::standInRuns(install_.records()).size(), 1u);
   EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
   EXPECT_FALSE(first->exitStatus().has_value());
-  closeAndExpectTheEnd(*first);
+  testing::closeWindowAndExpectExit(*first);
 }
 
 }  // namespace

@@ -32,12 +32,6 @@ class LauncherEndToEnd : public ::testing::Test {
     const auto runs = standInRuns(install_.records());
     return runs.empty() ? testing::StandInRun{} : runs.front();
   }
-  void closeTheWindowAndExpectTheEnd(LauncherProcess& launcher) {
-    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
-    ASSERT_TRUE(testing::closeWindowsTitled("Quillfen"));
-    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << readFile(errors());
-    EXPECT_EQ(launcher.exitStatus(), 0) << readFile(errors());
-  }
 
   testing::LauncherInstall install_;
 };
@@ -53,7 +47,7 @@ TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
   EXPECT_NE(run.config()->find("mount c \"" + (install_.resources() / "dos").string() + "\""),
             std::string::npos);
 
-  closeTheWindowAndExpectTheEnd(*launcher);
+  testing::closeWindowAndExpectExit(*launcher);
   EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
 }
 
@@ -65,14 +59,14 @@ TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(launcher->exitStatus().has_value());
   EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
-  closeTheWindowAndExpectTheEnd(*launcher);
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 TEST_F(LauncherEndToEnd, ArgumentsAreIgnored) {
   auto launcher = start({"--help", "--gapplication-service", "some-file.txt"});
   const auto run = firstRun();
   EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
-  closeTheWindowAndExpectTheEnd(*launcher);
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
@@ -114,7 +108,7 @@ TEST_F(LauncherEndToEnd, ARealDosboxRunsTheGamesBatchFile) {
   // The batch file's exit ends the emulator; the launcher stays.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(launcher->exitStatus().has_value());
-  closeTheWindowAndExpectTheEnd(*launcher);
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 }  // namespace

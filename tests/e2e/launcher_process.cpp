@@ -1,10 +1,14 @@
 #include "tests/e2e/launcher_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/e2e/x11_windows.h"
+#include "tests/support/test_support.h"
 
 extern char** environ;
 
@@ -12,7 +16,8 @@ namespace quillfen::testing {
 
 LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
                                  const std::vector<std::string>& extraArguments,
-                                 const std::filesystem::path& errorOutput) {
+                                 const std::filesystem::path& errorOutput)
+    : errorOutput_(errorOutput) {
   std::vector<std::string> arguments{executable.string()};
   arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
   std::vector<char*> argv;
@@ -46,6 +51,17 @@ std::optional<int> LauncherProcess::exitStatus() {
     }
   }
   return status_;
+}
+
+std::string LauncherProcess::errors() const {
+  return readFile(errorOutput_);
+}
+
+void closeWindowAndExpectExit(LauncherProcess& launcher) {
+  ASSERT_TRUE(waitFor([] { return mappedWindowsTitled("Quillfen") == 1; })) << launcher.errors();
+  ASSERT_TRUE(closeWindowsTitled("Quillfen"));
+  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.errors();
+  EXPECT_EQ(launcher.exitStatus(), 0) << launcher.errors();
 }
 
 }  // namespace quillfen::testing

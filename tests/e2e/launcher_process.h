@@ -23,10 +23,17 @@ class LauncherProcess {
   pid_t pid() const { return pid_; }
   // The exit status once it has ended; absent while it runs. 128 + N for a signal N.
   std::optional<int> exitStatus();
+  // What it has written to its standard error so far.
+  std::string errors() const;
 
  private:
+  std::filesystem::path errorOutput_;
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
+
+// Waits for the launcher's one window, closes it as the user would, and expects the launcher to
+// end with status 0.
+void closeWindowAndExpectExit(LauncherProcess& launcher);
 
 }  // namespace quillfen::testing

@@ -30,9 +30,4 @@ int ManualMainQueue::waitAndDrain(std::chrono::milliseconds timeout) {
   return drain();
 }
 
-std::size_t ManualMainQueue::pending() const {
-  std::lock_guard lock(mutex_);
-  return blocks_.size();
-}
-
 }  // namespace quillfen::testing

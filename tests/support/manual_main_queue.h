@@ -20,10 +20,9 @@ class ManualMainQueue final : public MainQueue {
   int drain();
   // Waits until at least one block is queued (or the timeout passes), then drains.
   int waitAndDrain(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  std::size_t pending() const;
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<std::function<void()>> blocks_;
 };

@@ -47,6 +47,8 @@ bool waitFor(const std::function<bool()>& predicate,
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& contents);
 void makeExecutable(const std::filesystem::path& file);
+// The names of the entries in `folder`, sorted; none when it cannot be read.
+std::vector<std::string> entryNames(const std::filesystem::path& folder);
 
 // Kernel's view of a process: its state letter from /proc ('R', 'S', 'Z', …); absent when gone.
 std::optional<char> processState(pid_t pid);

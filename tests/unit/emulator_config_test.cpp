@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/launcher_error.h"
@@ -197,14 +196,7 @@ class WriteConfTest : public ::testing::Test {
     return expectedText(fullscreen, (supportFolder() / "mapper-qlf.map").string(), scaler,
                         gameFolder().string());
   }
-  std::vector<std::string> supportEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(supportFolder())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> supportEntries() const { return testing::entryNames(supportFolder()); }
 
   TempFolder folder_;
   testing::ScopedEnvironment environment_;

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -68,10 +67,9 @@ class FaultInstall : public testing::LauncherInstall {
   fs::path supportFolder() const { return dataFolder() / "Quillfen"; }
 
   // Runs the probe as its own process, as the unprivileged user when the test is root.
-  ProbeOutput runProbe(const std::vector<std::string>& actions) {
-    if (::geteuid() == 0) {
-      handOverTo(kUnprivilegedId);
-    }
+  // Starts the probe as its own process: its standard output goes to `output` (when not -1), and
+  // as root it can run as the unprivileged user instead.
+  pid_t startProbe(const std::vector<std::string>& actions, int output, bool dropPrivileges) {
     std::vector<std::string> arguments{probe().string(), executable().string()};
     arguments.insert(arguments.end(), actions.begin(), actions.end());
     std::vector<char*> argv;
@@ -79,13 +77,11 @@ class FaultInstall : public testing::LauncherInstall {
       argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    const bool dropPrivileges = ::geteuid() == 0;
-
-    int pipeEnds[2];
-    EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-      ::dup2(pipeEnds[1], STDOUT_FILENO);
+      if (output >= 0) {
+        ::dup2(output, STDOUT_FILENO);
+      }
       if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
                              ::setuid(kUnprivilegedId) != 0)) {
         ::_exit(126);
@@ -93,6 +89,18 @@ class FaultInstall : public testing::LauncherInstall {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    return child;
+  }
+
+  // Runs the probe to its end, as the unprivileged user when the test is root.
+  ProbeOutput runProbe(const std::vector<std::string>& actions) {
+    const bool dropPrivileges = ::geteuid() == 0;
+    if (dropPrivileges) {
+      handOverTo(kUnprivilegedId);
+    }
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const pid_t child = startProbe(actions, pipeEnds[1], dropPrivileges);
     ::close(pipeEnds[1]);
     ProbeOutput output;
     char buffer[4096];
@@ -116,16 +124,6 @@ class FaultInstall : public testing::LauncherInstall {
     }
   }
 };
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // ---- The support folder -------------------------------------------------------------------
 
@@ -195,7 +193,7 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
       EXPECT_EQ(readFile(install.configFile()), "earlier") << c.name;
     }
     // No temporary or partial file anywhere in the support folder.
-    for (const auto& name : entriesOf(install.supportFolder())) {
+    for (const auto& name : testing::entryNames(install.supportFolder())) {
       EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf") << c.name << ": " << name;
     }
     fs::permissions(install.dataFolder(), fs::perms::owner_all, fs::perm_options::add);
@@ -243,7 +241,7 @@ TEST(PreferenceFaults, NoPermissionToWriteKeepsTheChoiceForThisRunAndTheOldFile)
             "Screen size set to 3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440. Click Play when ready.");
   EXPECT_NE(output.text.find("index: 2\n"), std::string::npos) << output.text;
   EXPECT_EQ(readFile(install.preferencesFile()), before);
-  EXPECT_EQ(entriesOf(install.preferencesFile().parent_path()),
+  EXPECT_EQ(testing::entryNames(install.preferencesFile().parent_path()),
             std::vector<std::string>{"preferences.ini"});
   fs::permissions(install.preferencesFile().parent_path(), fs::perms(0755));
 }
@@ -259,7 +257,7 @@ TEST(PreferenceFaults, TwoLaunchersSavingAtOnceLeaveOneWholeFile) {
   other.join();
   // 400 saves end on 399 % 6 = 3 in both.
   EXPECT_EQ(linux_platform::KeyFilePreferences().integerForKey(kScreenScaleIndexKey), 3);
-  EXPECT_EQ(entriesOf(install.preferencesFile().parent_path()),
+  EXPECT_EQ(testing::entryNames(install.preferencesFile().parent_path()),
             std::vector<std::string>{"preferences.ini"});
 }
 
@@ -268,18 +266,7 @@ TEST(PreferenceFaults, ASigkillInTheMiddleOfASaveNeverLeavesAnUnreadableFile) {
   install.savePreference(4);
   std::mt19937 random(12345);
   for (int round = 0; round < 25; ++round) {
-    std::vector<std::string> arguments{install.probe().string(), install.executable().string(),
-                                       "save-loop=1000000"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    const pid_t child = install.startProbe({"save-loop=1000000"}, -1, false);
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -26,12 +26,8 @@ class KeyFilePreferencesTest : public ::testing::Test {
   fs::path defaultFile() const {
     return folder_.path() / "config" / "Quillfen" / "preferences.ini";
   }
-  std::vector<fs::path> entriesBeside(const fs::path& file) const {
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-      entries.push_back(entry.path().filename());
-    }
-    return entries;
+  std::vector<std::string> entriesBeside(const fs::path& file) const {
+    return testing::entryNames(file.parent_path());
   }
 
   TempFolder folder_;
@@ -47,7 +43,7 @@ TEST_F(KeyFilePreferencesTest, TellsMissingFromStoredAndSavesIntoTheXdgConfigFol
 
   EXPECT_EQ(readFile(defaultFile()), "[Preferences]\nqlf.game.screenScaleIndex=0\n");
   // Only the file itself: the temporary of the atomic save is gone.
-  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<fs::path>{"preferences.ini"});
+  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<std::string>{"preferences.ini"});
 }
 
 TEST_F(KeyFilePreferencesTest, FallsBackToHomeWhenXdgConfigHomeIsUnsetOrRelative) {
@@ -131,7 +127,7 @@ TEST_F(KeyFilePreferencesTest, AFolderInPlaceOfTheFileFailsTheSaveButKeepsTheVal
   EXPECT_FALSE(preferences.synchronize());
   EXPECT_EQ(selectedSizeIndex(preferences), 1);
   EXPECT_TRUE(fs::is_directory(defaultFile()));
-  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<fs::path>{"preferences.ini"});
+  EXPECT_EQ(entriesBeside(defaultFile()), std::vector<std::string>{"preferences.ini"});
 }
 
 }  // namespace

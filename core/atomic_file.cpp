@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "core/file_descriptor.h"
 #include "core/launcher_error.h"
 
 namespace quillfen {
@@ -15,29 +16,6 @@ namespace quillfen {
 namespace fs = std::filesystem;
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { close(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closing can report a deferred write error, so the writer checks it.
-  int close() {
-    if (fd_ < 0) {
-      return 0;
-    }
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {

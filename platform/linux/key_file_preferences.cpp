@@ -1,11 +1,18 @@
 #include "platform/linux/key_file_preferences.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "core/atomic_file.h"
+#include "core/file_descriptor.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -30,13 +37,54 @@ struct ErrorFree {
 };
 using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
 
-// Null when the file is missing, unreadable or not a key file.
+// Far above any file this launcher writes (one group, a few keys), far below what could stall a
+// start.
+constexpr std::size_t kMaximumFileSize = 64 * 1024;
+
+// The file's bytes when it is a regular file (or a link to one) of a sane size; absent for
+// anything else. Never waits: a pipe that nobody writes to, a socket or a device at the path would
+// otherwise hold the start before the window exists.
+std::optional<std::string> readRegularFile(const fs::path& file) {
+  const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat status {};
+  if (!in.valid() || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > static_cast<off_t>(kMaximumFileSize)) {
+    return std::nullopt;
+  }
+  // One byte more than allowed tells a file that grew since fstat from one that fits.
+  std::string contents(kMaximumFileSize + 1, '\0');
+  std::size_t length = 0;
+  while (length < contents.size()) {
+    const ssize_t got = ::read(in.get(), contents.data() + length, contents.size() - length);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    length += static_cast<std::size_t>(got);
+  }
+  if (length > kMaximumFileSize) {
+    return std::nullopt;
+  }
+  contents.resize(length);
+  return contents;
+}
+
+// Null when the file is missing, unreadable, not a regular file or not a key file.
 KeyFile load(const fs::path& file) {
+  const auto contents = readRegularFile(file);
+  if (!contents) {
+    return nullptr;
+  }
   KeyFile keyFile(g_key_file_new());
   GError* raw = nullptr;
   const GKeyFileFlags flags =
       static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
-  if (!g_key_file_load_from_file(keyFile.get(), file.c_str(), flags, &raw)) {
+  if (!g_key_file_load_from_data(keyFile.get(), contents->data(), contents->size(), flags, &raw)) {
     ErrorPointer error(raw);
     return nullptr;
   }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "tests/e2e/launcher_process.h"
@@ -78,6 +83,64 @@ TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
   EXPECT_NE(readFile(errors()).find("quillfen: cannot open a display"), std::string::npos)
       << readFile(errors());
   EXPECT_TRUE(standInRuns(install_.records()).empty());
+}
+
+// Reading the saved choice must not wait on, or read without bound, whatever is at its place.
+TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  std::vector<int> sockets;
+  const Case cases[] = {
+      {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"socket",
+       [&sockets](const fs::path& at) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ASSERT_EQ(::listen(fd, 1), 0);
+         sockets.push_back(fd);
+       }},
+      {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+      {"oversized file",
+       [](const fs::path& at) {
+         testing::writeFile(at, "[Preferences]\nqlf.game.screenScaleIndex=1\n# " +
+                                    std::string(1 << 20, 'x') + "\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(install_.records());
+    fs::remove_all(install_.preferencesFile().parent_path());
+    fs::create_directories(install_.preferencesFile().parent_path());
+    c.make(install_.preferencesFile());
+    auto launcher = start();
+    EXPECT_EQ(firstRun().arguments(), install_.windowedArguments("normal4x forced"));
+    testing::closeWindowAndExpectExit(*launcher);
+  }
+  for (const int fd : sockets) {
+    ::close(fd);
+  }
+}
+
+TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThere) {
+  auto launcher = std::make_unique<LauncherProcess>(install_.executable(),
+                                                    std::vector<std::string>{}, errors(),
+                                                    LauncherProcess::Streams::closed);
+  const auto run = firstRun();
+  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
+  for (const pid_t process : {launcher->pid(), run.pid}) {
+    for (const int stream : {0, 1, 2}) {
+      std::error_code ec;
+      const auto target = fs::read_symlink(
+          fs::path("/proc") / std::to_string(process) / "fd" / std::to_string(stream), ec);
+      EXPECT_EQ(target, "/dev/null") << "process " << process << ", descriptor " << stream;
+    }
+  }
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 std::optional<fs::path> installedDosbox() {

@@ -16,7 +16,7 @@ namespace quillfen::testing {
 
 LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
                                  const std::vector<std::string>& extraArguments,
-                                 const std::filesystem::path& errorOutput)
+                                 const std::filesystem::path& errorOutput, Streams streams)
     : errorOutput_(errorOutput) {
   std::vector<std::string> arguments{executable.string()};
   arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
@@ -27,8 +27,14 @@ LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (streams == Streams::closed) {
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      posix_spawn_file_actions_addclose(&actions, stream);
+    }
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   if (posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
     pid_ = -1;
     status_ = 127;

@@ -13,9 +13,16 @@ namespace quillfen::testing {
 // standard error in a file. Killed when the object goes, unless it has ended by itself.
 class LauncherProcess {
  public:
+  enum class Streams {
+    // Standard error into the file, the others inherited.
+    errorsToFile,
+    // Descriptors 0, 1 and 2 closed, as some session managers start programs.
+    closed,
+  };
   LauncherProcess(const std::filesystem::path& executable,
                   const std::vector<std::string>& extraArguments,
-                  const std::filesystem::path& errorOutput);
+                  const std::filesystem::path& errorOutput,
+                  Streams streams = Streams::errorsToFile);
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
   ~LauncherProcess();

@@ -1,8 +1,14 @@
 #include "platform/linux/key_file_preferences.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include "core/screen_size.h"
 #include "platform/linux/xdg_folders.h"
@@ -30,8 +36,26 @@ class KeyFilePreferencesTest : public ::testing::Test {
     return testing::entryNames(file.parent_path());
   }
 
+  // A Unix socket bound and listening at `at`; nobody ever connects.
+  static int listenAt(const fs::path& at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(at.native().size(), sizeof address.sun_path);
+    std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << at;
+    EXPECT_EQ(::listen(fd, 1), 0);
+    return fd;
+  }
+  void TearDown() override {
+    for (const int fd : sockets_) {
+      ::close(fd);
+    }
+  }
+
   TempFolder folder_;
   testing::ScopedEnvironment environment_;
+  std::vector<int> sockets_;
 };
 
 TEST_F(KeyFilePreferencesTest, TellsMissingFromStoredAndSavesIntoTheXdgConfigFolder) {
@@ -97,6 +121,49 @@ TEST_F(KeyFilePreferencesTest, UnreadableFilesReadAsNothingStoredAndStayUntouche
     EXPECT_EQ(selectedSizeIndex(preferences), 3) << c.name;
     EXPECT_EQ(readFile(defaultFile()), c.contents) << c.name;
   }
+}
+
+// Things at the file's place that reading must neither wait on nor read without bound. Each
+// reads as nothing stored, and picking a size puts a regular file in its place.
+TEST_F(KeyFilePreferencesTest, WhatIsNotASmallRegularFileReadsAsNothingStoredWithoutWaiting) {
+  const std::string stored = "[Preferences]\nqlf.game.screenScaleIndex=1\n";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a pipe that nobody writes to",
+       [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a listening socket", [this](const fs::path& at) { sockets_.push_back(listenAt(at)); }},
+      {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+      {"a link to a pipe",
+       [](const fs::path& at) {
+         const fs::path pipe = at.parent_path() / "pipe";
+         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         fs::create_symlink(pipe, at);
+       }},
+      {"a valid file of over 64 KiB",
+       [&stored](const fs::path& at) {
+         writeFile(at, stored + "# " + std::string(64 * 1024, 'x') + "\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(defaultFile().parent_path());
+    fs::create_directories(defaultFile().parent_path());
+    c.make(defaultFile());
+    KeyFilePreferences preferences;
+    EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt) << c.name;
+    EXPECT_EQ(selectedSizeIndex(preferences), 3) << c.name;
+
+    ASSERT_TRUE(storeSelectedSizeIndex(preferences, 2)) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(defaultFile()))) << c.name;
+    EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 2) << c.name;
+  }
+  // The bound is on size, not on layout: a link to a small regular file still reads.
+  writeFile(folder_.path() / "elsewhere.ini", stored);
+  fs::remove(defaultFile());
+  fs::create_symlink(folder_.path() / "elsewhere.ini", defaultFile());
+  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 1);
 }
 
 TEST_F(KeyFilePreferencesTest, SavingKeepsOtherKeysAndComments) {

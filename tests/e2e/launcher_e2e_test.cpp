@@ -127,9 +127,9 @@ TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWait
 }
 
 TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThere) {
-  auto launcher = std::make_unique<LauncherProcess>(install_.executable(),
-                                                    std::vector<std::string>{}, errors(),
-                                                    LauncherProcess::Streams::closed);
+  auto launcher =
+      std::make_unique<LauncherProcess>(install_.executable(), std::vector<std::string>{}, errors(),
+                                        LauncherProcess::Streams::closed);
   const auto run = firstRun();
   EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
   for (const pid_t process : {launcher->pid(), run.pid}) {

@@ -18,22 +18,38 @@ bool hasLineBreak(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const fs::path& mapperFile,
-                                       const fs::path& gameFolder) {
-  const std::string& mapperPath = mapperFile.native();
-  const std::string& gamePath = gameFolder.native();
+Status checkConfigPaths(const ConfigPaths& paths) {
+  // The format has no escapes: a line break would start new settings or DOS commands, and a
+  // quote would end a mount path early.
+  const std::string& game = paths.driveC.game.native();
+  const std::string& overlay = paths.driveC.overlay.native();
+  if (hasLineBreak(paths.mapperFile.native()) || hasLineBreak(paths.capturesFolder.native()) ||
+      hasLineBreak(game) || hasLineBreak(overlay) || game.find('"') != std::string::npos ||
+      overlay.find('"') != std::string::npos) {
+    return launcherError(LauncherErrorCode::unsupportedPath);
+  }
+  return Done{};
+}
+
+Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths) {
+  const std::string& mapperPath = paths.mapperFile.native();
+  const std::string& capturesPath = paths.capturesFolder.native();
+  const std::string& gamePath = paths.driveC.game.native();
+  const std::string& overlayPath = paths.driveC.overlay.native();
   const std::string_view fullscreen = option.fullscreen ? "true" : "false";
   const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
-  // The format has no escapes: a line break would start new settings or DOS commands, and a
-  // quote would end the mount path early. (The size table's scalers never hold a line break;
-  // checking them keeps the layout fixed for any option all the same.)
-  if (hasLineBreak(mapperPath) || hasLineBreak(gamePath) ||
-      gamePath.find('"') != std::string::npos || hasLineBreak(scaler)) {
+  // (The size table's scalers never hold a line break; checking them keeps the layout fixed for
+  // any option all the same.)
+  if (auto checked = checkConfigPaths(paths); !checked) {
+    return checked.error();
+  }
+  if (hasLineBreak(scaler)) {
     return launcherError(LauncherErrorCode::unsupportedPath);
   }
 
   std::string text;
-  text.reserve(1024 + mapperPath.size() + gamePath.size() + scaler.size());
+  text.reserve(1024 + mapperPath.size() + capturesPath.size() + gamePath.size() +
+               overlayPath.size() + scaler.size());
   text += "[sdl]\n";
   text += "fullscreen=";
   text += fullscreen;
@@ -95,10 +111,18 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const fs:
       // keeps running, so Stop and every restart would leave it behind.
       "[dosbox]\n"
       "quit warning=false\n"
+      "captures=";
+  text += capturesPath;
+  text +=
+      "\n"
       "\n"
       "[autoexec]\n"
       "mount c \"";
   text += gamePath;
+  text +=
+      "\"\n"
+      "mount -t overlay c \"";
+  text += overlayPath;
   text +=
       "\"\n"
       "c:\n"
@@ -117,9 +141,20 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
     return supportFolder.error();
   }
   const fs::path configFile = supportFolder.value() / kConfigFileName;
-  const fs::path mapperFile = supportFolder.value() / kMapperFileName;
+  ConfigPaths paths{supportFolder.value() / kMapperFileName,
+                    supportFolder.value() / kCapturesFolderName,
+                    {gameFolder.value(), supportFolder.value() / kDriveCFolderName}};
+  // Checked before any link is made, so that a start that must fail leaves nothing behind.
+  if (auto checked = checkConfigPaths(paths); !checked) {
+    return checked.error();
+  }
+  auto driveC = driveCPaths(paths.driveC, supportFolder.value(), folders);
+  if (!driveC) {
+    return driveC.error();
+  }
+  paths.driveC = std::move(driveC).value();
 
-  auto text = emulatorConfigText(option, mapperFile, gameFolder.value());
+  auto text = emulatorConfigText(option, paths);
   if (!text) {
     return text.error();
   }

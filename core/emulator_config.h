@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/dos_paths.h"
 #include "core/error.h"
 #include "core/platform_folders.h"
 #include "core/screen_size.h"
@@ -12,15 +13,25 @@ namespace quillfen {
 inline constexpr std::string_view kConfigFileName = "dosbox-x.conf";
 inline constexpr std::string_view kMapperFileName = "mapper-qlf.map";
 
-// The complete DOSBox configuration text for `option`, with the paths put in unchanged. Fails
-// with the launcher's unsupportedPath error when a path would change the file's layout: a line
-// break in either path, or a double quote in the quoted game folder path.
-Result<std::string> emulatorConfigText(const ScreenSizeOption& option,
-                                       const std::filesystem::path& mapperFile,
-                                       const std::filesystem::path& gameFolder);
+// The host paths of the text's settings, and the two folders of drive C as [autoexec] names them.
+struct ConfigPaths {
+  std::filesystem::path mapperFile;
+  std::filesystem::path capturesFolder;
+  DriveCPaths driveC;
+};
+
+// Fails with the launcher's unsupportedPath error when a path would change the file's layout: a
+// line break in any of them, or a double quote in one of the two quoted drive C folders.
+Status checkConfigPaths(const ConfigPaths& paths);
+
+// The complete DOSBox configuration text for `option`, with the paths put in unchanged; fails as
+// checkConfigPaths does.
+Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths);
 
 // Writes "dosbox-x.conf" for `option` into the support folder, atomically, and returns its path.
-// Asks for the game folder first, so a missing game creates no support folder.
+// Asks for the game folder first, so a missing game creates no support folder. Drive C is the
+// game folder with the support folder's "drive-c" over it, so that the game's own writes (its
+// saves, its settings) never go into the install.
 Result<std::filesystem::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
                                         const UserFolders& folders);
 

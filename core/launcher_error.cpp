@@ -18,6 +18,9 @@ std::string_view descriptionOf(LauncherErrorCode code) {
     case LauncherErrorCode::unsupportedPath:
       return "A game or support folder path holds a line break or a double quote, which DOSBox "
              "cannot read";
+    case LauncherErrorCode::noPlainPath:
+      return "A game or support folder path has letters that DOSBox cannot read, and no private "
+             "folder could be made for a link to it";
   }
   return "Unknown launcher error";
 }

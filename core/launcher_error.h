@@ -16,6 +16,8 @@ enum class LauncherErrorCode : long {
   missingStartFile = 3,
   // A folder path that the emulator's configuration file cannot carry safely.
   unsupportedPath = 4,
+  // A game or save folder whose path DOSBox cannot read back, with nowhere safe for a link to it.
+  noPlainPath = 5,
 };
 
 // The launcher's own errors have fixed descriptions that name no path of the user's system.

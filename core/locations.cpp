@@ -71,8 +71,10 @@ Result<fs::path> supportDir(const UserFolders& folders) {
   if (auto made = createFolder(productFolder); !made) {
     return made.error();
   }
-  if (auto made = createFolder(productFolder / "captures"); !made) {
-    return made.error();
+  for (const std::string_view inside : {kCapturesFolderName, kDriveCFolderName}) {
+    if (auto made = createFolder(productFolder / inside); !made) {
+      return made.error();
+    }
   }
   return productFolder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/platform_folders.h"
@@ -16,8 +17,12 @@ Result<std::filesystem::path> dosboxBinary(const Bundle& bundle);
 // The game folder "dos" in the resources, which must hold an entry "QLF.BAT".
 Result<std::filesystem::path> dosDirectory(const Bundle& bundle);
 
-// The support folder "Quillfen" in the user's data folder, with "captures" inside; both are
-// created when missing, on every call.
+inline constexpr std::string_view kCapturesFolderName = "captures";
+// Where the game's own writes to drive C land.
+inline constexpr std::string_view kDriveCFolderName = "drive-c";
+
+// The support folder "Quillfen" in the user's data folder, with "captures" and "drive-c" inside;
+// all are created when missing, on every call.
 Result<std::filesystem::path> supportDir(const UserFolders& folders);
 
 }  // namespace quillfen

@@ -21,6 +21,10 @@ class UserFolders {
  public:
   virtual ~UserFolders() = default;
   virtual Result<std::filesystem::path> applicationSupportFolder() const = 0;
+  // The user's own folder for files that live only while they are logged in (XDG_RUNTIME_DIR on
+  // Linux, the per-user temporary folder on macOS), asked afresh at every call. Absent when the
+  // platform names none; callers check that it is private before they use it.
+  virtual std::optional<std::filesystem::path> runtimeFolder() const = 0;
 };
 
 }  // namespace quillfen

@@ -5,8 +5,21 @@
 //                       args        every argument after the program name, each ended by a NUL
 //                       conf        the bytes of the file named after -conf (absent if unreadable)
 //                       clock       CLOCK_MONOTONIC in nanoseconds at the start of main
+//                       mount       "ok" when [autoexec] mounted drive C, else "failed"
+//                       game        the path through which QLF.BAT was reached (absent if not)
+//                       overlay     the path through which the overlay folder was reached
 //                       started     empty; made last, so the other records are complete
 //                       terminated  empty; made when SIGTERM arrives
+//   QLF_STANDIN_SAVE  a file name: once QLF.BAT is reached, the "game" writes a file of that name
+//                     to drive C, which lands where DOSBox-X would put it (the overlay folder when
+//                     one is mounted, else the game folder; nowhere when the overlay cannot be
+//                     reached)
+//
+// Drive C follows what a real DOSBox-X was measured to do with the [autoexec] lines
+// `mount c "<game>"` and `mount -t overlay c "<folder>"`: each folder is checked with its bytes as
+// written, but every later access re-reads those bytes in code page 437 and converts them to
+// UTF-8, so a non-ASCII path mounts and is then not found. A relative path is relative to the
+// working folder; an overlay is refused when one of the two paths is relative and the other not.
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
@@ -17,16 +30,103 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Code page 437's upper half, as DOSBox-X converts it back to UTF-8.
+constexpr const char* kCodePage437High[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+std::string reReadInCodePage437(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x80 ? std::string(1, c) : std::string(kCodePage437High[byte - 0x80]);
+  }
+  return text;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The path between the quotes of `line` when it is `prefix` + '"' + path + '"'.
+std::optional<std::string> quotedAfter(const std::string& line, const std::string& prefix) {
+  if (line.size() < prefix.size() + 2 || line.compare(0, prefix.size(), prefix) != 0 ||
+      line[prefix.size()] != '"' || line.back() != '"') {
+    return std::nullopt;
+  }
+  return line.substr(prefix.size() + 1, line.size() - prefix.size() - 2);
+}
+
+// What drive C became after the [autoexec] lines of `config`.
+struct DriveC {
+  bool mounted = false;
+  std::optional<std::string> game;  // where QLF.BAT was found
+  bool overlayMounted = false;
+  std::optional<std::string> overlay;  // where the overlay folder was found
+};
+
+DriveC runAutoexec(const std::string& config) {
+  DriveC drive;
+  std::string base;
+  bool inAutoexec = false;
+  std::string::size_type start = 0;
+  while (start <= config.size()) {
+    const auto end = std::min(config.find('\n', start), config.size());
+    const std::string line = config.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.front() == '[') {
+      inAutoexec = line == "[autoexec]";
+      continue;
+    }
+    if (!inAutoexec) {
+      continue;
+    }
+    if (const auto overlay = quotedAfter(line, "mount -t overlay c ")) {
+      const bool sameKind = (base.rfind('/', 0) == 0) == (overlay->rfind('/', 0) == 0);
+      if (drive.mounted && sameKind && isFolder(*overlay)) {
+        drive.overlayMounted = true;
+        if (isFolder(reReadInCodePage437(*overlay))) {
+          drive.overlay = reReadInCodePage437(*overlay);
+        }
+      }
+    } else if (const auto game = quotedAfter(line, "mount c ")) {
+      base = *game;
+      drive.mounted = isFolder(base);
+    } else if (line == "QLF.BAT" && drive.mounted) {
+      const std::string found = reReadInCodePage437(base) + "/QLF.BAT";
+      if (isFile(found)) {
+        drive.game = found;
+      }
+    }
+  }
+  return drive;
+}
 
 // Globals only because the SIGTERM handler needs the marker path.
 std::string recordFolder;
@@ -82,6 +182,7 @@ int main(int argc, char** argv) {
 
     std::string arguments;
     std::string configFile;
+    std::string config;
     for (int i = 1; i < argc; ++i) {
       arguments += argv[i];
       arguments += '\0';
@@ -93,8 +194,27 @@ int main(int argc, char** argv) {
     if (!configFile.empty()) {
       std::ifstream in(configFile, std::ios::binary);
       if (in) {
-        writeFile(recordFolder + "/conf", std::string(std::istreambuf_iterator<char>(in),
-                                                      std::istreambuf_iterator<char>()));
+        config.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        writeFile(recordFolder + "/conf", config);
+      }
+    }
+    const DriveC drive = runAutoexec(config);
+    writeFile(recordFolder + "/mount", drive.mounted ? "ok" : "failed");
+    if (drive.game) {
+      writeFile(recordFolder + "/game", *drive.game);
+    }
+    if (drive.overlay) {
+      writeFile(recordFolder + "/overlay", *drive.overlay);
+    }
+    const char* save = std::getenv("QLF_STANDIN_SAVE");
+    if (drive.game && save != nullptr && save[0] != '\0') {
+      // Writes to drive C go to the overlay when there is one; one that cannot be reached loses
+      // them.
+      const std::optional<std::string> target =
+          drive.overlayMounted ? drive.overlay
+                               : std::optional(drive.game->substr(0, drive.game->rfind('/')));
+      if (target) {
+        writeFile(*target + "/" + save, "saved by the game\r\n");
       }
     }
     writeFile(recordFolder + "/clock", std::to_string(startNanoseconds));

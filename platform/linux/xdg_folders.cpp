@@ -61,4 +61,11 @@ Result<fs::path> XdgUserFolders::applicationSupportFolder() const {
   return userDataFolder();
 }
 
+std::optional<fs::path> XdgUserFolders::runtimeFolder() const {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/') {
+    return fs::path(value).lexically_normal();
+  }
+  return std::nullopt;
+}
+
 }  // namespace quillfen::linux_platform

@@ -17,6 +17,8 @@ class XdgUserFolders final : public UserFolders {
  public:
   // The XDG data folder: where the support folder "Quillfen" goes.
   Result<std::filesystem::path> applicationSupportFolder() const override;
+  // XDG_RUNTIME_DIR, when it is set to an absolute path.
+  std::optional<std::filesystem::path> runtimeFolder() const override;
 };
 
 }  // namespace quillfen::linux_platform

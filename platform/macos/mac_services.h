@@ -33,6 +33,8 @@ class MainBundle final : public Bundle {
 class ApplicationSupportFolders final : public UserFolders {
  public:
   Result<std::filesystem::path> applicationSupportFolder() const override;
+  // The per-user temporary folder (NSTemporaryDirectory), private to the user.
+  std::optional<std::filesystem::path> runtimeFolder() const override;
 };
 
 // dispatch_async on the main queue.

@@ -48,6 +48,14 @@ Result<std::filesystem::path> ApplicationSupportFolders::applicationSupportFolde
   return std::filesystem::path([folders.firstObject fileSystemRepresentation]);
 }
 
+std::optional<std::filesystem::path> ApplicationSupportFolders::runtimeFolder() const {
+  NSString* folder = NSTemporaryDirectory();
+  if (folder.length == 0) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(folder.fileSystemRepresentation).lexically_normal();
+}
+
 void DispatchMainQueue::post(std::function<void()> block) {
   // The block owns its copy of the work; it runs on the main thread.
   auto work = std::make_shared<std::function<void()>>(std::move(block));

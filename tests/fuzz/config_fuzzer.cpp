@@ -1,5 +1,5 @@
 // Arbitrary option values and paths: whatever the configuration writer accepts has the fixed
-// layout (55 lines, nine sections in order, [autoexec] last, the three DOS commands at the end).
+// layout (57 lines, nine sections in order, [autoexec] last, the four DOS commands at the end).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,25 +35,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) {
     return 0;
   }
-  // First byte: the fullscreen flag; the rest: scaler, mapper path, game path, split at 0xFF.
+  // First byte: the fullscreen flag; the rest: scaler, mapper path, game path, captures path,
+  // overlay path, split at 0xFF.
   const bool fullscreen = (data[0] & 1) != 0;
-  std::vector<std::string> parts(3);
+  std::vector<std::string> parts(5);
   std::size_t part = 0;
   for (std::size_t i = 1; i < size; ++i) {
-    if (data[i] == 0xFF && part < 2) {
+    if (data[i] == 0xFF && part < parts.size() - 1) {
       ++part;
     } else {
       parts[part] += static_cast<char>(data[i]);
     }
   }
   const quillfen::ScreenSizeOption option{"title", parts[0], fullscreen};
-  const auto text = quillfen::emulatorConfigText(option, parts[1], parts[2]);
+  const quillfen::ConfigPaths paths{parts[1], parts[3], {parts[2], parts[4]}};
+  const auto text = quillfen::emulatorConfigText(option, paths);
   if (!text) {
     require(text.error().domain == "QLF" && text.error().code == 4);
     return 0;
   }
   const auto lines = splitLines(text.value());
-  require(lines.size() == 55);
+  require(lines.size() == 57);
   const std::vector<std::string_view> sections{"[sdl]",   "[render]", "[cpu]",
                                                "[mixer]", "[midi]",   "[sblaster]",
                                                "[dos]",   "[dosbox]", "[autoexec]"};
@@ -66,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(found == sections);
-  require(lines[51] == "[autoexec]");
-  require(lines[52] == "mount c \"" + parts[2] + "\"");
-  require(lines[53] == "c:");
-  require(lines[54] == "QLF.BAT");
+  require(lines[50] == "captures=" + parts[3]);
+  require(lines[52] == "[autoexec]");
+  require(lines[53] == "mount c \"" + parts[2] + "\"");
+  require(lines[54] == "mount -t overlay c \"" + parts[4] + "\"");
+  require(lines[55] == "c:");
+  require(lines[56] == "QLF.BAT");
   require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
   require(lines[16] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
   return 0;

@@ -198,15 +198,35 @@ std::vector<std::string> StandInRun::arguments() const {
   return result;
 }
 
-std::optional<std::string> StandInRun::config() const {
-  if (!fs::exists(folder / "conf")) {
+namespace {
+
+std::optional<std::string> readIfPresent(const fs::path& file) {
+  if (!fs::exists(file)) {
     return std::nullopt;
   }
-  return readFile(folder / "conf");
+  return readFile(file);
+}
+
+}  // namespace
+
+std::optional<std::string> StandInRun::config() const {
+  return readIfPresent(folder / "conf");
 }
 
 bool StandInRun::terminated() const {
   return fs::exists(folder / "terminated");
+}
+
+bool StandInRun::mounted() const {
+  return readIfPresent(folder / "mount") == "ok";
+}
+
+std::optional<std::string> StandInRun::reachedGame() const {
+  return readIfPresent(folder / "game");
+}
+
+std::optional<std::string> StandInRun::reachedOverlay() const {
+  return readIfPresent(folder / "overlay");
 }
 
 std::vector<StandInRun> standInRuns(const fs::path& recordFolder) {

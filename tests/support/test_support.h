@@ -67,6 +67,11 @@ struct StandInRun {
   std::vector<std::string> arguments() const;
   std::optional<std::string> config() const;
   bool terminated() const;
+  // What drive C became: whether the game folder mounted, and the paths through which QLF.BAT
+  // and the overlay folder were reached (absent when they were not).
+  bool mounted() const;
+  std::optional<std::string> reachedGame() const;
+  std::optional<std::string> reachedOverlay() const;
 };
 
 // The runs recorded in a stand-in record folder, each once its records are complete.

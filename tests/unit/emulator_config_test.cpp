@@ -19,7 +19,7 @@ using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
 
-// The whole file, as the emulator must get it; the four values are filled in per case.
+// The whole file, as the emulator must get it; the six values are filled in per case.
 constexpr std::string_view kTemplate =
     "[sdl]\n"
     "fullscreen=@FULLSCREEN@\n"
@@ -71,17 +71,29 @@ constexpr std::string_view kTemplate =
     "\n"
     "[dosbox]\n"
     "quit warning=false\n"
+    "captures=@CAPTURES@\n"
     "\n"
     "[autoexec]\n"
     "mount c \"@GAME@\"\n"
+    "mount -t overlay c \"@OVERLAY@\"\n"
     "c:\n"
     "QLF.BAT";
 
-std::string expectedText(std::string_view fullscreen, const std::string& mapper,
-                         std::string_view scaler, const std::string& game) {
+// Paths as a support folder and an install would give them.
+ConfigPaths pathsIn(const fs::path& support, const fs::path& game) {
+  return {support / "mapper-qlf.map", support / "captures", {game, support / "drive-c"}};
+}
+
+std::string expectedText(std::string_view fullscreen, std::string_view scaler,
+                         const ConfigPaths& paths) {
   std::string text(kTemplate);
   const std::pair<std::string_view, std::string_view> values[] = {
-      {"@FULLSCREEN@", fullscreen}, {"@MAPPER@", mapper}, {"@SCALER@", scaler}, {"@GAME@", game}};
+      {"@FULLSCREEN@", fullscreen},
+      {"@MAPPER@", paths.mapperFile.native()},
+      {"@SCALER@", scaler},
+      {"@CAPTURES@", paths.capturesFolder.native()},
+      {"@GAME@", paths.driveC.game.native()},
+      {"@OVERLAY@", paths.driveC.overlay.native()}};
   for (const auto& [placeholder, value] : values) {
     text.replace(text.find(placeholder), placeholder.size(), value);
   }
@@ -103,7 +115,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
   const auto all = lines(std::string(kTemplate));
-  EXPECT_EQ(all.size(), 55u);
+  EXPECT_EQ(all.size(), 57u);
   std::vector<std::string> sections;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i].front() == '[') {
@@ -121,8 +133,8 @@ TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
 }
 
 TEST(EmulatorConfigText, ByteForByteForWindowedDefaultAndFullscreenRows) {
-  const fs::path mapper = "/home/ann/.local/share/Application Support/Quillfen/mapper-qlf.map";
-  const fs::path game = "/opt/Quill Fen/share/quillfen/dos";
+  const auto paths = pathsIn("/home/ann/.local/share/Application Support/Quillfen",
+                             "/opt/Quill Fen/share/quillfen/dos");
   struct Case {
     std::size_t row;
     std::string_view fullscreen;
@@ -130,15 +142,14 @@ TEST(EmulatorConfigText, ByteForByteForWindowedDefaultAndFullscreenRows) {
   };
   for (const Case& c : {Case{0, "false", "none"}, Case{1, "false", "normal2x forced"},
                         Case{3, "false", "normal4x forced"}, Case{5, "true", "none"}}) {
-    const auto text = emulatorConfigText(sizeOptions()[c.row], mapper, game);
+    const auto text = emulatorConfigText(sizeOptions()[c.row], paths);
     ASSERT_TRUE(text) << c.row;
-    EXPECT_EQ(text.value(), expectedText(c.fullscreen, mapper.string(), c.scaler, game.string()))
-        << "row " << c.row;
+    EXPECT_EQ(text.value(), expectedText(c.fullscreen, c.scaler, paths)) << "row " << c.row;
   }
 }
 
 TEST(EmulatorConfigText, FullscreenAlwaysGetsScalerNone) {
-  const auto text = emulatorConfigText({"Odd", "normal3x forced", true}, "/m", "/g");
+  const auto text = emulatorConfigText({"Odd", "normal3x forced", true}, pathsIn("/s", "/g"));
   ASSERT_TRUE(text);
   EXPECT_EQ(lines(text.value())[16], "scaler=none");
   EXPECT_EQ(lines(text.value())[1], "fullscreen=true");
@@ -147,26 +158,46 @@ TEST(EmulatorConfigText, FullscreenAlwaysGetsScalerNone) {
 TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {
   struct Case {
     const char* name;
-    fs::path mapper;
-    fs::path game;
+    ConfigPaths paths;
     bool accepted;
   };
+  const ConfigPaths plain = pathsIn("/s", "/g/dos");
+  const auto with = [&plain](auto change) {
+    ConfigPaths paths = plain;
+    change(paths);
+    return paths;
+  };
   const Case cases[] = {
-      {"spaces and non-ASCII letters", "/home/Zoë Å/m.map", "/srv/Ünïcode games/dos", true},
-      {"a quote in the unquoted mapper path", "/home/a\"b/m.map", "/g/dos", true},
-      {"line feed in the game path", "/m.map", "/g\nc:\n/dos", false},
-      {"carriage return in the game path", "/m.map", "/g\r/dos", false},
-      {"line feed in the mapper path", "/x\n[autoexec]\n/m.map", "/g/dos", false},
-      {"carriage return in the mapper path", "/x\r/m.map", "/g/dos", false},
-      {"double quote in the game path", "/m.map", "/g\" /other/dos", false},
+      {"spaces and non-ASCII letters", pathsIn("/home/Zoë Å/Quillfen", "/srv/Ünïcode games/dos"),
+       true},
+      {"a quote in the unquoted host paths", with([](ConfigPaths& p) {
+         p.mapperFile = "/home/a\"b/m.map";
+         p.capturesFolder = "/home/a\"b/captures";
+       }),
+       true},
+      {"line feed in the game path", with([](ConfigPaths& p) { p.driveC.game = "/g\nc:\n/dos"; }),
+       false},
+      {"carriage return in the game path", with([](ConfigPaths& p) { p.driveC.game = "/g\r/dos"; }),
+       false},
+      {"line feed in the overlay path",
+       with([](ConfigPaths& p) { p.driveC.overlay = "/s\nformat c:"; }), false},
+      {"line feed in the mapper path",
+       with([](ConfigPaths& p) { p.mapperFile = "/x\n[autoexec]\n/m.map"; }), false},
+      {"carriage return in the mapper path", with([](ConfigPaths& p) { p.mapperFile = "/x\r/m"; }),
+       false},
+      {"line feed in the captures path",
+       with([](ConfigPaths& p) { p.capturesFolder = "/x\n[autoexec]\n/c"; }), false},
+      {"double quote in the game path",
+       with([](ConfigPaths& p) { p.driveC.game = "/g\" /other/dos"; }), false},
+      {"double quote in the overlay path",
+       with([](ConfigPaths& p) { p.driveC.overlay = "/s\" /elsewhere"; }), false},
   };
   for (const auto& c : cases) {
-    const auto text = emulatorConfigText(sizeOptions()[3], c.mapper, c.game);
+    const auto text = emulatorConfigText(sizeOptions()[3], c.paths);
     EXPECT_EQ(text.ok(), c.accepted) << c.name;
+    EXPECT_EQ(checkConfigPaths(c.paths).ok(), c.accepted) << c.name;
     if (c.accepted) {
-      EXPECT_EQ(text.value(),
-                expectedText("false", c.mapper.string(), "normal4x forced", c.game.string()))
-          << c.name;
+      EXPECT_EQ(text.value(), expectedText("false", "normal4x forced", c.paths)) << c.name;
     } else {
       EXPECT_EQ(text.error().domain, "QLF") << c.name;
       EXPECT_EQ(text.error().code, 4) << c.name;
@@ -193,8 +224,7 @@ class WriteConfTest : public ::testing::Test {
                      linux_platform::XdgUserFolders());
   }
   std::string expectedFor(std::string_view fullscreen, std::string_view scaler) const {
-    return expectedText(fullscreen, (supportFolder() / "mapper-qlf.map").string(), scaler,
-                        gameFolder().string());
+    return expectedText(fullscreen, scaler, pathsIn(supportFolder(), gameFolder()));
   }
   std::vector<std::string> supportEntries() const { return testing::entryNames(supportFolder()); }
 
@@ -207,7 +237,7 @@ TEST_F(WriteConfTest, WritesTheWholeFileIntoTheSupportFolder) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written.value(), configFile());
   EXPECT_EQ(readFile(configFile()), expectedFor("false", "normal4x forced"));
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
 }
 
 TEST_F(WriteConfTest, ASecondWriteReplacesTheFirstWhole) {
@@ -215,7 +245,7 @@ TEST_F(WriteConfTest, ASecondWriteReplacesTheFirstWhole) {
   ASSERT_TRUE(write(1));
   ASSERT_TRUE(write(5));
   EXPECT_EQ(readFile(configFile()), expectedFor("true", "none"));
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
 }
 
 TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
@@ -236,7 +266,7 @@ TEST_F(WriteConfTest, AnUnsupportedPathWritesNoFile) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, 4);
   EXPECT_EQ(readFile(configFile()), "earlier");
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
 }
 
 // As root, permissions stop nothing; a file-size limit makes the write itself fail.
@@ -275,7 +305,7 @@ TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   EXPECT_EQ(written.error().description,
             "Cannot write " + configFile().string() + ": " + strerror(EFBIG));
   EXPECT_EQ(readFile(configFile()), earlier);
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf"}));
+  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "core/dos_paths.h"
 #include "core/launcher_error.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/controller_harness.h"
@@ -153,6 +154,7 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
       {"a read-only Quillfen folder",
        [](FaultInstall& i) {
          fs::create_directories(i.supportFolder() / "captures");
+         fs::create_directories(i.supportFolder() / "drive-c");
          writeFile(i.configFile(), "earlier");
          fs::permissions(i.supportFolder(), fs::perms(0555));
        },
@@ -167,6 +169,14 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
        [&](FaultInstall& i) {
          return "Cannot create folder " + (support(i) / "captures").string();
        },
+       {EEXIST, ENOTDIR},
+       true},
+      {"a file named drive-c",
+       [](FaultInstall& i) {
+         writeFile(i.supportFolder() / "drive-c", "in the way");
+         writeFile(i.configFile(), "earlier");
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + (support(i) / "drive-c").string(); },
        {EEXIST, ENOTDIR},
        true},
       {"a symlink loop",
@@ -194,7 +204,8 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
     }
     // No temporary or partial file anywhere in the support folder.
     for (const auto& name : testing::entryNames(install.supportFolder())) {
-      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf") << c.name << ": " << name;
+      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf" || name == "drive-c")
+          << c.name << ": " << name;
     }
     fs::permissions(install.dataFolder(), fs::perms::owner_all, fs::perm_options::add);
     std::error_code ec;
@@ -356,9 +367,13 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
       EXPECT_EQ(harness.status(), kRunning4x) << c.folder;
       const auto run = harness.runOf(harness.controller().process());
       EXPECT_EQ(run.arguments(), install.windowedArguments("normal4x forced")) << c.folder;
-      EXPECT_NE(run.config()->find("mount c \"" + (install.resources() / "dos").string() + "\"\n"),
-                std::string::npos)
+      // A non-ASCII game folder is mounted through a link with an ASCII path.
+      const fs::path game = install.resources() / "dos";
+      const fs::path mounted =
+          isAsciiPath(game) ? game : install.dataFolder() / "Quillfen" / "game";
+      EXPECT_NE(run.config()->find("mount c \"" + mounted.string() + "\"\n"), std::string::npos)
           << c.folder;
+      EXPECT_TRUE(fs::equivalent(mounted, game)) << c.folder;
     } else {
       EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description) << c.folder;
       EXPECT_EQ(harness.controller().process(), nullptr);

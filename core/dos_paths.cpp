@@ -70,9 +70,8 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
 // install or another game folder is followed at the next start.
 Status makeLink(const fs::path& link, const fs::path& target) {
-  const fs::path temporary =
-      link.parent_path() /
-      ("." + link.filename().string() + ".tmp-" + std::to_string(static_cast<long>(::getpid())));
+  const fs::path temporary = link.parent_path() / ("." + link.filename().string() + ".tmp-" +
+                                                   std::to_string(static_cast<long>(::getpid())));
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {
     return systemError(errno, "Cannot make link " + link.string());
@@ -104,8 +103,8 @@ Result<DriveCPaths> driveCPaths(const DriveCPaths& folders, const fs::path& supp
     return launcherError(LauncherErrorCode::noPlainPath);
   }
   DriveCPaths paths = folders;
-  for (auto [path, name] : {std::pair{&paths.game, kGameLinkName},
-                            std::pair{&paths.overlay, kOverlayLinkName}}) {
+  for (auto [path, name] :
+       {std::pair{&paths.game, kGameLinkName}, std::pair{&paths.overlay, kOverlayLinkName}}) {
     if (isAsciiPath(*path)) {
       continue;
     }

@@ -30,7 +30,8 @@ struct DriveCPaths {
 // other user can point a link elsewhere. Fails with the launcher's noPlainPath error when none
 // serves, and with the system's error when a link cannot be made. Touches nothing when both paths
 // are ASCII.
-Result<DriveCPaths> driveCPaths(const DriveCPaths& folders, const std::filesystem::path& supportFolder,
+Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
+                                const std::filesystem::path& supportFolder,
                                 const UserFolders& userFolders,
                                 const std::filesystem::path& sharedTemporaryFolder = "/tmp");
 

@@ -7,11 +7,15 @@
 //   stop          stopGame, then waits for the end to be noticed
 //   index         prints "index: " and selectedSizeIndex
 //   save-loop=N   stores N size choices in a row, as fast as it can
+//   await=PATH    waits until PATH exists (at most 60 s); prints "awaited: yes" or "awaited: no"
 // Every status text is printed as "status: TEXT". A held emulator is stopped before the end.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/app_delegate.h"
 #include "platform/linux/executable_bundle.h"
@@ -70,6 +74,14 @@ int main(int argc, char** argv) {
       for (long n = 0; n < count; ++n) {
         storeSelectedSizeIndex(preferences, n % 6);
       }
+    } else if (action.rfind("await=", 0) == 0) {
+      const std::filesystem::path path = action.substr(6);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      std::error_code ec;
+      while (!std::filesystem::exists(path, ec) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      std::printf("awaited: %s\n", std::filesystem::exists(path, ec) ? "yes" : "no");
     } else {
       std::fprintf(stderr, "fault_probe: unknown action %s\n", action.c_str());
       return 2;

@@ -85,6 +85,53 @@ TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
   EXPECT_TRUE(standInRuns(install_.records()).empty());
 }
 
+// The stand-in reaches drive C only as DOSBox-X does: through the mount paths' bytes re-read in
+// code page 437. Every install and home folder must still get the game started, and the game's
+// writes into the player's drive-c.
+TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
+  struct Case {
+    const char* name;
+    std::string install;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"ASCII", "app", "data"},
+      {"blanks", "Quill Fen games", "data home"},
+      {"Latin letters", "pré fix ünï Łódź", "höme/.local/share"},
+      {"Cyrillic letters", "игры", "Анна/.local/share"},
+      {"CJK letters", "游戏 ゲーム", "家/.local/share"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LauncherInstall install(c.install, c.data);
+    install.environment().set("QLF_STANDIN_SAVE", "SAVED.TXT");
+    fs::create_directories(install.executable().parent_path());
+    fs::copy_file(QLF_LAUNCHER, install.executable());
+    const fs::path game = install.resources() / "dos";
+    const auto shipped = testing::entryNames(game);
+
+    LauncherProcess launcher(install.executable(), {}, install.root() / "launcher.stderr");
+    ASSERT_TRUE(waitFor([&] { return !standInRuns(install.records()).empty(); }))
+        << launcher.errors();
+    const auto run = standInRuns(install.records()).front();
+    EXPECT_TRUE(run.mounted());
+    ASSERT_TRUE(run.reachedGame().has_value()) << *run.config();
+    EXPECT_TRUE(fs::equivalent(*run.reachedGame(), game / "QLF.BAT"));
+    ASSERT_TRUE(run.reachedOverlay().has_value()) << *run.config();
+    EXPECT_TRUE(fs::equivalent(*run.reachedOverlay(), install.driveC()));
+    EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved by the game\r\n");
+    EXPECT_EQ(testing::entryNames(game), shipped);
+    if (c.install == "app" || c.install == "Quill Fen games") {
+      // An ASCII install is mounted as it is, by its own path.
+      const std::string autoexec = "[autoexec]\nmount c \"" + game.string() +
+                                   "\"\nmount -t overlay c \"" + install.driveC().string() +
+                                   "\"\nc:\nQLF.BAT";
+      EXPECT_EQ(run.config()->substr(run.config()->size() - autoexec.size()), autoexec);
+    }
+    testing::closeWindowAndExpectExit(launcher);
+  }
+}
+
 // Reading the saved choice must not wait on, or read without bound, whatever is at its place.
 TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWaiting) {
   struct Case {

@@ -8,8 +8,12 @@ namespace quillfen::testing {
 
 namespace fs = std::filesystem;
 
-LauncherInstall::LauncherInstall(std::string appFolderName) : appFolder_(std::move(appFolderName)) {
+LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFolderName)
+    : appFolder_(std::move(appFolderName)), dataFolder_(std::move(dataFolderName)) {
   environment_.set("HOME", (root() / "home").string());
+  fs::create_directory(runtimeFolder());
+  fs::permissions(runtimeFolder(), fs::perms::owner_all);
+  environment_.set("XDG_RUNTIME_DIR", runtimeFolder().string());
   environment_.set("XDG_DATA_HOME", dataFolder().string());
   environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
   environment_.set("QLF_STANDIN_DIR", records().string());

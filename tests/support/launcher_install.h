@@ -11,12 +11,15 @@ namespace quillfen::testing {
 
 // A launcher install in a temporary folder, as a test's whole world: bin/ and share/quillfen/
 // with the game folder and the stand-in emulator as the engine, and HOME and the XDG folders
-// pointed inside it (the data folder's name has a blank, like Application Support). The
-// stand-in records into records(). Every stand-in still running is killed at the end.
+// pointed inside it (the data folder's name has a blank, like Application Support), and a
+// private runtime folder. The stand-in records into records(). Every stand-in still running is
+// killed at the end.
 class LauncherInstall {
  public:
-  // The install goes into a folder of this name inside the temporary folder.
-  explicit LauncherInstall(std::string appFolderName = "app");
+  // The install goes into a folder of this name inside the temporary folder, and the user's data
+  // into the other.
+  explicit LauncherInstall(std::string appFolderName = "app",
+                           std::string dataFolderName = "data home");
   LauncherInstall(const LauncherInstall&) = delete;
   LauncherInstall& operator=(const LauncherInstall&) = delete;
   ~LauncherInstall();
@@ -26,7 +29,10 @@ class LauncherInstall {
   std::filesystem::path resources() const { return root() / appFolder_ / "share" / "quillfen"; }
   std::filesystem::path engine() const { return resources() / "Engine" / "dosbox-x"; }
   std::filesystem::path records() const { return root() / "records"; }
-  std::filesystem::path dataFolder() const { return root() / "data home"; }
+  std::filesystem::path dataFolder() const { return root() / dataFolder_; }
+  std::filesystem::path supportFolder() const { return dataFolder() / "Quillfen"; }
+  std::filesystem::path driveC() const { return supportFolder() / "drive-c"; }
+  std::filesystem::path runtimeFolder() const { return root() / "runtime"; }
   std::filesystem::path configFile() const { return dataFolder() / "Quillfen" / "dosbox-x.conf"; }
   std::filesystem::path preferencesFile() const {
     return root() / "config" / "Quillfen" / "preferences.ini";
@@ -45,6 +51,7 @@ class LauncherInstall {
   TempFolder folder_;
   ScopedEnvironment environment_;
   std::string appFolder_;
+  std::string dataFolder_;
 };
 
 }  // namespace quillfen::testing

@@ -15,11 +15,14 @@
 #include "core/launcher_error.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/controller_harness.h"
+#include "tests/support/fault_install.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultInstall;
+using testing::kUnprivilegedId;
 using testing::readFile;
 using testing::waitFor;
 using testing::writeFile;
@@ -27,104 +30,6 @@ using testing::writeFile;
 const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
 const std::string kRunning4x =
     "Running at 4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920 \xE2\x80\x94 play in the game window.";
-
-// Permissions stop nobody who is root, so as root the probe runs as this user instead.
-constexpr uid_t kUnprivilegedId = 65534;
-
-struct ProbeOutput {
-  int exitStatus = -1;
-  std::string text;
-
-  std::vector<std::string> statuses() const {
-    std::vector<std::string> found;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-      const auto end = text.find('\n', start);
-      const std::string line = text.substr(start, end - start);
-      if (line.rfind("status: ", 0) == 0) {
-        found.push_back(line.substr(8));
-      }
-      start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return found;
-  }
-  std::string lastStatus() const {
-    const auto all = statuses();
-    return all.empty() ? "" : all.back();
-  }
-};
-
-// The launcher's install in a folder that the probe's user owns, with the probe and a copy of the
-// stand-in inside it.
-class FaultInstall : public testing::LauncherInstall {
- public:
-  explicit FaultInstall(std::string appFolder = "app") : LauncherInstall(std::move(appFolder)) {
-    fs::remove(engine());
-    fs::copy_file(testing::standInEmulator(), engine());
-    fs::create_directories(root() / "probe");
-    fs::copy_file(QLF_FAULT_PROBE, probe());
-  }
-  fs::path probe() const { return root() / "probe" / "fault_probe"; }
-  fs::path supportFolder() const { return dataFolder() / "Quillfen"; }
-
-  // Runs the probe as its own process, as the unprivileged user when the test is root.
-  // Starts the probe as its own process: its standard output goes to `output` (when not -1), and
-  // as root it can run as the unprivileged user instead.
-  pid_t startProbe(const std::vector<std::string>& actions, int output, bool dropPrivileges) {
-    std::vector<std::string> arguments{probe().string(), executable().string()};
-    arguments.insert(arguments.end(), actions.begin(), actions.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (output >= 0) {
-        ::dup2(output, STDOUT_FILENO);
-      }
-      if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-                             ::setuid(kUnprivilegedId) != 0)) {
-        ::_exit(126);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return child;
-  }
-
-  // Runs the probe to its end, as the unprivileged user when the test is root.
-  ProbeOutput runProbe(const std::vector<std::string>& actions) {
-    const bool dropPrivileges = ::geteuid() == 0;
-    if (dropPrivileges) {
-      handOverTo(kUnprivilegedId);
-    }
-    int pipeEnds[2];
-    EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    const pid_t child = startProbe(actions, pipeEnds[1], dropPrivileges);
-    ::close(pipeEnds[1]);
-    ProbeOutput output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-      output.text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    output.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return output;
-  }
-
-  // Everything in the install becomes the user's, as it would be in their own home.
-  void handOverTo(uid_t user) {
-    std::error_code ec;
-    ::lchown(root().c_str(), user, user);
-    for (auto it = fs::recursive_directory_iterator(root(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      ::lchown(it->path().c_str(), user, user);
-    }
-  }
-};
 
 // ---- The support folder -------------------------------------------------------------------
 
@@ -211,6 +116,21 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
     std::error_code ec;
     fs::permissions(install.supportFolder(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
+}
+
+// As after a system-wide install: the player may not write into the game folder, and the game's
+// saves still land in the player's own drive-c.
+TEST(SupportFolderFaults, AGameFolderThePlayerMayNotWriteToKeepsTheSavesInDriveC) {
+  FaultInstall install("pr\xC3\xA9 fix", "h\xC3\xB6me");
+  install.environment().set("QLF_STANDIN_SAVE", "SAVED.TXT");
+  const fs::path game = install.resources() / "dos";
+  fs::permissions(game, fs::perms(0555));
+  const auto output =
+      install.runProbe({"play", "await=" + (install.driveC() / "SAVED.TXT").string()});
+  EXPECT_TRUE(output.awaited()) << output.text;
+  EXPECT_EQ(output.statuses().at(1), kRunning4x) << output.text;
+  EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
+  fs::permissions(game, fs::perms::owner_all);
 }
 
 TEST(SupportFolderFaults, AFolderThatDisappearsBetweenTwoStartsIsMadeAgain) {

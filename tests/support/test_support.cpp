@@ -186,6 +186,16 @@ std::vector<pid_t> zombieChildren() {
   return zombies;
 }
 
+std::vector<pid_t> liveChildren() {
+  std::vector<pid_t> live;
+  for (const auto& child : childrenOfThisProcess()) {
+    if (child.state != 'Z') {
+      live.push_back(child.pid);
+    }
+  }
+  return live;
+}
+
 std::vector<std::string> StandInRun::arguments() const {
   std::vector<std::string> result;
   const std::string data = readFile(folder / "args");

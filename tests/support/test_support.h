@@ -59,6 +59,8 @@ int threadCount();
 int openDescriptorCount();
 // Children of this process that are zombies.
 std::vector<pid_t> zombieChildren();
+// Children of this process that have not ended.
+std::vector<pid_t> liveChildren();
 
 // What the stand-in emulator recorded for one run.
 struct StandInRun {

@@ -13,13 +13,15 @@
 
 namespace {
 
-const std::filesystem::path kMapper = "/home/someone/.local/share/Quillfen/mapper-qlf.map";
-const std::filesystem::path kGame = "/usr/share/quillfen/dos";
+const std::filesystem::path kSupport = "/home/someone/.local/share/Quillfen";
+const quillfen::ConfigPaths kPaths{kSupport / "mapper-qlf.map",
+                                   kSupport / "captures",
+                                   {"/usr/share/quillfen/dos", kSupport / "drive-c"}};
 
 void configurationText(benchmark::State& state) {
   const auto& option = quillfen::sizeOptions()[3];
   for (auto _ : state) {
-    auto text = quillfen::emulatorConfigText(option, kMapper, kGame);
+    auto text = quillfen::emulatorConfigText(option, kPaths);
     benchmark::DoNotOptimize(text);
   }
 }

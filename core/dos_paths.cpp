@@ -70,8 +70,12 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
 // install or another game folder is followed at the next start.
 Status makeLink(const fs::path& link, const fs::path& target) {
-  const fs::path temporary = link.parent_path() / ("." + link.filename().string() + ".tmp-" +
-                                                   std::to_string(static_cast<long>(::getpid())));
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+  std::string name(".");
+  name.append(link.filename().string())
+      .append(".tmp-")
+      .append(std::to_string(static_cast<long>(::getpid())));
+  const fs::path temporary = link.parent_path() / name;
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {
     return systemError(errno, "Cannot make link " + link.string());

@@ -64,7 +64,8 @@ TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
   testing::FaultInstall install("pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF", "h\xC3\xB6me/.local/share");
   useRealEngine(install);
   const fs::path game = install.resources() / "dos";
-  writeFile(game / "QLF.BAT", "@echo off\r\necho saved > SAVED.TXT\r\ntype QLF.BAT > COPY.TXT\r\nexit\r\n");
+  writeFile(game / "QLF.BAT",
+            "@echo off\r\necho saved > SAVED.TXT\r\ntype QLF.BAT > COPY.TXT\r\nexit\r\n");
   fs::permissions(game, fs::perms(0555));
   // The player's own process must reach the X server of the test too.
   if (const char* authority = std::getenv("XAUTHORITY"); authority != nullptr && ::geteuid() == 0) {

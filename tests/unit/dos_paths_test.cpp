@@ -79,8 +79,13 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
     bool overlayLinked;
   };
   const Case cases[] = {
-      {"a Latin install, an ASCII home", "pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF \xC5\x81", "home", true,
-       {}, true, false},
+      {"a Latin install, an ASCII home",
+       "pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF \xC5\x81",
+       "home",
+       true,
+       {},
+       true,
+       false},
       {"a Cyrillic install and home", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B",
        "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0", true, "run/user/Quillfen", true, true},
       {"a CJK home, no runtime folder", "app", "\xE6\xB8\xB8\xE6\x88\x8F", false, "tmp/quillfen-",
@@ -92,10 +97,9 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
     const auto folders = makeFolders(c.install, c.home);
     const auto paths = resolve(folders);
     ASSERT_TRUE(paths) << paths.error().description;
-    const fs::path linkFolder = c.expectedFolder.empty() ? support_
-                                : c.expectedFolder == "tmp/quillfen-"
-                                    ? privateShared()
-                                    : root() / c.expectedFolder;
+    const fs::path linkFolder = c.expectedFolder.empty()              ? support_
+                                : c.expectedFolder == "tmp/quillfen-" ? privateShared()
+                                                                      : root() / c.expectedFolder;
     EXPECT_EQ(paths.value().game, c.gameLinked ? linkFolder / "game" : folders.game);
     EXPECT_EQ(paths.value().overlay, c.overlayLinked ? linkFolder / "drive-c" : folders.overlay);
     for (const auto& [path, folder] :
@@ -145,7 +149,7 @@ TEST_F(DriveCPathsTest, LinksFollowAMovedInstall) {
   const fs::path moved = root() / "\xC3\xA9t\xC3\xA9" / "new" / "dos";
   fs::create_directories(moved.parent_path());
   fs::rename(before.game, moved);
-  fs::create_symlink("/nowhere", support_ / ("." "game.tmp-" + std::to_string(::getpid())));
+  fs::create_symlink("/nowhere", support_ / (".game.tmp-" + std::to_string(::getpid())));
   const auto after = resolve({moved, before.overlay});
   ASSERT_TRUE(after);
   EXPECT_EQ(fs::read_symlink(after.value().game), moved);

@@ -2,6 +2,24 @@
 
 namespace quillfen::gtk {
 
+namespace {
+
+// The list inside the drop-down's pop-up, whose rows the user picks from.
+GtkWidget* popupList(GtkWidget* widget) {
+  if (GTK_IS_LIST_VIEW(widget)) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = popupList(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 GtkStatusLine::GtkStatusLine() {
   label_.set_xalign(0.0F);
   label_.set_single_line_mode(true);
@@ -15,11 +33,36 @@ void GtkStatusLine::setText(std::string_view text) {
 }
 
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
+  list_ = popupList(GTK_WIDGET(dropDown_.gobj()));
+  // On the main thread, for both signals. A pick from the list first lets the drop-down take the
+  // row, which reports a change only when the row differs, and then reaches the list's handler
+  // below, which acts for every pick; a change that comes some other way acts here.
   dropDown_.property_selected().signal_changed().connect([this] {
-    if (!changingFromCode_ && action_) {
-      action_();
+    if (!changingFromCode_ && !insideListActivation()) {
+      userPicked();
     }
   });
+  if (list_ != nullptr) {
+    g_signal_connect_after(list_, "activate",
+                           G_CALLBACK(+[](GtkListView*, guint, gpointer chooser) {
+                             static_cast<GtkSizeChooser*>(chooser)->userPicked();
+                           }),
+                           this);
+  }
+}
+
+bool GtkSizeChooser::insideListActivation() const {
+  if (list_ == nullptr) {
+    return false;
+  }
+  const GSignalInvocationHint* hint = g_signal_get_invocation_hint(list_);
+  return hint != nullptr && hint->signal_id == g_signal_lookup("activate", GTK_TYPE_LIST_VIEW);
+}
+
+void GtkSizeChooser::userPicked() {
+  if (action_) {
+    action_();
+  }
 }
 
 void GtkSizeChooser::addItem(std::string_view title) {

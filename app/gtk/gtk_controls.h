@@ -20,8 +20,9 @@ class GtkStatusLine final : public StatusLine {
   Gtk::Label label_;
 };
 
-// The size chooser: a drop-down over a string list. Filling and selecting from code never runs
-// its action; only the user's choice does.
+// The size chooser: a drop-down over a string list. Every pick of the user's runs its action once,
+// also a pick of the row that is already selected (the drop-down itself reports only changes).
+// Filling and selecting from code never runs it.
 class GtkSizeChooser final : public SizeChooser {
  public:
   GtkSizeChooser();
@@ -34,10 +35,15 @@ class GtkSizeChooser final : public SizeChooser {
   Gtk::DropDown& widget() { return dropDown_; }
 
  private:
+  void userPicked();
+  bool insideListActivation() const;
+
   Glib::RefPtr<Gtk::StringList> items_;
   Gtk::DropDown dropDown_;
   std::function<void()> action_;
   bool changingFromCode_ = false;
+  // The list in the drop-down's pop-up; owned by the drop-down.
+  GtkWidget* list_ = nullptr;
 };
 
 }  // namespace quillfen::gtk

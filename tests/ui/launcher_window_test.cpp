@@ -267,6 +267,86 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   EXPECT_NE(process(), nullptr);
 }
 
+// The list in the drop-down's pop-up, once it is open.
+GtkWidget* openPopupList(Gtk::DropDown& dropDown) {
+  // What Space or Enter on the focused drop-down, or a click on it, does.
+  g_signal_emit_by_name(dropDown.gobj(), "activate");
+  std::function<GtkWidget*(GtkWidget*)> find = [&find](GtkWidget* widget) -> GtkWidget* {
+    if (GTK_IS_LIST_VIEW(widget)) {
+      return widget;
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      if (GtkWidget* found = find(child)) {
+        return found;
+      }
+    }
+    return nullptr;
+  };
+  GtkWidget* list = find(GTK_WIDGET(dropDown.gobj()));
+  EXPECT_NE(list, nullptr);
+  EXPECT_TRUE(runLoopUntil([&] { return list != nullptr && gtk_widget_get_mapped(list); }));
+  return list;
+}
+
+// A pick of row `index` from the open pop-up, by the steps of a click on the row (`pointer`:
+// pressing selects the row, releasing activates it), or of the keyboard (moving to the row selects
+// it, Enter activates it).
+void pickRow(Gtk::DropDown& dropDown, guint index, bool pointer) {
+  GtkWidget* list = openPopupList(dropDown);
+  GtkWidget* row = gtk_widget_get_first_child(list);
+  for (guint i = 0; i < index && row != nullptr; ++i) {
+    row = gtk_widget_get_next_sibling(row);
+  }
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(gtk_widget_activate_action(row, "listitem.select", "(bb)", FALSE, FALSE));
+  if (pointer) {
+    ASSERT_TRUE(gtk_widget_activate_action(list, "list.activate-item", "u", index));
+  } else {
+    // The row's key binding for Enter.
+    ASSERT_TRUE(gtk_widget_activate(row));
+  }
+  runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
+}
+
+// Every pick acts once: re-picking the selected row saves it and restarts a running emulator,
+// picking another row restarts once, not twice.
+TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
+  launch();
+  auto& chooser = shell_->sizeChooser().widget();
+  std::size_t runs = 1;
+  ASSERT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() == runs; }));
+  struct Case {
+    const char* name;
+    guint row;
+    bool pointer;
+  };
+  for (const Case& c :
+       {Case{"the selected row by keyboard", 3, false},
+        Case{"the selected row by pointer", 3, true}, Case{"another row by pointer", 1, true},
+        Case{"another row by keyboard", 5, false}, Case{"the selected row again", 5, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(install_.preferencesFile());
+    pickRow(chooser, c.row, c.pointer);
+    EXPECT_EQ(chooser.get_selected(), c.row);
+    EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), c.row);
+    ++runs;
+    EXPECT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() >= runs; }));
+    runLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(standInRuns(install_.records()).size(), runs);
+    EXPECT_EQ(status().rfind("Running at ", 0), 0u) << status();
+  }
+  // While nothing runs, a re-pick saves and says so.
+  click(shell_->window()->stopButton());
+  EXPECT_TRUE(
+      runLoopUntil([&] { return status() == "DOSBox stopped. Click Play to launch again."; }));
+  fs::remove_all(install_.preferencesFile());
+  pickRow(chooser, 5, false);
+  EXPECT_EQ(status(), "Screen size set to fullscreen (desktop). Click Play when ready.");
+  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 5);
+  EXPECT_EQ(standInRuns(install_.records()).size(), runs);
+}
+
 TEST_F(LauncherWindowTest, ClosingTheWindowStopsTheEmulatorAndEndsTheApplication) {
   auto& window = launch();
   const auto run = runOf(process());

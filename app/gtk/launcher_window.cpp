@@ -6,10 +6,12 @@ namespace quillfen::gtk {
 
 namespace {
 
+// In points, which GTK scales by the desktop's text size (gtk-xft-dpi) as it does the default
+// font: 13 and 11 pixels at the default 96 dpi, larger for a user who asks for larger text.
 constexpr const char* kStyleSheet = R"css(
-.qlf-status { font-size: 13px; }
-.qlf-caption { font-size: 13px; font-weight: 600; }
-.qlf-note { font-size: 11px; }
+.qlf-status { font-size: 9.75pt; }
+.qlf-caption { font-size: 9.75pt; font-weight: 600; }
+.qlf-note { font-size: 8.25pt; }
 )css";
 
 void installStyleSheet(Gtk::Widget& anyWidget) {
@@ -83,6 +85,12 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
   root_.addConstraint(infoLabel_, A::leading, R::equal, nullptr, A::leading, 20);
   root_.addConstraint(infoLabel_, A::trailing, R::equal, nullptr, A::trailing, -20);
   root_.addConstraint(infoLabel_, A::bottom, R::lessOrEqual, nullptr, A::bottom, -16);
+  // Slack at the default text size; with larger text they widen the window rather than let the
+  // chooser or Stop run past its edge. The chooser keeps its least width where that is enough,
+  // which the bound alone would leave to the solver.
+  root_.addConstraint(chooser, A::trailing, R::lessOrEqual, nullptr, A::trailing, -20);
+  root_.addConstraint(stopButton_, A::trailing, R::lessOrEqual, nullptr, A::trailing, -20);
+  root_.addConstraint(chooser, A::width, R::equal, 200, false);
 }
 
 LauncherWindow::~LauncherWindow() {

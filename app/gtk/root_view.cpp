@@ -66,10 +66,10 @@ void RootView::addConstraint(Gtk::Widget& item, Attribute attribute, Relation re
 }
 
 void RootView::addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation,
-                             double constant) {
-  GtkConstraint* constraint =
-      gtk_constraint_new_constant(GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute),
-                                  toGtk(relation), constant, GTK_CONSTRAINT_STRENGTH_REQUIRED);
+                             double constant, bool required) {
+  GtkConstraint* constraint = gtk_constraint_new_constant(
+      GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute), toGtk(relation), constant,
+      required ? GTK_CONSTRAINT_STRENGTH_REQUIRED : GTK_CONSTRAINT_STRENGTH_MEDIUM);
   layout_->add_constraint(Glib::wrap(constraint));
 }
 

@@ -21,8 +21,10 @@ class RootView final : public Gtk::Widget {
   // item.attribute (relation) other.attribute + constant; a null `other` is this view.
   void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, Gtk::Widget* other,
                      Attribute otherAttribute, double constant);
-  // item.attribute (relation) constant.
-  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, double constant);
+  // item.attribute (relation) constant; a preference only, that gives way to every required
+  // constraint, when `required` is false.
+  void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, double constant,
+                     bool required = true);
 
  private:
   Glib::RefPtr<Gtk::ConstraintLayout> layout_;

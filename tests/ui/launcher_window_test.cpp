@@ -190,6 +190,70 @@ TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   EXPECT_EQ(root.get_width(), 480);
 }
 
+// The desktop's text size (what "Large Text" and the scaling settings set): the status line,
+// caption and note grow with it like the rest of the window's text, and the window grows as much
+// as its content needs, with nothing clipped or overlapping.
+TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  struct Heights {
+    double status, caption, note;
+  };
+  std::optional<Heights> atDefault;
+  for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+    shell_.reset();
+    auto& window = launch();
+    runLoopFor(std::chrono::milliseconds(50));
+    auto& root = window.rootView();
+    auto& statusLabel = shell_->statusLine().widget();
+    const std::vector<std::pair<const char*, Gtk::Widget*>> widgets{
+        {"status", &statusLabel},
+        {"caption", &window.sizeLabel()},
+        {"chooser", &shell_->sizeChooser().widget()},
+        {"play", &window.playButton()},
+        {"stop", &window.stopButton()},
+        {"note", &window.infoLabel()}};
+    std::vector<Bounds> bounds;
+    for (const auto& [name, widget] : widgets) {
+      const Bounds b = boundsIn(*widget, root);
+      // Inside the window, and given at least the height its text needs.
+      EXPECT_GE(b.x, 0) << name;
+      EXPECT_GE(b.y, 0) << name;
+      EXPECT_LE(b.right(), root.get_width()) << name;
+      EXPECT_LE(b.bottom(), root.get_height()) << name;
+      int minimum = 0, natural = 0, ignored = 0;
+      widget->measure(Gtk::Orientation::VERTICAL, static_cast<int>(b.width), minimum, natural,
+                      ignored, ignored);
+      EXPECT_GE(b.height + 0.5, minimum) << name;
+      for (std::size_t i = 0; i < bounds.size(); ++i) {
+        const bool apart = b.x >= bounds[i].right() || bounds[i].x >= b.right() ||
+                           b.y >= bounds[i].bottom() || bounds[i].y >= b.bottom();
+        EXPECT_TRUE(apart) << name << " overlaps " << widgets[i].first;
+      }
+      bounds.push_back(b);
+    }
+    const Heights heights{bounds[0].height, bounds[1].height, bounds[5].height};
+    if (scale == 1.0) {
+      EXPECT_EQ(root.get_width(), 480);
+      EXPECT_EQ(root.get_height(), 220);
+      atDefault = heights;
+    } else {
+      ASSERT_TRUE(atDefault);
+      EXPECT_GE(root.get_width(), 480);
+      EXPECT_GE(root.get_height(), 220);
+      // In proportion, give or take the rounding of whole pixels per line.
+      EXPECT_NEAR(heights.status / atDefault->status, scale, 0.15);
+      EXPECT_NEAR(heights.caption / atDefault->caption, scale, 0.15);
+      EXPECT_GT(heights.note, atDefault->note * (scale - 0.15));
+    }
+    window.window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+}
+
 TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
   struct Case {
     std::optional<std::int64_t> saved;

@@ -1,10 +1,11 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
-//   window_screenshot OUTPUT.png
-// It runs under Xvfb like the UI tests, with the stand-in emulator as the engine.
+//   window_screenshot OUTPUT.png [TEXT_SCALE]
+// TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default. It runs under Xvfb like the UI tests, with the stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
@@ -25,13 +26,15 @@ void runLoopFor(std::chrono::milliseconds duration) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !gtk_init_check()) {
-    std::fprintf(stderr, "usage, under a display: window_screenshot OUTPUT.png\n");
+  if (argc < 2 || argc > 3 || !gtk_init_check()) {
+    std::fprintf(stderr, "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE]\n");
     return 2;
   }
+  const double textScale = argc == 3 ? std::atof(argv[2]) : 1.0;
   const auto application =
       Gtk::Application::create("org.quillfen.Screenshot", Gio::Application::Flags::NON_UNIQUE);
   application->register_application();
+  Gtk::Settings::get_default()->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * textScale);
   int result = 1;
   {
     quillfen::testing::LauncherInstall install;

@@ -34,6 +34,9 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
   using R = RootView::Relation;
 
   window_.set_default_size(kContentWidth, kContentHeight);
+  // The content, not the window, is 480 × 220: under Wayland the window's size also holds the
+  // title bar that GTK draws itself.
+  root_.set_size_request(kContentWidth, kContentHeight);
   window_.set_resizable(false);
   window_.set_title("Quillfen");
   // Closing hides it and keeps it, so the window and its controls live as long as the controller.

@@ -1,6 +1,7 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
 //   window_screenshot OUTPUT.png [TEXT_SCALE]
-// TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default. It runs under Xvfb like the UI tests, with the stand-in emulator as the engine.
+// TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default. It runs under Xvfb
+// like the UI tests, with the stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>

@@ -5,13 +5,13 @@ namespace quillfen::gtk {
 namespace {
 
 // The list inside the drop-down's pop-up, whose rows the user picks from.
-GtkWidget* popupList(GtkWidget* widget) {
+GtkWidget* findListView(GtkWidget* widget) {
   if (GTK_IS_LIST_VIEW(widget)) {
     return widget;
   }
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
        child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = popupList(child)) {
+    if (GtkWidget* found = findListView(child)) {
       return found;
     }
   }
@@ -33,7 +33,7 @@ void GtkStatusLine::setText(std::string_view text) {
 }
 
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
-  list_ = popupList(GTK_WIDGET(dropDown_.gobj()));
+  list_ = findListView(GTK_WIDGET(dropDown_.gobj()));
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
   // below, which acts for every pick; a change that comes some other way acts here.

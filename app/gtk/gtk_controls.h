@@ -33,6 +33,8 @@ class GtkSizeChooser final : public SizeChooser {
   // Runs on the main thread when the user picks an item.
   void setAction(std::function<void()> action);
   Gtk::DropDown& widget() { return dropDown_; }
+  // The list inside the drop-down's pop-up, whose rows the user picks from.
+  GtkWidget* popupList() const { return list_; }
 
  private:
   void userPicked();

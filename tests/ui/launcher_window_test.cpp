@@ -332,22 +332,10 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
 }
 
 // The list in the drop-down's pop-up, once it is open.
-GtkWidget* openPopupList(Gtk::DropDown& dropDown) {
+GtkWidget* openPopupList(gtk::GtkSizeChooser& chooser) {
   // What Space or Enter on the focused drop-down, or a click on it, does.
-  g_signal_emit_by_name(dropDown.gobj(), "activate");
-  std::function<GtkWidget*(GtkWidget*)> find = [&find](GtkWidget* widget) -> GtkWidget* {
-    if (GTK_IS_LIST_VIEW(widget)) {
-      return widget;
-    }
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-      if (GtkWidget* found = find(child)) {
-        return found;
-      }
-    }
-    return nullptr;
-  };
-  GtkWidget* list = find(GTK_WIDGET(dropDown.gobj()));
+  g_signal_emit_by_name(chooser.widget().gobj(), "activate");
+  GtkWidget* list = chooser.popupList();
   EXPECT_NE(list, nullptr);
   EXPECT_TRUE(runLoopUntil([&] { return list != nullptr && gtk_widget_get_mapped(list); }));
   return list;
@@ -356,8 +344,8 @@ GtkWidget* openPopupList(Gtk::DropDown& dropDown) {
 // A pick of row `index` from the open pop-up, by the steps of a click on the row (`pointer`:
 // pressing selects the row, releasing activates it), or of the keyboard (moving to the row selects
 // it, Enter activates it).
-void pickRow(Gtk::DropDown& dropDown, guint index, bool pointer) {
-  GtkWidget* list = openPopupList(dropDown);
+void pickRow(gtk::GtkSizeChooser& chooser, guint index, bool pointer) {
+  GtkWidget* list = openPopupList(chooser);
   GtkWidget* row = gtk_widget_get_first_child(list);
   for (guint i = 0; i < index && row != nullptr; ++i) {
     row = gtk_widget_get_next_sibling(row);
@@ -377,7 +365,7 @@ void pickRow(Gtk::DropDown& dropDown, guint index, bool pointer) {
 // picking another row restarts once, not twice.
 TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
   launch();
-  auto& chooser = shell_->sizeChooser().widget();
+  auto& chooser = shell_->sizeChooser();
   std::size_t runs = 1;
   ASSERT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() == runs; }));
   struct Case {
@@ -392,7 +380,7 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
     SCOPED_TRACE(c.name);
     fs::remove_all(install_.preferencesFile());
     pickRow(chooser, c.row, c.pointer);
-    EXPECT_EQ(chooser.get_selected(), c.row);
+    EXPECT_EQ(chooser.widget().get_selected(), c.row);
     EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), c.row);
     ++runs;
     EXPECT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() >= runs; }));

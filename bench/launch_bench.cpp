@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,18 +53,39 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments) {
+// A program to measure: its command line, and a renderer forced on it (none: the environment
+// as it is, without GSK_RENDERER).
+struct Command {
+  std::vector<std::string> arguments;
+  std::string renderer;
+};
+
+pid_t spawn(const Command& command) {
   std::vector<char*> argv;
-  for (const auto& argument : arguments) {
+  for (const auto& argument : command.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).rfind("GSK_RENDERER=", 0) != 0) {
+      variables.emplace_back(*variable);
+    }
+  }
+  if (!command.renderer.empty()) {
+    variables.push_back("GSK_RENDERER=" + command.renderer);
+  }
+  std::vector<char*> envp;
+  for (auto& variable : variables) {
+    envp.push_back(variable.data());
+  }
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -205,14 +227,20 @@ int main(int argc, char** argv) {
 
   Install install(launcher);
   std::map<std::string, std::vector<double>> coldStart;
-  const std::map<std::string, std::vector<std::string>> commands{
-      {"launcher", {install.files.executable().string()}},
-      {"a", {baselineWindow, standIn}},
-      {"b", {"/bin/sh", "-c", "exec \"$0\"", standIn}},
+  // The launcher as it ships (its own renderer choice), and with each of GTK's two renderers
+  // forced; baseline (a) always with GTK's defaults.
+  const std::map<std::string, Command> commands{
+      {"launcher", {{install.files.executable().string()}, ""}},
+      {"launcher-gl", {{install.files.executable().string()}, "gl"}},
+      {"launcher-cairo", {{install.files.executable().string()}, "cairo"}},
+      {"a", {{baselineWindow, standIn}, ""}},
+      {"b", {{"/bin/sh", "-c", "exec \"$0\"", standIn}, ""}},
   };
+  const std::vector<std::string> launchers{"launcher", "launcher-gl", "launcher-cairo"};
+  const std::vector<std::string> everyone{"launcher", "launcher-gl", "launcher-cairo", "a", "b"};
   // One warm-up round of each fills the file cache.
   for (int round = -1; round < rounds; ++round) {
-    for (const std::string who : {"launcher", "a", "b"}) {
+    for (const std::string& who : everyone) {
       const fs::path records = install.freshRecords(round + 1, who);
       const long long start = nowNanoseconds();
       const pid_t pid = spawn(commands.at(who));
@@ -249,7 +277,7 @@ int main(int argc, char** argv) {
   // Idle cost and memory over a quiet window, emulator running.
   std::map<std::string, ProcessCost> idle;
   std::map<std::string, ProcessCost> memory;
-  for (const std::string who : {"launcher", "a"}) {
+  for (const std::string who : {"launcher", "launcher-gl", "launcher-cairo", "a"}) {
     const fs::path records = install.freshRecords(9999, who);
     const pid_t pid = spawn(commands.at(who));
     const auto run = waitForRun(records);
@@ -274,19 +302,31 @@ int main(int argc, char** argv) {
   const auto perSecond = [&](const std::string& who) {
     return static_cast<double>(idle[who].contextSwitches) / idleSeconds;
   };
-  printTable({
-      {"Cold start to emulator", median(coldStart["launcher"]), median(coldStart["a"]),
-       median(coldStart["b"]), "ms"},
-      {"Restart: size change to new emulator", median(restartTotal), std::nullopt, std::nullopt,
-       "ms"},
-      {"Restart: the launcher's own share", median(restartOwn), std::nullopt, std::nullopt, "ms"},
-      {"Idle CPU time", idle["launcher"].cpuSeconds * 1000, idle["a"].cpuSeconds * 1000,
-       std::nullopt, "ms"},
-      {"Idle wake-ups", perSecond("launcher"), perSecond("a"), std::nullopt, "/s"},
-      {"Peak resident memory", memory["launcher"].peakKilobytes / 1024.0,
-       memory["a"].peakKilobytes / 1024.0, std::nullopt, "MiB"},
-      {"Steady resident memory", memory["launcher"].residentKilobytes / 1024.0,
-       memory["a"].residentKilobytes / 1024.0, std::nullopt, "MiB"},
-  });
+  const auto variant = [&commands](const std::string& who) {
+    const std::string& renderer = commands.at(who).renderer;
+    return renderer.empty() ? std::string() : " (GSK_RENDERER=" + renderer + ")";
+  };
+  std::vector<Row> rows;
+  for (const auto& who : launchers) {
+    rows.push_back({"Cold start to emulator" + variant(who), median(coldStart[who]),
+                    median(coldStart["a"]), median(coldStart["b"]), "ms"});
+  }
+  for (const auto& who : launchers) {
+    rows.push_back({"Peak resident memory" + variant(who), memory[who].peakKilobytes / 1024.0,
+                    memory["a"].peakKilobytes / 1024.0, std::nullopt, "MiB"});
+  }
+  rows.insert(rows.end(),
+              {
+                  {"Restart: size change to new emulator", median(restartTotal), std::nullopt,
+                   std::nullopt, "ms"},
+                  {"Restart: the launcher's own share", median(restartOwn), std::nullopt,
+                   std::nullopt, "ms"},
+                  {"Idle CPU time", idle["launcher"].cpuSeconds * 1000, idle["a"].cpuSeconds * 1000,
+                   std::nullopt, "ms"},
+                  {"Idle wake-ups", perSecond("launcher"), perSecond("a"), std::nullopt, "/s"},
+                  {"Steady resident memory", memory["launcher"].residentKilobytes / 1024.0,
+                   memory["a"].residentKilobytes / 1024.0, std::nullopt, "MiB"},
+              });
+  printTable(rows);
   return 0;
 }

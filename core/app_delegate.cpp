@@ -79,6 +79,9 @@ void AppDelegate::playGame() {
   auto task = std::make_unique<Task>();
   task->setExecutable(executable.value());
   task->setArguments(emulatorArguments(row, configFile.value()));
+  if (services_.emulatorEnvironment) {
+    task->setEnvironment(*services_.emulatorEnvironment);
+  }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler(
       [queue = services_.mainQueue, controller = weak_from_this(), startNumber] {

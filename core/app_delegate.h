@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/main_queue.h"
@@ -22,6 +25,9 @@ struct AppServices {
   std::unique_ptr<UserFolders> userFolders;
   // Shared with the waiter threads of running emulators, which post to it.
   std::shared_ptr<MainQueue> mainQueue;
+  // The emulator's environment, one NAME=VALUE entry each; absent, it gets the launcher's own.
+  // A shell that changes its own environment for its toolkit passes the one it started with.
+  std::optional<std::vector<std::string>> emulatorEnvironment;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status

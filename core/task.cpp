@@ -81,6 +81,10 @@ void Task::setTerminationHandler(TerminationHandler handler) {
   handler_ = std::move(handler);
 }
 
+void Task::setEnvironment(std::vector<std::string> variables) {
+  environment_ = std::move(variables);
+}
+
 Status Task::launch() {
   const std::string what = "Cannot start " + executable_.string();
   if (shared_) {
@@ -103,9 +107,17 @@ Status Task::launch() {
     return systemError(rc, what);
   }
 
+  std::vector<char*> envp;
+  if (environment_) {
+    envp.reserve(environment_->size() + 1);
+    for (auto& variable : *environment_) {
+      envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+  }
   pid_t pid = -1;
-  if (int rc =
-          ::posix_spawn(&pid, executable_.c_str(), nullptr, attributes.get(), argv.data(), environ);
+  if (int rc = ::posix_spawn(&pid, executable_.c_str(), nullptr, attributes.get(), argv.data(),
+                             environment_ ? envp.data() : environ);
       rc != 0) {
     return systemError(rc, what);
   }

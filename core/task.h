@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class Task {
   // Each entry becomes exactly one argument; no shell is involved. The program name is supplied.
   void setArguments(std::vector<std::string> arguments);
   void setTerminationHandler(TerminationHandler handler);
+  // The child's environment, one NAME=VALUE entry each; without it, the child gets this process's.
+  void setEnvironment(std::vector<std::string> variables);
 
   // Starts the child. Fails with the system's error when the system refuses the start (not
   // executable, not a program, a folder, …); the handler is then never called.
@@ -54,6 +57,7 @@ class Task {
 
   std::filesystem::path executable_;
   std::vector<std::string> arguments_;
+  std::optional<std::vector<std::string>> environment_;
   TerminationHandler handler_;
   std::shared_ptr<Shared> shared_;
 };

@@ -4,6 +4,7 @@
 //   QLF_STANDIN_DIR   folder for the records; each run writes <dir>/<pid>/ with
 //                       args        every argument after the program name, each ended by a NUL
 //                       conf        the bytes of the file named after -conf (absent if unreadable)
+//                       env         its environment, each NAME=VALUE ended by a NUL
 //                       clock       CLOCK_MONOTONIC in nanoseconds at the start of main
 //                       mount       "ok" when [autoexec] mounted drive C, else "failed"
 //                       game        the path through which QLF.BAT was reached (absent if not)
@@ -40,6 +41,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -191,6 +194,12 @@ int main(int argc, char** argv) {
       }
     }
     writeFile(recordFolder + "/args", arguments);
+    std::string variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      variables += *variable;
+      variables += '\0';
+    }
+    writeFile(recordFolder + "/env", variables);
     if (!configFile.empty()) {
       std::ifstream in(configFile, std::ios::binary);
       if (in) {

@@ -23,7 +23,7 @@ void LauncherShell::activate() {
   controller_->applicationDidFinishLaunching(*builder_);
 }
 
-int runLauncher(const char* programName) {
+int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment) {
   if (!gtk_init_check()) {
     std::cerr << "quillfen: cannot open a display. Start Quillfen from a desktop session, or set "
                  "DISPLAY or WAYLAND_DISPLAY.\n";
@@ -48,7 +48,7 @@ int runLauncher(const char* programName) {
     return application->run(1, arguments);
   }
 
-  LauncherShell shell(*application, linux_platform::linuxServices());
+  LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment)));
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
 

@@ -3,6 +3,8 @@
 #include <gtkmm.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/launcher_window.h"
@@ -40,7 +42,7 @@ class LauncherShell {
 
 // The program: opens the display, runs the application (or hands over to the one that runs
 // already) and answers the exit status. It takes no arguments, so that GTK's own option parsing
-// cannot turn one into an action.
-int runLauncher(const char* programName);
+// cannot turn one into an action. The emulator gets `emulatorEnvironment`.
+int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment);
 
 }  // namespace quillfen::gtk

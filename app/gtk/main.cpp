@@ -1,7 +1,13 @@
 #include "app/gtk/launcher_shell.h"
 #include "platform/linux/standard_streams.h"
+#include "platform/linux/startup_environment.h"
 
 int main(int argc, char** argv) {
   quillfen::linux_platform::ensureStandardStreamsOpen();
-  return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen");
+  // The emulator gets the environment that the launcher was started with, not the renderer
+  // choice that the launcher makes for its own window.
+  auto startEnvironment = quillfen::linux_platform::environmentCopy();
+  quillfen::linux_platform::preferSoftwareRenderer();
+  return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen",
+                                    std::move(startEnvironment));
 }

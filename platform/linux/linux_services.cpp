@@ -7,9 +7,10 @@
 
 namespace quillfen::linux_platform {
 
-AppServices linuxServices() {
+AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment) {
   return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
-                     std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>()};
+                     std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
+                     std::move(emulatorEnvironment)};
 }
 
 }  // namespace quillfen::linux_platform

@@ -67,7 +67,7 @@ void DispatchMainQueue::post(std::function<void()> block) {
 AppServices macServices() {
   return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
                      std::make_unique<ApplicationSupportFolders>(),
-                     std::make_shared<DispatchMainQueue>()};
+                     std::make_shared<DispatchMainQueue>(), std::nullopt};
 }
 
 }  // namespace quillfen::macos_platform

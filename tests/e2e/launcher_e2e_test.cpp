@@ -6,11 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"
+
+extern char** environ;
 
 namespace quillfen {
 namespace {
@@ -130,6 +133,47 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
     }
     testing::closeWindowAndExpectExit(launcher);
   }
+}
+
+// Files in a folder and below it.
+std::size_t filesBelow(const fs::path& folder) {
+  std::size_t count = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    count += it->is_regular_file() ? 1 : 0;
+  }
+  return count;
+}
+
+// The launcher draws its own window with GTK's software renderer unless the user chose another;
+// either way the emulator gets exactly the environment that the launcher was started with. GTK's
+// GL renderer compiles its shaders at the first frame, which fills a fresh shader cache; the
+// software renderer compiles none.
+TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
+  std::map<std::string, std::size_t> shaderCacheFiles;
+  for (const std::string userChoice : {"", "gl"}) {
+    SCOPED_TRACE(userChoice.empty() ? "none" : userChoice);
+    if (userChoice.empty()) {
+      install_.environment().unset("GSK_RENDERER");
+    } else {
+      install_.environment().set("GSK_RENDERER", userChoice);
+    }
+    const fs::path cache = install_.root() / ("cache-" + userChoice);
+    install_.environment().set("XDG_CACHE_HOME", cache.string());
+    install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
+    std::vector<std::string> started;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      started.emplace_back(*variable);
+    }
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun();
+    EXPECT_EQ(run.environment(), started);
+    testing::closeWindowAndExpectExit(*launcher);
+    shaderCacheFiles[userChoice] = filesBelow(cache);
+  }
+  EXPECT_LT(shaderCacheFiles[""] + 10, shaderCacheFiles["gl"]);
 }
 
 // Reading the saved choice must not wait on, or read without bound, whatever is at its place.

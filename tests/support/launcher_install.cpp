@@ -37,7 +37,8 @@ void LauncherInstall::savePreference(std::int64_t index) {
 AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue) const {
   return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                      std::make_unique<linux_platform::ExecutableBundle>(executable()),
-                     std::make_unique<linux_platform::XdgUserFolders>(), std::move(queue)};
+                     std::make_unique<linux_platform::XdgUserFolders>(), std::move(queue),
+                     std::nullopt};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {

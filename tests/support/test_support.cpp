@@ -196,9 +196,12 @@ std::vector<pid_t> liveChildren() {
   return live;
 }
 
-std::vector<std::string> StandInRun::arguments() const {
+namespace {
+
+// The entries of a record file whose entries each end with a NUL.
+std::vector<std::string> nulSeparated(const fs::path& file) {
   std::vector<std::string> result;
-  const std::string data = readFile(folder / "args");
+  const std::string data = readFile(file);
   std::string::size_type start = 0;
   while (start < data.size()) {
     const auto end = data.find('\0', start);
@@ -206,6 +209,16 @@ std::vector<std::string> StandInRun::arguments() const {
     start = end + 1;
   }
   return result;
+}
+
+}  // namespace
+
+std::vector<std::string> StandInRun::arguments() const {
+  return nulSeparated(folder / "args");
+}
+
+std::vector<std::string> StandInRun::environment() const {
+  return nulSeparated(folder / "env");
 }
 
 namespace {

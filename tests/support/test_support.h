@@ -67,6 +67,7 @@ struct StandInRun {
   pid_t pid = -1;
   std::filesystem::path folder;
   std::vector<std::string> arguments() const;
+  std::vector<std::string> environment() const;
   std::optional<std::string> config() const;
   bool terminated() const;
   // What drive C became: whether the game folder mounted, and the paths through which QLF.BAT

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillfen::linux_platform {
+
+// A copy of this process's environment, one NAME=VALUE entry each, in its order.
+std::vector<std::string> environmentCopy();
+
+// Picks GTK's software renderer (cairo) for the launcher's own window unless the user has chosen
+// one with GSK_RENDERER. For one small window that stays idle while the game plays it starts
+// sooner and needs far less memory than the GL renderer. It changes this process's environment:
+// call it first in main, before any thread exists and before GTK starts, and give the emulator
+// the environment copied before it.
+void preferSoftwareRenderer();
+
+}  // namespace quillfen::linux_platform

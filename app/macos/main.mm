@@ -7,12 +7,14 @@ int main(int argc, const char* argv[]) {
   (void)argv;
   @autoreleasepool {
     NSApplication* application = [NSApplication sharedApplication];
-    // main keeps its own reference for the whole run: the application does not own its delegate.
-    QLFApplicationDelegate* controller = [[QLFApplicationDelegate alloc] init];
+    // The application holds its delegate weakly, and ARC may release an ordinary local after its
+    // last use: precise lifetime keeps the controller until this scope ends, and -run returns
+    // only when the process ends.
+    __attribute__((objc_precise_lifetime)) QLFApplicationDelegate* controller =
+        [[QLFApplicationDelegate alloc] init];
     [application setDelegate:controller];
     [application setActivationPolicy:NSApplicationActivationPolicyRegular];
     [application run];
-    (void)controller;
   }
   return 0;
 }

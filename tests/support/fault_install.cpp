@@ -71,7 +71,7 @@ ProbeOutput FaultInstall::runProbe(const std::vector<std::string>& actions) {
     handOverTo(kUnprivilegedId);
   }
   int pipeEnds[2];
-  EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  EXPECT_TRUE(makePipe(pipeEnds));
   const pid_t child = startProbe(actions, pipeEnds[1], dropPrivileges);
   ::close(pipeEnds[1]);
   ProbeOutput output;

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/process_table.h"
 
 namespace quillfen::testing {
 
@@ -92,6 +95,12 @@ void makeExecutable(const fs::path& file) {
                   fs::perm_options::add);
 }
 
+bool makePipe(int ends[2]) {
+  // pipe2 is Linux's; macOS has only pipe.
+  return ::pipe(ends) == 0 && ::fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+         ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
 std::vector<std::string> entryNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -102,20 +111,6 @@ std::vector<std::string> entryNames(const fs::path& folder) {
   return names;
 }
 
-std::optional<char> processState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) {
-    return std::nullopt;
-  }
-  // The command name is in parentheses and may hold blanks; the state follows the last ')'.
-  const auto close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) {
-    return std::nullopt;
-  }
-  return line[close + 2];
-}
-
 bool isZombie(pid_t pid) {
   return processState(pid) == 'Z';
 }
@@ -123,58 +118,6 @@ bool isZombie(pid_t pid) {
 bool processGone(pid_t pid) {
   return !processState(pid).has_value();
 }
-
-int threadCount() {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
-    static_cast<void>(entry);
-    ++count;
-  }
-  return count;
-}
-
-int openDescriptorCount() {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    static_cast<void>(entry);
-    ++count;
-  }
-  return count;
-}
-
-namespace {
-
-struct ProcessEntry {
-  pid_t pid;
-  char state;
-  pid_t parent;
-};
-
-std::vector<ProcessEntry> childrenOfThisProcess() {
-  std::vector<ProcessEntry> children;
-  const pid_t self = ::getpid();
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) {
-      continue;
-    }
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    ProcessEntry process{static_cast<pid_t>(std::stol(name)), 0, 0};
-    rest >> process.state >> process.parent;
-    if (process.parent == self) {
-      children.push_back(process);
-    }
-  }
-  return children;
-}
-
-}  // namespace
 
 std::vector<pid_t> zombieChildren() {
   std::vector<pid_t> zombies;
@@ -269,12 +212,15 @@ namespace {
 // Recorded pids may have been handed to other processes since; only stand-ins are killed.
 bool isStandIn(pid_t pid) {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec) {
+  const auto found = executableOf(pid);
+  if (!found) {
     return false;
   }
+  const fs::path& exe = *found;
   // The stand-in itself, or a copy of it installed as the engine of a test's own install.
-  const std::string temporary = (fs::temp_directory_path() / "quillfen-test-").string();
+  // Resolved like the executable's path (on macOS the temporary folder lies behind a link).
+  const std::string temporary =
+      (fs::weakly_canonical(fs::temp_directory_path(), ec) / "quillfen-test-").string();
   return exe == fs::canonical(standInEmulator(), ec) ||
          (exe.filename() == "dosbox-x" && exe.string().rfind(temporary, 0) == 0);
 }

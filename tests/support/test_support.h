@@ -47,6 +47,8 @@ bool waitFor(const std::function<bool()>& predicate,
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& contents);
 void makeExecutable(const std::filesystem::path& file);
+// A pipe whose two ends close on exec, so that no child started meanwhile keeps one open.
+bool makePipe(int ends[2]);
 // The names of the entries in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> entryNames(const std::filesystem::path& folder);
 

@@ -340,7 +340,7 @@ class UnreadStandardOutput {
  public:
   UnreadStandardOutput() {
     std::fflush(stdout);
-    ::pipe2(ends_, O_CLOEXEC);
+    testing::makePipe(ends_);
     saved_ = ::dup(STDOUT_FILENO);
     ::dup2(ends_[1], STDOUT_FILENO);
   }

@@ -38,7 +38,7 @@ class KeyFilePreferencesTest : public ::testing::Test {
 
   // A Unix socket bound and listening at `at`; nobody ever connects.
   static int listenAt(const fs::path& at) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     EXPECT_LT(at.native().size(), sizeof address.sun_path);

@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LauncherProcess;
-using testing::readFile;
 using testing::standInRuns;
 using testing::waitFor;
 

@@ -1,6 +1,11 @@
 #include "app/gtk/launcher_shell.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <functional>
 #include <iostream>
+#include <vector>
 
 #include "platform/linux/linux_services.h"
 
@@ -22,6 +27,37 @@ void LauncherShell::activate() {
   }
   controller_->applicationDidFinishLaunching(*builder_);
 }
+
+namespace {
+
+// Runs `quit` on the main loop when SIGTERM, SIGINT or SIGHUP arrives, for as long as it lives.
+class QuitOnSignals {
+ public:
+  explicit QuitOnSignals(std::function<void()> quit) : quit_(std::move(quit)) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      sources_.push_back(g_unix_signal_add(signal, &QuitOnSignals::onSignal, this));
+    }
+  }
+  QuitOnSignals(const QuitOnSignals&) = delete;
+  QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+  ~QuitOnSignals() {
+    for (const guint source : sources_) {
+      g_source_remove(source);
+    }
+  }
+
+ private:
+  // On the main thread, from the main loop (GLib turns the signal into an event there).
+  static gboolean onSignal(gpointer self) {
+    static_cast<QuitOnSignals*>(self)->quit_();
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::function<void()> quit_;
+  std::vector<guint> sources_;
+};
+
+}  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment) {
   if (!gtk_init_check()) {
@@ -51,6 +87,12 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment)));
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
+  // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window
+  // does: the emulator is stopped first, not left running on its own.
+  const QuitOnSignals quitOnSignals([&shell, &application] {
+    shell.controller().applicationShouldTerminateAfterLastWindowClosed();
+    application->quit();
+  });
 
   return application->run(1, arguments);
 }

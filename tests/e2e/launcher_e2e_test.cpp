@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -57,6 +58,22 @@ TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
 
   testing::closeWindowAndExpectExit(*launcher);
   EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+}
+
+// At logout, Ctrl+C in a terminal or a closed terminal, the launcher ends as when its window is
+// closed: the emulator is stopped, not left behind.
+TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun();
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); })) << launcher->errors();
+    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->errors();
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+  }
 }
 
 TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {

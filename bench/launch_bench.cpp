@@ -164,10 +164,7 @@ ProcessCost costOf(pid_t pid) {
 
 struct Install {
   quillfen::testing::LauncherInstall files;
-  explicit Install(const fs::path& launcher) {
-    fs::create_directories(files.executable().parent_path());
-    fs::copy_file(launcher, files.executable());
-  }
+  explicit Install(const fs::path& launcher) { files.installLauncher(launcher); }
   fs::path freshRecords(int round, const std::string& who) {
     const fs::path records = files.root() / ("records-" + who + "-" + std::to_string(round));
     files.environment().set("QLF_STANDIN_DIR", records.string());

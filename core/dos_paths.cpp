@@ -26,11 +26,11 @@ bool isPlainFolder(const fs::path& folder) {
          text.find_first_of("\"\n\r") == std::string::npos;
 }
 
-// A real folder (not a link) of this user's into which nobody else can write or look.
-bool isPrivateFolder(const fs::path& folder) {
+// A real folder (not a link) of this user's that grants nobody else any of `othersDenied`.
+bool isOwnFolderClosedTo(const fs::path& folder, mode_t othersDenied) {
   struct stat status {};
   return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+         status.st_uid == ::geteuid() && (status.st_mode & othersDenied) == 0;
 }
 
 // Makes `folder` private to this user when it is missing; an existing one must already be.
@@ -38,7 +38,8 @@ bool makePrivateFolder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return false;
   }
-  return isPrivateFolder(folder);
+  // Nobody else may write into it, or look into it.
+  return isOwnFolderClosedTo(folder, 077);
 }
 
 std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFolders& userFolders,
@@ -47,14 +48,11 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
     return supportFolder;
   }
   // The runtime folder must let nobody else write into it; our own folder inside must be private.
-  if (const auto runtime = userFolders.runtimeFolder(); runtime && isPlainFolder(*runtime)) {
-    struct stat status {};
-    if (::lstat(runtime->c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        status.st_uid == ::geteuid() && (status.st_mode & 022) == 0) {
-      const fs::path folder = *runtime / "Quillfen";
-      if (makePrivateFolder(folder)) {
-        return folder;
-      }
+  if (const auto runtime = userFolders.runtimeFolder();
+      runtime && isPlainFolder(*runtime) && isOwnFolderClosedTo(*runtime, 022)) {
+    const fs::path folder = *runtime / "Quillfen";
+    if (makePrivateFolder(folder)) {
+      return folder;
     }
   }
   // In a shared folder such as /tmp another user may have taken the name first; then it fails

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,11 +8,10 @@
 #include <map>
 #include <thread>
 
+#include "platform/linux/startup_environment.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"
-
-extern char** environ;
 
 namespace quillfen {
 namespace {
@@ -27,10 +24,7 @@ using testing::waitFor;
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(install_.executable().parent_path());
-    fs::copy_file(QLF_LAUNCHER, install_.executable());
-  }
+  void SetUp() override { install_.installLauncher(QLF_LAUNCHER); }
   std::unique_ptr<LauncherProcess> start(const std::vector<std::string>& arguments = {}) {
     return std::make_unique<LauncherProcess>(install_.executable(), arguments, errors());
   }
@@ -125,8 +119,7 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
     SCOPED_TRACE(c.name);
     testing::LauncherInstall install(c.install, c.data);
     install.environment().set("QLF_STANDIN_SAVE", "SAVED.TXT");
-    fs::create_directories(install.executable().parent_path());
-    fs::copy_file(QLF_LAUNCHER, install.executable());
+    install.installLauncher(QLF_LAUNCHER);
     const fs::path game = install.resources() / "dos";
     const auto shipped = testing::entryNames(game);
 
@@ -179,10 +172,7 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     const fs::path cache = install_.root() / ("cache-" + userChoice);
     install_.environment().set("XDG_CACHE_HOME", cache.string());
     install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
-    std::vector<std::string> started;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      started.emplace_back(*variable);
-    }
+    const std::vector<std::string> started = linux_platform::environmentCopy();
     fs::remove_all(install_.records());
     auto launcher = start();
     const auto run = firstRun();
@@ -204,13 +194,8 @@ TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWait
       {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
       {"socket",
        [&sockets](const fs::path& at) {
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
-         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         ASSERT_EQ(::listen(fd, 1), 0);
-         sockets.push_back(fd);
+         sockets.push_back(testing::listeningSocketAt(at));
+         ASSERT_GE(sockets.back(), 0) << at;
        }},
       {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
       {"oversized file",

@@ -23,8 +23,7 @@ class WaylandLauncher : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "these tests must run without an X server";
     ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr);
-    fs::create_directories(install_.executable().parent_path());
-    fs::copy_file(QLF_LAUNCHER, install_.executable());
+    install_.installLauncher(QLF_LAUNCHER);
   }
   std::unique_ptr<LauncherProcess> start(const std::string& errorName) {
     return std::make_unique<LauncherProcess>(install_.executable(), std::vector<std::string>{},

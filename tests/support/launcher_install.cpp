@@ -28,6 +28,11 @@ LauncherInstall::~LauncherInstall() {
   waitFor([] { return zombieChildren().empty(); });
 }
 
+void LauncherInstall::installLauncher(const fs::path& built) const {
+  fs::create_directories(executable().parent_path());
+  fs::copy_file(built, executable());
+}
+
 void LauncherInstall::savePreference(std::int64_t index) {
   linux_platform::KeyFilePreferences preferences;
   preferences.setInteger(index, kScreenScaleIndexKey);

@@ -33,12 +33,14 @@ class LauncherInstall {
   std::filesystem::path supportFolder() const { return dataFolder() / "Quillfen"; }
   std::filesystem::path driveC() const { return supportFolder() / "drive-c"; }
   std::filesystem::path runtimeFolder() const { return root() / "runtime"; }
-  std::filesystem::path configFile() const { return dataFolder() / "Quillfen" / "dosbox-x.conf"; }
+  std::filesystem::path configFile() const { return supportFolder() / "dosbox-x.conf"; }
   std::filesystem::path preferencesFile() const {
     return root() / "config" / "Quillfen" / "preferences.ini";
   }
   ScopedEnvironment& environment() { return environment_; }
 
+  // Copies a built launcher to executable(), as an install would put it there.
+  void installLauncher(const std::filesystem::path& built) const;
   // Saves a size choice as an earlier run would have.
   void savePreference(std::int64_t index);
   // The Linux services, with the resource folder of this install.

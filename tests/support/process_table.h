@@ -7,8 +7,7 @@
 #include <vector>
 
 // The process table as the tests see it, one implementation per platform (Linux reads /proc,
-// macOS asks the kernel through sysctl and libproc). The public helpers in test_support.h are
-// built on these.
+// macOS asks the kernel through sysctl and libproc). test_support.h builds the others on these.
 namespace quillfen::testing {
 
 struct ProcessEntry {

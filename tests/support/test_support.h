@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process_table.h"
+
 namespace quillfen::testing {
 
 // A fresh folder for one test, removed with everything in it when the test ends.
@@ -47,18 +49,16 @@ bool waitFor(const std::function<bool()>& predicate,
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& contents);
 void makeExecutable(const std::filesystem::path& file);
+// A Unix socket bound and listening at `at` (nobody ever connects); its descriptor, -1 on failure.
+int listeningSocketAt(const std::filesystem::path& at);
 // A pipe whose two ends close on exec, so that no child started meanwhile keeps one open.
 bool makePipe(int ends[2]);
 // The names of the entries in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> entryNames(const std::filesystem::path& folder);
 
-// Kernel's view of a process: its state letter from /proc ('R', 'S', 'Z', …); absent when gone.
-std::optional<char> processState(pid_t pid);
+// processState, threadCount and openDescriptorCount come from here, one file per platform.
 bool isZombie(pid_t pid);
 bool processGone(pid_t pid);
-// Threads and open descriptors of this process.
-int threadCount();
-int openDescriptorCount();
 // Children of this process that are zombies.
 std::vector<pid_t> zombieChildren();
 // Children of this process that have not ended.

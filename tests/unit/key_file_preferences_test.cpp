@@ -1,13 +1,10 @@
 #include "platform/linux/key_file_preferences.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
 
 #include "core/screen_size.h"
@@ -36,17 +33,6 @@ class KeyFilePreferencesTest : public ::testing::Test {
     return testing::entryNames(file.parent_path());
   }
 
-  // A Unix socket bound and listening at `at`; nobody ever connects.
-  static int listenAt(const fs::path& at) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    EXPECT_LT(at.native().size(), sizeof address.sun_path);
-    std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << at;
-    EXPECT_EQ(::listen(fd, 1), 0);
-    return fd;
-  }
   void TearDown() override {
     for (const int fd : sockets_) {
       ::close(fd);
@@ -134,7 +120,11 @@ TEST_F(KeyFilePreferencesTest, WhatIsNotASmallRegularFileReadsAsNothingStoredWit
   const Case cases[] = {
       {"a pipe that nobody writes to",
        [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
-      {"a listening socket", [this](const fs::path& at) { sockets_.push_back(listenAt(at)); }},
+      {"a listening socket",
+       [this](const fs::path& at) {
+         sockets_.push_back(testing::listeningSocketAt(at));
+         ASSERT_GE(sockets_.back(), 0) << at;
+       }},
       {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
       {"a link to a pipe",
        [](const fs::path& at) {

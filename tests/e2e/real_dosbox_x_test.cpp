@@ -33,6 +33,21 @@ std::optional<fs::path> realDosboxX() {
 constexpr std::string_view kWaitingGame =
     "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn Waiting\r\n";
 
+// Waits for the game's mark on drive C. An emulator that ends first (one that cannot reach the
+// display, say) fails at once, not after the whole wait; what it printed is in the log above.
+::testing::AssertionResult gameStarted(const fs::path& mark) {
+  waitFor([&] { return fs::exists(mark) || testing::liveChildren().empty(); }, kEmulatorStart);
+  if (fs::exists(mark)) {
+    return ::testing::AssertionSuccess();
+  }
+  if (testing::liveChildren().empty()) {
+    return ::testing::AssertionFailure()
+           << "the emulator ended before the game wrote " << mark << " (its output is above)";
+  }
+  return ::testing::AssertionFailure() << "the game wrote no " << mark << " within "
+                                       << kEmulatorStart.count() << " s";
+}
+
 class RealDosboxX : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +105,7 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
   ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-  ASSERT_TRUE(waitFor([&] { return fs::exists(install.driveC() / "RUN.TXT"); }, kEmulatorStart));
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
 
   const pid_t emulator = harness.controller().process()->processIdentifier();
   harness.controller().stopGame();
@@ -105,7 +120,7 @@ TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
   writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_TRUE(waitFor([&] { return fs::exists(install.driveC() / "RUN.TXT"); }, kEmulatorStart));
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   const pid_t first = harness.controller().process()->processIdentifier();
   fs::remove(install.driveC() / "RUN.TXT");
 
@@ -113,7 +128,7 @@ TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
   ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
   const pid_t second = harness.controller().process()->processIdentifier();
   EXPECT_NE(second, first);
-  ASSERT_TRUE(waitFor([&] { return fs::exists(install.driveC() / "RUN.TXT"); }, kEmulatorStart));
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   EXPECT_TRUE(waitFor([&] { return testing::liveChildren() == std::vector<pid_t>{second}; }));
   // The old emulator's end changes nothing.
   harness.runExitBlock();

@@ -6,8 +6,11 @@ std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
                                            const std::filesystem::path& configFile) {
   std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole", "-nopromptfolder"};
   if (option.fullscreen) {
-    arguments.insert(arguments.end(), {"-set", "sdl fullscreen=true", "-set",
-                                       "sdl fullresolution=desktop", "-set", "sdl output=surface"});
+    // The surface output never scales in fullscreen: the picture would sit unscaled in the
+    // middle of the screen. OpenGL fills the screen's height with 4:3 kept.
+    arguments.insert(arguments.end(),
+                     {"-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop", "-set",
+                      "sdl output=openglnb"});
   } else {
     arguments.insert(arguments.end(),
                      {"-set", "sdl fullscreen=false", "-set", "sdl output=surface", "-set",

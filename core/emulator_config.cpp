@@ -59,7 +59,9 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
       "fullresolution=desktop\n"
       "output=surface\n"
       "windowresolution=original\n"
-      "title=Quillfen\n"
+      // DOSBox-X titles its window from [dosbox]; without the version, program and speed that it
+      // adds by default, the title reads "Quillfen - DOSBox-X".
+      "showbasic=false\n"
       "autolock=false\n"
       "sensitivity=100\n"
       "showmenu=true\n"
@@ -110,21 +112,28 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
       // Without this, DOSBox-X answers SIGTERM with a confirmation box while the game runs and
       // keeps running, so Stop and every restart would leave it behind.
       "[dosbox]\n"
+      "title=Quillfen\n"
+      // Straight to the game: no BIOS logo that waits a second for a key, no welcome banner.
+      "fastbioslogo=true\n"
+      "startbanner=false\n"
       "quit warning=false\n"
       "captures=";
   text += capturesPath;
   text +=
       "\n"
       "\n"
+      // Only the game's own output shows: not the commands, nor the mounts' reports with the
+      // player's folders in them. (DOSBox 0.74 has no quiet mount option, but both have NUL.)
       "[autoexec]\n"
+      "@echo off\n"
       "mount c \"";
   text += gamePath;
   text +=
-      "\"\n"
+      "\" >NUL\n"
       "mount -t overlay c \"";
   text += overlayPath;
   text +=
-      "\"\n"
+      "\" >NUL\n"
       "c:\n"
       "QLF.BAT";
   return text;

@@ -17,9 +17,9 @@
 //                     reached)
 //
 // Drive C follows what a real DOSBox-X was measured to do with the [autoexec] lines
-// `mount c "<game>"` and `mount -t overlay c "<folder>"`: each folder is checked with its bytes as
-// written, but every later access re-reads those bytes in code page 437 and converts them to
-// UTF-8, so a non-ASCII path mounts and is then not found. A relative path is relative to the
+// `mount c "<game>" >NUL` and `mount -t overlay c "<folder>" >NUL`: each folder is checked with its
+// bytes as written, but every later access re-reads those bytes in code page 437 and converts them
+// to UTF-8, so a non-ASCII path mounts and is then not found. A relative path is relative to the
 // working folder; an overlay is refused when one of the two paths is relative and the other not.
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
@@ -77,8 +77,14 @@ bool isFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The path between the quotes of `line` when it is `prefix` + '"' + path + '"'.
-std::optional<std::string> quotedAfter(const std::string& line, const std::string& prefix) {
+// The path between the quotes of `line` when it is `prefix` + '"' + path + '"', optionally with
+// its output sent to NUL (which only hides the mount's report).
+std::optional<std::string> quotedAfter(std::string line, const std::string& prefix) {
+  const std::string toNul = " >NUL";
+  if (line.size() > toNul.size() &&
+      line.compare(line.size() - toNul.size(), toNul.size(), toNul) == 0) {
+    line.resize(line.size() - toNul.size());
+  }
   if (line.size() < prefix.size() + 2 || line.compare(0, prefix.size(), prefix) != 0 ||
       line[prefix.size()] != '"' || line.back() != '"') {
     return std::nullopt;

@@ -136,9 +136,9 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
     EXPECT_EQ(testing::entryNames(game), shipped);
     if (c.install == "app" || c.install == "Quill Fen games") {
       // An ASCII install is mounted as it is, by its own path.
-      const std::string autoexec = "[autoexec]\nmount c \"" + game.string() +
-                                   "\"\nmount -t overlay c \"" + install.driveC().string() +
-                                   "\"\nc:\nQLF.BAT";
+      const std::string autoexec = "[autoexec]\n@echo off\nmount c \"" + game.string() +
+                                   "\" >NUL\nmount -t overlay c \"" + install.driveC().string() +
+                                   "\" >NUL\nc:\nQLF.BAT";
       EXPECT_EQ(run.config()->substr(run.config()->size() - autoexec.size()), autoexec);
     }
     testing::closeWindowAndExpectExit(launcher);

@@ -44,8 +44,8 @@ constexpr std::string_view kWaitingGame =
     return ::testing::AssertionFailure()
            << "the emulator ended before the game wrote " << mark << " (its output is above)";
   }
-  return ::testing::AssertionFailure() << "the game wrote no " << mark << " within "
-                                       << kEmulatorStart.count() << " s";
+  return ::testing::AssertionFailure()
+         << "the game wrote no " << mark << " within " << kEmulatorStart.count() << " s";
 }
 
 class RealDosboxX : public ::testing::Test {

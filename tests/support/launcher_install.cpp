@@ -55,7 +55,7 @@ std::vector<std::string> LauncherInstall::windowedArguments(const std::string& s
 std::vector<std::string> LauncherInstall::fullscreenArguments() const {
   return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
           "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
-          "-set",  "sdl output=surface"};
+          "-set",  "sdl output=openglnb"};
 }
 
 }  // namespace quillfen::testing

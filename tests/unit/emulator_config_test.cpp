@@ -27,7 +27,7 @@ constexpr std::string_view kTemplate =
     "fullresolution=desktop\n"
     "output=surface\n"
     "windowresolution=original\n"
-    "title=Quillfen\n"
+    "showbasic=false\n"
     "autolock=false\n"
     "sensitivity=100\n"
     "showmenu=true\n"
@@ -70,12 +70,16 @@ constexpr std::string_view kTemplate =
     "umb=true\n"
     "\n"
     "[dosbox]\n"
+    "title=Quillfen\n"
+    "fastbioslogo=true\n"
+    "startbanner=false\n"
     "quit warning=false\n"
     "captures=@CAPTURES@\n"
     "\n"
     "[autoexec]\n"
-    "mount c \"@GAME@\"\n"
-    "mount -t overlay c \"@OVERLAY@\"\n"
+    "@echo off\n"
+    "mount c \"@GAME@\" >NUL\n"
+    "mount -t overlay c \"@OVERLAY@\" >NUL\n"
     "c:\n"
     "QLF.BAT";
 
@@ -115,7 +119,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
   const auto all = lines(std::string(kTemplate));
-  EXPECT_EQ(all.size(), 57u);
+  EXPECT_EQ(all.size(), 61u);
   std::vector<std::string> sections;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i].front() == '[') {

@@ -291,7 +291,8 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
       const fs::path game = install.resources() / "dos";
       const fs::path mounted =
           isAsciiPath(game) ? game : install.dataFolder() / "Quillfen" / "game";
-      EXPECT_NE(run.config()->find("mount c \"" + mounted.string() + "\"\n"), std::string::npos)
+      EXPECT_NE(run.config()->find("mount c \"" + mounted.string() + "\" >NUL\n"),
+                std::string::npos)
           << c.folder;
       EXPECT_TRUE(fs::equivalent(mounted, game)) << c.folder;
     } else {

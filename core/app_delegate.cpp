@@ -31,6 +31,8 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
   window_ = builder.buildWindow(*this);
   window_->show();
+  // Only a shown window is on a screen: with nothing stored, the first size depends on it.
+  sizePopup_->selectItem(selectedSizeIndex());
   playGame();
 }
 
@@ -44,7 +46,8 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
 }
 
 std::int64_t AppDelegate::selectedSizeIndex() const {
-  return quillfen::selectedSizeIndex(*services_.preferences);
+  return quillfen::selectedSizeIndex(*services_.preferences,
+                                     window_ ? window_->workArea() : std::nullopt);
 }
 
 Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option) const {

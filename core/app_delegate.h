@@ -48,7 +48,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Releases the window first, then the rest; a running emulator is left alone.
   ~AppDelegate();
 
-  // Builds and shows the window, then starts the emulator.
+  // Builds and shows the window, selects the first size for its screen, then starts the
+  // emulator.
   void applicationDidFinishLaunching(WindowBuilder& builder);
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
@@ -59,7 +60,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void stopGame();
 
   static const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
-  // The saved choice, read afresh from the preferences: always 0 to 5.
+  // The saved choice, read afresh from the preferences: always 0 to 5. With nothing valid
+  // stored, the largest windowed size that fits the window's screen.
   std::int64_t selectedSizeIndex() const;
 
   StatusLine& status() { return *status_; }

@@ -26,10 +26,39 @@ bool isRowIndex(std::int64_t index) {
 
 }  // namespace
 
-std::int64_t selectedSizeIndex(const Preferences& preferences) {
+PixelSize emulatorWindowSize(std::int64_t windowedRow) {
+  const std::int64_t factor = windowedRow + 1;
+  // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
+  // (a 640 × 497 window at 1×, 1280 × 994 at 2×, 2560 × 1954 at 4×).
+  const std::int64_t menuBar = factor == 1 ? 17 : 34;
+  // A window manager's title bar and borders; no frame is known before the window is shown, so
+  // this leaves room for a common one (GNOME's title bar is 37 pixels).
+  constexpr std::int64_t frameWidth = 16;
+  constexpr std::int64_t frameHeight = 48;
+  return {640 * factor + frameWidth, 480 * factor + menuBar + frameHeight};
+}
+
+std::int64_t firstSizeIndex(std::optional<PixelSize> workArea) {
+  if (!workArea) {
+    return kDefaultSizeIndex;
+  }
+  std::int64_t fitting = 0;
+  for (std::int64_t row = 0; row < static_cast<std::int64_t>(kSizeOptionCount); ++row) {
+    if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+      continue;
+    }
+    const PixelSize window = emulatorWindowSize(row);
+    if (window.width <= workArea->width && window.height <= workArea->height) {
+      fitting = row;
+    }
+  }
+  return fitting;
+}
+
+std::int64_t selectedSizeIndex(const Preferences& preferences, std::optional<PixelSize> workArea) {
   const auto stored = preferences.integerForKey(kScreenScaleIndexKey);
   if (!stored || !isRowIndex(*stored)) {
-    return kDefaultSizeIndex;
+    return firstSizeIndex(workArea);
   }
   return *stored;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/preferences.h"
@@ -21,13 +22,31 @@ struct ScreenSizeOption {
 };
 
 inline constexpr std::size_t kSizeOptionCount = 6;
+// The first size when nothing valid is stored and the screen is not known.
 inline constexpr std::int64_t kDefaultSizeIndex = 3;
+
+// A size in the pixels of the screen that the emulator's window goes on.
+struct PixelSize {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
 
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
-// The saved choice, read afresh: always 0 to 5, and 3 when nothing valid is stored.
-std::int64_t selectedSizeIndex(const Preferences& preferences);
+// The outer size of the emulator's window for a windowed row, with the game's 640 × 480 picture
+// in it, DOSBox-X's menu bar and a window manager's frame.
+PixelSize emulatorWindowSize(std::int64_t windowedRow);
+
+// The first size for a screen whose work area is `workArea`: the largest windowed row whose
+// window fits it, row 0 when none does; kDefaultSizeIndex when the work area is not known.
+std::int64_t firstSizeIndex(std::optional<PixelSize> workArea);
+
+// The saved choice, read afresh: always 0 to 5. When nothing valid is stored, the first size
+// for `workArea`.
+std::int64_t selectedSizeIndex(const Preferences& preferences,
+                               std::optional<PixelSize> workArea = std::nullopt);
 
 // Stores a chooser index and saves at once. An index outside 0 to 5 stores nothing; the answer
 // says whether it was stored.

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+
+#include "core/screen_size.h"
 
 namespace quillfen {
 
@@ -31,6 +34,9 @@ class Window {
   virtual ~Window() = default;
   // Shows the window and brings the application to the front.
   virtual void show() = 0;
+  // The work area (less panels and docks) of the monitor that the window is on, in the pixels
+  // that the emulator's window is measured in; absent when not known.
+  virtual std::optional<PixelSize> workArea() = 0;
 };
 
 class AppDelegate;

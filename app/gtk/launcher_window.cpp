@@ -1,5 +1,6 @@
 #include "app/gtk/launcher_window.h"
 
+#include "app/gtk/monitor_work_area.h"
 #include "core/app_delegate.h"
 
 namespace quillfen::gtk {
@@ -104,6 +105,10 @@ LauncherWindow::~LauncherWindow() {
 
 void LauncherWindow::show() {
   window_.present();
+}
+
+std::optional<PixelSize> LauncherWindow::workArea() {
+  return monitorWorkArea(window_);
 }
 
 LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,

@@ -23,6 +23,7 @@ class LauncherWindow final : public Window {
   ~LauncherWindow() override;
 
   void show() override;
+  std::optional<PixelSize> workArea() override;
 
   Gtk::Window& window() { return window_; }
   RootView& rootView() { return root_; }

@@ -38,6 +38,8 @@ class MacWindow final : public Window {
   explicit MacWindow(NSWindow* window) : window_(window) {}
   // makeKeyAndOrderFront:, then the application to the front.
   void show() override;
+  // The visible frame of the window's screen (the main screen before it is on one), in points.
+  std::optional<PixelSize> workArea() override;
 
  private:
   NSWindow* window_;

@@ -24,6 +24,17 @@ std::int64_t MacSizeChooser::selectedIndex() const {
   return static_cast<std::int64_t>([popup_ indexOfSelectedItem]);
 }
 
+std::optional<PixelSize> MacWindow::workArea() {
+  NSScreen* screen = window_.screen != nil ? window_.screen : [NSScreen mainScreen];
+  if (screen == nil) {
+    return std::nullopt;
+  }
+  // DOSBox-X sizes its window in points (it is not DPI aware), as the visible frame is given.
+  const NSRect visible = screen.visibleFrame;
+  return PixelSize{static_cast<std::int64_t>(visible.size.width),
+                   static_cast<std::int64_t>(visible.size.height)};
+}
+
 void MacWindow::show() {
   [window_ makeKeyAndOrderFront:nil];
   // Deprecated from macOS 14 in favour of -activate, which does not exist before it; the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "platform/linux/startup_environment.h"
@@ -21,6 +22,9 @@ using testing::LauncherProcess;
 using testing::readFile;
 using testing::standInRuns;
 using testing::waitFor;
+
+// With nothing stored, the first start on the tests' 1280 × 1024 screen: only the 1× window fits.
+const std::string kFirstScaler = "none";
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
@@ -70,6 +74,34 @@ TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
   }
 }
 
+pid_t parentOf(pid_t pid) {
+  std::istringstream stat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+  std::string field;
+  // pid, (name), state, then the parent; the name holds no blank here.
+  for (int i = 0; i < 4 && stat >> field; ++i) {
+  }
+  return static_cast<pid_t>(std::stol(field));
+}
+
+// With nothing stored, the first start is the largest window that fits the screen.
+TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1366x768", "none"}, {"1920x1080", "normal2x forced"}, {"3840x2160", "normal4x forced"}};
+  for (const auto& [screen, scaler] : cases) {
+    SCOPED_TRACE(screen);
+    fs::remove_all(install_.records());
+    LauncherProcess launcher(QLF_RUN_UNDER_XVFB, {"--screen", screen, install_.executable()},
+                             errors());
+    const auto run = firstRun();
+    EXPECT_EQ(run.arguments(), install_.windowedArguments(scaler));
+    EXPECT_FALSE(fs::exists(install_.preferencesFile()));
+    ASSERT_NE(run.pid, -1);
+    ASSERT_EQ(::kill(parentOf(run.pid), SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.errors();
+    EXPECT_EQ(launcher.exitStatus(), 0) << launcher.errors();
+  }
+}
+
 TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
   install_.environment().set("QLF_STANDIN_MODE", "exit");
   auto launcher = start();
@@ -84,7 +116,7 @@ TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
 TEST_F(LauncherEndToEnd, ArgumentsAreIgnored) {
   auto launcher = start({"--help", "--gapplication-service", "some-file.txt"});
   const auto run = firstRun();
-  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
   testing::closeWindowAndExpectExit(*launcher);
 }
 
@@ -211,7 +243,7 @@ TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWait
     fs::create_directories(install_.preferencesFile().parent_path());
     c.make(install_.preferencesFile());
     auto launcher = start();
-    EXPECT_EQ(firstRun().arguments(), install_.windowedArguments("normal4x forced"));
+    EXPECT_EQ(firstRun().arguments(), install_.windowedArguments(kFirstScaler));
     testing::closeWindowAndExpectExit(*launcher);
   }
   for (const int fd : sockets) {
@@ -224,7 +256,7 @@ TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThe
       std::make_unique<LauncherProcess>(install_.executable(), std::vector<std::string>{}, errors(),
                                         LauncherProcess::Streams::closed);
   const auto run = firstRun();
-  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
   for (const pid_t process : {launcher->pid(), run.pid}) {
     for (const int stream : {0, 1, 2}) {
       std::error_code ec;

@@ -259,7 +259,9 @@ TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
     std::optional<std::int64_t> saved;
     guint selected;
   };
-  for (const Case& c : {Case{std::nullopt, 3}, Case{0, 0}, Case{5, 5}}) {
+  // Nothing stored: the first size for the test's screen (Xvfb's 1280 × 1024, Weston's 1024 ×
+  // 640), where only the 1× window fits.
+  for (const Case& c : {Case{std::nullopt, 0}, Case{0, 0}, Case{5, 5}, Case{3, 3}}) {
     fs::remove(install_.preferencesFile());
     if (c.saved) {
       install_.savePreference(*c.saved);
@@ -291,6 +293,7 @@ TEST_F(LauncherWindowTest, MissingGameFilesStillOpenTheWindow) {
 }
 
 TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
+  install_.savePreference(3);
   auto& window = launch();
   EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
   const auto first = runOf(process());

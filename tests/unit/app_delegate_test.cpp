@@ -36,11 +36,14 @@ const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 
 class RecordingWindow final : public Window {
  public:
-  explicit RecordingWindow(int* shows) : shows_(shows) {}
+  RecordingWindow(int* shows, std::optional<PixelSize> workArea)
+      : shows_(shows), workArea_(workArea) {}
   void show() override { ++*shows_; }
+  std::optional<PixelSize> workArea() override { return workArea_; }
 
  private:
   int* shows_;
+  std::optional<PixelSize> workArea_;
 };
 
 // Builds what a shell builds, minus the widgets: fills the chooser and records the show.
@@ -50,8 +53,10 @@ class RecordingWindowBuilder final : public WindowBuilder {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
     fillSizeChooser(controller);
-    return std::make_unique<RecordingWindow>(&shows);
+    return std::make_unique<RecordingWindow>(&shows, workArea);
   }
+  // The screen that the window is on once shown; absent: not known.
+  std::optional<PixelSize> workArea;
   int builds = 0;
   int shows = 0;
   const std::vector<std::string>* texts = nullptr;
@@ -115,6 +120,37 @@ TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
   const auto run = runOf(controller_->process());
   EXPECT_EQ(run.arguments(), windowedArguments("normal4x forced"));
   EXPECT_EQ(run.config(), readFile(configFile()));
+}
+
+// With nothing stored, the first start is the largest window that fits the window's screen; the
+// chooser shows it, and nothing is saved until the player picks.
+TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
+  RecordingWindowBuilder builder;
+  builder.workArea = PixelSize{1920, 1080};
+  controller_->applicationDidFinishLaunching(builder);
+
+  EXPECT_EQ(chooser_->selected, 1);
+  const std::string k2x = AppDelegate::sizeOptions()[1].title;
+  EXPECT_EQ(status(), running(k2x));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal2x forced"));
+  EXPECT_FALSE(fs::exists(preferencesFile()));
+
+  // Play again: the same size, still unsaved.
+  controller_->playGame();
+  EXPECT_EQ(status(), running(k2x));
+  EXPECT_FALSE(fs::exists(preferencesFile()));
+  // A pick is saved as it is, also the one that the screen gave.
+  choose(1);
+  EXPECT_NE(readFile(preferencesFile()).find("qlf.game.screenScaleIndex=1"), std::string::npos);
+}
+
+TEST_F(AppDelegateTest, AStoredChoiceIsUsedWhateverTheScreen) {
+  savePreference(4);
+  RecordingWindowBuilder builder;
+  builder.workArea = PixelSize{1366, 768};
+  controller_->applicationDidFinishLaunching(builder);
+  EXPECT_EQ(chooser_->selected, 4);
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal5x forced"));
 }
 
 TEST_F(AppDelegateTest, CommandLineForEveryRow) {

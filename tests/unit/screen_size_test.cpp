@@ -45,6 +45,46 @@ TEST(SizeOptions, StatusTitleNamesFullscreenByItsDesktopMode) {
             "fullscreen (desktop)");
 }
 
+TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
+  struct Case {
+    std::optional<PixelSize> workArea;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, 3},
+      {PixelSize{1366, 768}, 0},
+      {PixelSize{1920, 1080}, 1},
+      // GNOME's work area on such a screen: less its 32-pixel top bar.
+      {PixelSize{1920, 1048}, 1},
+      {PixelSize{2560, 1440}, 1},
+      {PixelSize{2560, 1600}, 2},
+      {PixelSize{3840, 2160}, 3},
+      {PixelSize{7680, 4320}, 4},
+      // Nothing fits: the smallest row all the same, never fullscreen.
+      {PixelSize{800, 500}, 0},
+      {PixelSize{0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstSizeIndex(c.workArea), c.expected)
+        << (c.workArea
+                ? std::to_string(c.workArea->width) + "x" + std::to_string(c.workArea->height)
+                : "unknown");
+  }
+}
+
+TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
+  for (std::int64_t row = 1; row < 5; ++row) {
+    const PixelSize window = emulatorWindowSize(row);
+    EXPECT_EQ(firstSizeIndex(window), row);
+    EXPECT_EQ(firstSizeIndex(PixelSize{window.width, window.height - 1}), row - 1);
+    EXPECT_EQ(firstSizeIndex(PixelSize{window.width - 1, window.height}), row - 1);
+  }
+  // The measured windows of DOSBox-X (picture and menu bar) fit inside ours with the frame.
+  EXPECT_GE(emulatorWindowSize(0).height, 497);
+  EXPECT_GE(emulatorWindowSize(1).height, 994);
+  EXPECT_GE(emulatorWindowSize(3).height, 1954);
+}
+
 class SavedChoice : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return folder_.path() / "Quillfen" / "preferences.ini"; }
@@ -82,6 +122,18 @@ TEST_F(SavedChoice, ReadingRule) {
     linux_platform::KeyFilePreferences preferences(file());
     EXPECT_EQ(selectedSizeIndex(preferences), c.expected) << (c.stored ? *c.stored : "(nothing)");
   }
+}
+
+TEST_F(SavedChoice, AStoredChoiceWinsOverTheScreenAndOnlyItsAbsenceAsksTheScreen) {
+  const PixelSize small{1366, 768};
+  linux_platform::KeyFilePreferences preferences(file());
+  EXPECT_EQ(selectedSizeIndex(preferences, small), 0);
+  store("9");
+  EXPECT_EQ(selectedSizeIndex(preferences, small), 0);
+  store("4");
+  EXPECT_EQ(selectedSizeIndex(preferences, small), 4);
+  store("5");
+  EXPECT_EQ(selectedSizeIndex(preferences, small), 5);
 }
 
 TEST_F(SavedChoice, ReadAfreshAtEveryUse) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <optional>
+
+#include "core/screen_size.h"
+
+namespace quillfen::gtk {
+
+// The work area of the monitor that `window` is on (its display's first monitor while the window
+// is on none), in the pixels that an X11 or Wayland client's window is sized in; absent when the
+// display has no monitor. Main thread only.
+std::optional<PixelSize> monitorWorkArea(Gtk::Window& window);
+
+}  // namespace quillfen::gtk

@@ -4,8 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <thread>
 
+#include "tests/e2e/launcher_process.h"
+#include "tests/e2e/png_file.h"
+#include "tests/e2e/x11_windows.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
 
@@ -138,6 +144,122 @@ TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
   EXPECT_EQ(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(), kStopped);
   EXPECT_TRUE(testing::liveChildren().empty());
+}
+
+// The game as a player meets it: the built launcher, started with nothing stored on a 1920 × 1080
+// desktop with a window manager (run-under-xvfb --screen 1920x1080 --window-manager).
+class RealDosboxXOnADesktop : public RealDosboxX {
+ protected:
+  void SetUp() override {
+    RealDosboxX::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    install_.installLauncher(QLF_LAUNCHER);
+    useRealEngine(install_);
+  }
+  fs::path errors() const { return install_.root() / "launcher.stderr"; }
+
+  testing::LauncherInstall install_;
+};
+
+const std::string kGameWindow = "Quillfen - DOSBox-X";
+
+// A game in the 640 × 480 mode of the real one: it switches to it, then waits for a key.
+constexpr char kVgaProgram[] = "\xB8\x12\x00\xCD\x10\x31\xC0\xCD\x16\xC3";
+
+TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
+  writeFile(install_.resources() / "dos" / "VGA.COM",
+            std::string(kVgaProgram, sizeof kVgaProgram - 1));
+  writeFile(install_.resources() / "dos" / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  // Placed once it has switched to the game's mode: 2× with its menu bar.
+  ASSERT_TRUE(waitFor(
+      [] {
+        const auto place = testing::placeOfWindowTitled(kGameWindow);
+        return place && place->width == 1280 && place->height == 994;
+      },
+      kEmulatorStart))
+      << launcher.errors();
+  const auto place = *testing::placeOfWindowTitled(kGameWindow);
+  const auto screen = testing::screenSize();
+  ASSERT_EQ(screen.width, 1920);
+  ASSERT_EQ(screen.height, 1080);
+  EXPECT_GE(place.x - place.frameLeft, 0);
+  EXPECT_GE(place.y - place.frameTop, 0);
+  EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
+  EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
+  testing::closeWindowAndExpectExit(launcher);
+}
+
+// Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,
+// those with anything lit (the blinking cursor lies in its line's cell).
+int textLinesIn(const testing::WindowImage& image) {
+  const auto lit = [&](int y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
+      if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x60) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto dark = [&](int y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
+      if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x10) {
+        return false;
+      }
+    }
+    return true;
+  };
+  int top = 0;
+  while (top < image.height && !dark(top)) {
+    ++top;  // the menu bar
+  }
+  constexpr int kTextRows = 25;
+  std::set<int> litRows;
+  for (int y = top; y < image.height; ++y) {
+    if (lit(y)) {
+      litRows.insert((y - top) * kTextRows / (image.height - top));
+    }
+  }
+  return static_cast<int>(litRows.size());
+}
+
+// What the player sees before the game: only what QLF.BAT prints, then DOS's prompt; no banner,
+// no commands, no mount reports with the player's folders. QLF_TEST_SCREENSHOT names a PNG file
+// to keep the picture in (scripts/screenshot does, for the README).
+TEST_F(RealDosboxXOnADesktop, TheGameWindowShowsOnlyWhatTheGamePrints) {
+  fs::copy_file(QLF_DEMO_GAME, install_.resources() / "dos" / "QLF.BAT",
+                fs::copy_options::overwrite_existing);
+  install_.savePreference(0);
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  // Drawn in full once two pictures a moment apart hold the same lines (the cursor blinks). In
+  // front, as after a click on it: the launcher's window may open over it.
+  std::optional<testing::WindowImage> shown;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        testing::activateWindowTitled(kGameWindow);
+        const auto before = testing::imageOfWindowTitled(kGameWindow);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = testing::imageOfWindowTitled(kGameWindow);
+        return before && shown && textLinesIn(*shown) > 0 &&
+               textLinesIn(*before) == textLinesIn(*shown);
+      },
+      kEmulatorStart))
+      << launcher.errors();
+  if (const char* keep = std::getenv("QLF_TEST_SCREENSHOT"); keep != nullptr && keep[0] != '\0') {
+    EXPECT_TRUE(testing::savePng(*shown, keep)) << keep;
+  }
+  // The demo's four lines of text, then the prompt.
+  EXPECT_EQ(textLinesIn(*shown), 5) << [&] {
+    // Kept for a look at what else showed.
+    const fs::path kept = fs::path(::testing::TempDir()) / "quillfen-game-window.png";
+    testing::savePng(*shown, kept);
+    return "the picture is in " + kept.string();
+  }();
+  testing::closeWindowAndExpectExit(launcher);
 }
 
 }  // namespace

@@ -104,6 +104,40 @@ TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
   fs::permissions(game, fs::perms::owner_all);
 }
 
+// The installs and homes of the end-to-end tests, with the real emulator: each reaches the game,
+// and the game's writes land in the player's drive-c, never in the install.
+TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
+  struct Case {
+    const char* name;
+    std::string install;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"ASCII", "app", "data"},
+      {"blanks", "Quill Fen games", "data home"},
+      {"Latin letters", "pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF", "h\xC3\xB6me/.local/share"},
+      {"Cyrillic letters", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B",
+       "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0/.local/share"},
+      {"CJK letters", "\xE6\xB8\xB8\xE6\x88\x8F", "\xE5\xAE\xB6/.local/share"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LauncherInstall install(c.install, c.data);
+    useRealEngine(install);
+    const fs::path game = install.resources() / "dos";
+    writeFile(game / "QLF.BAT", "@echo off\r\necho saved > SAVED.TXT\r\nexit\r\n");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    ASSERT_TRUE(gameStarted(install.driveC() / "SAVED.TXT"));
+    EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
+    EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
+    // The game's exit ends the emulator, as a normal stop.
+    EXPECT_EQ(harness.runExitBlock(), 1);
+    EXPECT_EQ(harness.status(), kStopped);
+  }
+}
+
 TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   testing::LauncherInstall install("\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B");
   useRealEngine(install);

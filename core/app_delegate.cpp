@@ -4,6 +4,8 @@
 
 #include "core/emulator_command_line.h"
 #include "core/emulator_config.h"
+#include "core/emulator_failure.h"
+#include "core/emulator_lock.h"
 #include "core/locations.h"
 
 namespace quillfen {
@@ -24,8 +26,17 @@ AppDelegate::AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLi
 AppDelegate::~AppDelegate() {
   window_.reset();
   process_.reset();
+  finishStopping();
   status_.reset();
   sizePopup_.reset();
+}
+
+void AppDelegate::finishStopping() {
+  // Each one gets SIGKILL at the end of its grace period, so this ends soon after it.
+  for (const auto& task : stopping_) {
+    task->waitUntilEnded(kTerminationGrace + std::chrono::seconds(1));
+  }
+  stopping_.clear();
 }
 
 void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
@@ -55,8 +66,10 @@ Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& opt
 }
 
 void AppDelegate::stopHeldProcess() {
+  std::erase_if(stopping_, [](const auto& task) { return !task->isRunning(); });
   if (process_ && process_->isRunning()) {
     process_->terminate();
+    stopping_.push_back(std::move(process_));
   }
   process_.reset();
 }
@@ -74,41 +87,72 @@ void AppDelegate::playGame() {
   if (!configFile) {
     return fail(configFile.error());
   }
+  auto task = launchEmulator(row, configFile.value(), startNumber);
+  if (!task) {
+    return fail(task.error());
+  }
+  process_ = std::move(task).value();
+  status_->setText("Running at " + row.statusTitle() + " \u2014 play in the game window.");
+}
+
+Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,
+                                                          const std::filesystem::path& configFile,
+                                                          std::uint64_t startNumber) {
   const auto executable = dosboxBinary(*services_.bundle);
   if (!executable) {
-    return fail(executable.error());
+    return executable.error();
+  }
+
+  // Never two emulators on one drive C: one that a launcher left behind is ended first. This
+  // launcher's own, asked to end a moment ago, ends within its grace period.
+  const std::filesystem::path supportFolder = configFile.parent_path();
+  std::vector<pid_t> own;
+  for (const auto& task : stopping_) {
+    own.push_back(task->processIdentifier());
+  }
+  endLeftoverEmulators(supportFolder, own, kTerminationGrace);
+  auto lock = EmulatorLock::create(supportFolder);
+  if (!lock) {
+    return lock.error();
   }
 
   auto task = std::make_unique<Task>();
   task->setExecutable(executable.value());
-  task->setArguments(emulatorArguments(row, configFile.value()));
+  task->setArguments(emulatorArguments(row, configFile));
   if (services_.emulatorEnvironment) {
     task->setEnvironment(*services_.emulatorEnvironment);
   }
+  task->setInheritedDescriptor(lock.value().descriptor());
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
-  task->setTerminationHandler(
-      [queue = services_.mainQueue, controller = weak_from_this(), startNumber] {
-        queue->post([controller, startNumber] {
-          if (const auto self = controller.lock()) {
-            self->processEnded(startNumber);
-          }
-        });
-      });
+  task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
+                               startNumber](const ExitOutcome& outcome) {
+    queue->post([controller, startNumber, outcome] {
+      if (const auto self = controller.lock()) {
+        self->processEnded(startNumber, outcome);
+      }
+    });
+  });
   if (auto launched = task->launch(); !launched) {
-    return fail(launched.error());
+    EmulatorLock(std::move(lock).value()).abandon();
+    return launched.error();
   }
-
-  process_ = std::move(task);
-  status_->setText("Running at " + row.statusTitle() + " \u2014 play in the game window.");
+  EmulatorLock(std::move(lock).value()).started(task->processIdentifier());
+  return task;
 }
 
-void AppDelegate::processEnded(std::uint64_t startNumber) {
+void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome) {
   // A later start has replaced this process: its end must neither overwrite that start's status
   // text nor forget the process that the start holds now.
   if (startNumber != startCount_) {
     return;
   }
-  status_->setText("DOSBox stopped. Click Play to launch again.");
+  // An emulator that was asked to end ended as asked, whatever its status; one that ended by
+  // itself with a failure says why.
+  if (outcome.requested || !outcome.failed()) {
+    status_->setText("DOSBox stopped. Click Play to launch again.");
+  } else {
+    status_->setText(emulatorFailureText(outcome));
+  }
   process_.reset();
 }
 
@@ -124,14 +168,24 @@ void AppDelegate::stopGame() {
 }
 
 void AppDelegate::screenSizeChanged() {
-  if (!storeSelectedSizeIndex(*services_.preferences, sizePopup_->selectedIndex())) {
+  const auto saved = storeSelectedSizeIndex(*services_.preferences, sizePopup_->selectedIndex());
+  if (!saved) {
     return;
   }
+  // Held for this run even when the save failed; then the status says so, with the reason.
   const std::string label =
       sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())].statusTitle();
   if (process_ && process_->isRunning()) {
     status_->setText("Applying " + label + " \u2014 restarting DOSBox\u2026");
     playGame();
+    if (!*saved && process_) {
+      status_->setText("Running at " + label +
+                       " \u2014 play in the game window. The size could not be saved: " +
+                       saved->error().description + ".");
+    }
+  } else if (!*saved) {
+    status_->setText("Screen size set to " + label + " for this run; it could not be saved: " +
+                     saved->error().description + ". Click Play when ready.");
   } else {
     status_->setText("Screen size set to " + label + ". Click Play when ready.");
   }

@@ -45,7 +45,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
               std::unique_ptr<SizeChooser> sizePopup);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
-  // Releases the window first, then the rest; a running emulator is left alone.
+  // Releases the window first, then the rest; waits for the emulators that were asked to end
+  // (finishStopping). A running emulator that nobody asked to end is left alone.
   ~AppDelegate();
 
   // Builds and shows the window, selects the first size for its screen, then starts the
@@ -53,6 +54,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void applicationDidFinishLaunching(WindowBuilder& builder);
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
+  // Before the process exits: waits until every emulator that was asked to end has ended (each
+  // is killed at the end of its grace period).
+  void finishStopping();
 
   // The three actions of the window's controls.
   void screenSizeChanged();
@@ -71,12 +75,19 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
  private:
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option) const;
+  // Starts the emulator for `row` with the written configuration file: the outcome of a start.
+  Result<std::unique_ptr<Task>> launchEmulator(const ScreenSizeOption& row,
+                                               const std::filesystem::path& configFile,
+                                               std::uint64_t startNumber);
   // The exit block, on the main thread, for the process of start number `startNumber`.
-  void processEnded(std::uint64_t startNumber);
+  void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome);
+  // Asks the held process to end and lets go of it; its grace period follows it.
   void stopHeldProcess();
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Task> process_;
+  // Emulators that were asked to end and may not have yet; forgotten once they have.
+  std::vector<std::unique_ptr<Task>> stopping_;
   std::unique_ptr<StatusLine> status_;
   std::unique_ptr<SizeChooser> sizePopup_;
 

@@ -88,6 +88,10 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents,
   FileDescriptor file(fd);
   TemporaryFile temporary(temporaryPath);
 
+  // A file that is replaced keeps its permissions: a private file stays private.
+  if (struct stat existing{}; ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::fchmod(file.get(), existing.st_mode & 07777);
+  }
   if (!writeAll(file.get(), contents) || (flush && ::fsync(file.get()) != 0)) {
     return systemError(errno, what);
   }

@@ -1,5 +1,7 @@
 #include "core/dos_paths.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +21,11 @@ namespace {
 constexpr std::string_view kGameLinkName = "game";
 constexpr std::string_view kOverlayLinkName = "drive-c";
 
-// A folder whose path can stand between the quotes of a mount line as it is.
+// A folder in which a link can be made whose path can stand between the quotes of a mount line
+// as it is.
 bool isPlainFolder(const fs::path& folder) {
   const std::string& text = folder.native();
-  return folder.is_absolute() && isAsciiPath(folder) &&
+  return folder.is_absolute() && readsBackUnchanged(folder / kOverlayLinkName) &&
          text.find_first_of("\"\n\r") == std::string::npos;
 }
 
@@ -42,27 +45,73 @@ bool makePrivateFolder(const fs::path& folder) {
   return isOwnFolderClosedTo(folder, 077);
 }
 
+// A private folder of this user's in `shared` (such as /tmp): "<name>", or, when another user has
+// taken that name first, one named "<name>-XXXXXX" that this user made earlier or makes now.
+std::optional<fs::path> privateFolderIn(const fs::path& shared, const std::string& name) {
+  if (!isTrustedPath(shared)) {
+    return std::nullopt;
+  }
+  const fs::path fixed = shared / name;
+  if (isPlainFolder(fixed) && makePrivateFolder(fixed)) {
+    return fixed;
+  }
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(shared, ec)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.size() == name.size() + 7 && entryName.rfind(name + "-", 0) == 0 &&
+        isOwnFolderClosedTo(entry.path(), 077) && isPlainFolder(entry.path())) {
+      return entry.path();
+    }
+  }
+  std::string made = (shared / (name + "-XXXXXX")).string();
+  if (::mkdtemp(made.data()) != nullptr && isPlainFolder(made)) {
+    return fs::path(made);
+  }
+  return std::nullopt;
+}
+
 std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFolders& userFolders,
                                    const fs::path& sharedTemporaryFolder) {
   if (isPlainFolder(supportFolder)) {
     return supportFolder;
   }
-  // The runtime folder must let nobody else write into it; our own folder inside must be private.
-  if (const auto runtime = userFolders.runtimeFolder();
-      runtime && isPlainFolder(*runtime) && isOwnFolderClosedTo(*runtime, 022)) {
+  // The runtime folder must let nobody else write into it or into any folder above it; our own
+  // folder inside must be private.
+  if (const auto runtime = userFolders.runtimeFolder(); runtime && isPlainFolder(*runtime) &&
+                                                        isOwnFolderClosedTo(*runtime, 022) &&
+                                                        isTrustedPath(*runtime)) {
     const fs::path folder = *runtime / "Quillfen";
     if (makePrivateFolder(folder)) {
       return folder;
     }
   }
-  // In a shared folder such as /tmp another user may have taken the name first; then it fails
-  // the privacy check and is not used.
-  const fs::path folder =
-      sharedTemporaryFolder / ("quillfen-" + std::to_string(static_cast<long>(::geteuid())));
-  if (isPlainFolder(folder) && makePrivateFolder(folder)) {
-    return folder;
+  return privateFolderIn(sharedTemporaryFolder,
+                         "quillfen-" + std::to_string(static_cast<long>(::geteuid())));
+}
+
+// Removes the temporary links that earlier starts, killed in the middle of making one, left.
+void removeStaleTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::size_t prefix = 0;
+    for (const std::string_view link : {kGameLinkName, kOverlayLinkName}) {
+      const std::string temporary = "." + std::string(link) + ".tmp-";
+      if (name.rfind(temporary, 0) == 0) {
+        prefix = temporary.size();
+      }
+    }
+    if (prefix == 0) {
+      continue;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix, &end, 10);
+    // One of a start that still runs (another launcher's) is left to it.
+    if (pid > 0 && *end == '\0' &&
+        (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))) {
+      ::unlink(entry.path().c_str());
+    }
   }
-  return std::nullopt;
 }
 
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
@@ -88,26 +137,53 @@ Status makeLink(const fs::path& link, const fs::path& target) {
 
 }  // namespace
 
-bool isAsciiPath(const fs::path& path) {
+bool readsBackUnchanged(const fs::path& path) {
   const std::string& text = path.native();
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return text.size() <= kLongestMountPath && std::all_of(text.begin(), text.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x80 && c != '%' && c != '\\';
+         });
+}
+
+bool isTrustedPath(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) {
+    return false;
+  }
+  const uid_t me = ::geteuid();
+  fs::path current;
+  for (const auto& part : real) {
+    current /= part;
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        (status.st_uid != 0 && status.st_uid != me)) {
+      return false;
+    }
+    // In a sticky folder only an entry's owner (root or this user, checked above) can replace it.
+    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool sticky = (status.st_mode & S_ISVTX) != 0;
+    if (othersWrite && !sticky) {
+      return false;
+    }
+  }
+  return true;
 }
 
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders, const fs::path& supportFolder,
                                 const UserFolders& userFolders,
                                 const fs::path& sharedTemporaryFolder) {
-  if (isAsciiPath(folders.game) && isAsciiPath(folders.overlay)) {
+  if (readsBackUnchanged(folders.game) && readsBackUnchanged(folders.overlay)) {
     return folders;
   }
   const auto links = linkFolder(supportFolder, userFolders, sharedTemporaryFolder);
   if (!links) {
     return launcherError(LauncherErrorCode::noPlainPath);
   }
+  removeStaleTemporaries(*links);
   DriveCPaths paths = folders;
   for (auto [path, name] :
        {std::pair{&paths.game, kGameLinkName}, std::pair{&paths.overlay, kOverlayLinkName}}) {
-    if (isAsciiPath(*path)) {
+    if (readsBackUnchanged(*path)) {
       continue;
     }
     const fs::path link = *links / name;

@@ -8,11 +8,16 @@
 
 namespace quillfen {
 
-// DOSBox reads the paths of its [autoexec] lines as DOS text: it checks a mounted folder with
-// the bytes as written, but reaches every file in it through those bytes re-read in the DOS code
-// page and converted to UTF-8 again. A path with any byte above 0x7F therefore mounts and then
-// finds nothing. ASCII paths read back unchanged.
-bool isAsciiPath(const std::filesystem::path& path);
+// The longest mount path that is sent as it is. Measured with DOSBox-X 2026.08.02: a game folder
+// path of 276 bytes mounts, one of 277 crashes it; an overlay path of 500 mounts, 505 does not.
+inline constexpr std::size_t kLongestMountPath = 240;
+
+// Whether DOSBox reads a mount path of its [autoexec] lines back as written. It runs those lines
+// as a batch file: "%" starts a variable or an argument to expand and "\" becomes "/". It checks
+// a mounted folder with the bytes as written, but reaches every file in it through those bytes
+// re-read in the DOS code page and converted to UTF-8 again, so a byte above 0x7F mounts and then
+// finds nothing. And a long path crashes it.
+bool readsBackUnchanged(const std::filesystem::path& path);
 
 // The two folders that drive C is made of, as the [autoexec] lines name them.
 struct DriveCPaths {
@@ -22,17 +27,22 @@ struct DriveCPaths {
   friend bool operator==(const DriveCPaths&, const DriveCPaths&) = default;
 };
 
-// Gives each of the two folders a path that DOSBox reads back unchanged: an ASCII path as it is;
+// Gives each of the two folders a path that DOSBox reads back unchanged: such a path as it is;
 // for any other, a symbolic link ("game" or "drive-c") to it, made afresh before every start in a
-// private folder with an ASCII path. That folder is the first that serves of: the support folder,
-// "Quillfen" in the user's runtime folder, and "quillfen-<uid>" in `sharedTemporaryFolder`. The
-// last two count only when they belong to this user, are not links and let nobody else in, so no
-// other user can point a link elsewhere. Fails with the launcher's noPlainPath error when none
-// serves, and with the system's error when a link cannot be made. Touches nothing when both paths
-// are ASCII.
+// private folder with such a path. That folder is the first that serves of: the support folder,
+// "Quillfen" in the user's runtime folder, and "quillfen-<uid>" in `sharedTemporaryFolder` (or,
+// when another user has taken that name, a private "quillfen-<uid>-XXXXXX" there). The last two
+// count only when no other user can change them or any folder above them, so no other user can
+// point a link elsewhere. Fails with the launcher's noPlainPath error when none serves, and with
+// the system's error when a link cannot be made. Touches nothing when both paths read back.
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
                                 const std::filesystem::path& supportFolder,
                                 const UserFolders& userFolders,
                                 const std::filesystem::path& sharedTemporaryFolder = "/tmp");
+
+// Whether no user but this one (and root) can change `folder` or replace any folder on its path:
+// each is owned by root or this user and lets nobody else write, unless it is sticky (as /tmp is)
+// and the next one is this user's or root's.
+bool isTrustedPath(const std::filesystem::path& folder);
 
 }  // namespace quillfen

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.h"
+
 namespace quillfen {
 
 inline constexpr std::string_view kScreenScaleIndexKey = "qlf.game.screenScaleIndex";
@@ -20,8 +22,9 @@ class Preferences {
   // Holds `value` under `key`; later reads see it, and synchronize() makes it persistent.
   virtual void setInteger(std::int64_t value, std::string_view key) = 0;
 
-  // Writes what is held to the persistent store at once; false when that failed.
-  virtual bool synchronize() = 0;
+  // Writes what is held to the persistent store at once, or fails with the reason; what is held
+  // stays held either way.
+  virtual Status synchronize() = 0;
 };
 
 }  // namespace quillfen

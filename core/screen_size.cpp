@@ -63,15 +63,12 @@ std::int64_t selectedSizeIndex(const Preferences& preferences, std::optional<Pix
   return *stored;
 }
 
-bool storeSelectedSizeIndex(Preferences& preferences, std::int64_t index) {
+std::optional<Status> storeSelectedSizeIndex(Preferences& preferences, std::int64_t index) {
   if (!isRowIndex(index)) {
-    return false;
+    return std::nullopt;
   }
   preferences.setInteger(index, kScreenScaleIndexKey);
-  // Whether the save reached the disk is not looked at: the value is held in memory either way,
-  // so this run keeps using it.
-  static_cast<void>(preferences.synchronize());
-  return true;
+  return preferences.synchronize();
 }
 
 }  // namespace quillfen

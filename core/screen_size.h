@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
 #include "core/preferences.h"
 
 namespace quillfen {
@@ -48,8 +49,8 @@ std::int64_t firstSizeIndex(std::optional<PixelSize> workArea);
 std::int64_t selectedSizeIndex(const Preferences& preferences,
                                std::optional<PixelSize> workArea = std::nullopt);
 
-// Stores a chooser index and saves at once. An index outside 0 to 5 stores nothing; the answer
-// says whether it was stored.
-bool storeSelectedSizeIndex(Preferences& preferences, std::int64_t index);
+// Stores a chooser index and saves at once. An index outside 0 to 5 stores nothing (absent).
+// Any other is held for this run whatever happens, and the answer is the save's outcome.
+std::optional<Status> storeSelectedSizeIndex(Preferences& preferences, std::int64_t index);
 
 }  // namespace quillfen

@@ -1,15 +1,17 @@
 #include "core/task.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "core/child_spawn.h"
+#include "core/error_output_tee.h"
 #include "core/launcher_error.h"
 
 extern char** environ;
@@ -18,53 +20,16 @@ namespace quillfen {
 
 struct Task::Shared {
   mutable std::mutex mutex;
+  mutable std::condition_variable changed;
   pid_t pid = -1;
   // Set, under the mutex, once the child has exited and before it is reaped; from then on it is
   // never signalled.
   bool ended = false;
+  // Set once the handler has run.
+  bool finished = false;
+  bool terminateRequested = false;
+  std::chrono::milliseconds grace{};
 };
-
-namespace {
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() { valid_ = ::posix_spawnattr_init(&attributes_) == 0; }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() {
-    if (valid_) {
-      ::posix_spawnattr_destroy(&attributes_);
-    }
-  }
-  bool valid() const { return valid_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-  bool valid_ = false;
-};
-
-// The child starts with no blocked signals and with the default action for the signals that end
-// a program, whatever the launcher's own set-up, so that terminate() reaches it.
-int prepareSignals(SpawnAttributes& attributes) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
-    sigaddset(&defaults, signal);
-  }
-  if (int rc = ::posix_spawnattr_setsigmask(attributes.get(), &none); rc != 0) {
-    return rc;
-  }
-  if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &defaults); rc != 0) {
-    return rc;
-  }
-  return ::posix_spawnattr_setflags(attributes.get(),
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
-}  // namespace
 
 Task::Task() = default;
 Task::~Task() = default;
@@ -85,6 +50,14 @@ void Task::setEnvironment(std::vector<std::string> variables) {
   environment_ = std::move(variables);
 }
 
+void Task::setInheritedDescriptor(int descriptor) {
+  inheritedDescriptor_ = descriptor;
+}
+
+void Task::setGracePeriod(std::chrono::milliseconds grace) {
+  grace_ = grace;
+}
+
 Status Task::launch() {
   const std::string what = "Cannot start " + executable_.string();
   if (shared_) {
@@ -98,15 +71,6 @@ Status Task::launch() {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
-
-  SpawnAttributes attributes;
-  if (!attributes.valid()) {
-    return systemError(ENOMEM, what);
-  }
-  if (int rc = prepareSignals(attributes); rc != 0) {
-    return systemError(rc, what);
-  }
-
   std::vector<char*> envp;
   if (environment_) {
     envp.reserve(environment_->size() + 1);
@@ -115,22 +79,41 @@ Status Task::launch() {
     }
     envp.push_back(nullptr);
   }
+
+  auto opened = ErrorOutputTee::open();
+  if (!opened) {
+    return opened.error();
+  }
+  std::shared_ptr<ErrorOutputTee> errors = std::move(opened).value();
+
+  SpawnRequest request;
+  request.path = executable_.c_str();
+  request.argv = argv.data();
+  request.envp = environment_ ? envp.data() : environ;
+  request.errorOutput = errors->writeEnd();
+  request.inherited = inheritedDescriptor_;
   pid_t pid = -1;
-  if (int rc = ::posix_spawn(&pid, executable_.c_str(), nullptr, attributes.get(), argv.data(),
-                             environment_ ? envp.data() : environ);
-      rc != 0) {
+  if (const int rc = spawnChild(request, pid); rc != 0) {
     return systemError(rc, what);
   }
 
   auto shared = std::make_shared<Shared>();
   shared->pid = pid;
-  try {
-    std::thread(waitForChild, shared, pid, handler_).detach();
-  } catch (const std::system_error& failure) {
+  shared->grace = grace_;
+  const auto undo = [pid] {
     // Without a waiter nobody would reap the child or tell the controller; undo the start.
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+  };
+  if (auto started = errors->start(); !started) {
+    undo();
+    return systemError(static_cast<int>(started.error().code), what);
+  }
+  try {
+    std::thread(waitForChild, shared, errors, handler_).detach();
+  } catch (const std::system_error& failure) {
+    undo();
     return systemError(failure.code().value(), what);
   }
   shared_ = std::move(shared);
@@ -150,30 +133,74 @@ void Task::terminate() {
     return;
   }
   std::lock_guard lock(shared_->mutex);
-  if (!shared_->ended) {
-    ::kill(shared_->pid, SIGTERM);
+  if (shared_->ended) {
+    return;
   }
+  ::kill(shared_->pid, SIGTERM);
+  if (shared_->terminateRequested) {
+    return;  // its grace period runs already
+  }
+  shared_->terminateRequested = true;
+  // Follows the request through, also after the Task has gone: a child that has not ended by
+  // the end of its grace period is killed. On a thread of its own; it ends with the child.
+  try {
+    std::thread([shared = shared_] {
+      std::unique_lock wait(shared->mutex);
+      if (!shared->changed.wait_for(wait, shared->grace, [&] { return shared->ended; })) {
+        ::kill(shared->pid, SIGKILL);
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread for the grace period: the child cannot be allowed one.
+    ::kill(shared_->pid, SIGKILL);
+  }
+}
+
+bool Task::waitUntilEnded(std::chrono::milliseconds timeout) const {
+  if (!shared_) {
+    return true;
+  }
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, timeout, [&] { return shared_->finished; });
 }
 
 pid_t Task::processIdentifier() const {
   return shared_ ? shared_->pid : -1;
 }
 
-void Task::waitForChild(const std::shared_ptr<Shared>& shared, pid_t pid,
+namespace {
+
+// How long the waiter lets the pipe drain after the child has ended, for its last words.
+constexpr std::chrono::milliseconds kLastWordsWait{200};
+
+}  // namespace
+
+void Task::waitForChild(const std::shared_ptr<Shared>& shared,
+                        const std::shared_ptr<ErrorOutputTee>& errors,
                         const TerminationHandler& handler) {
+  const pid_t pid = shared->pid;
   // Wait without reaping, so that the pid stays ours while terminate() may still use it.
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  ExitOutcome outcome;
+  outcome.signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+  outcome.code = info.si_status;
   {
     std::lock_guard lock(shared->mutex);
     shared->ended = true;
+    outcome.requested = shared->terminateRequested;
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    shared->changed.notify_all();
   }
+  outcome.lastErrorLine = errors->lastLine(kLastWordsWait);
   if (handler) {
-    handler();
+    handler(outcome);
   }
+  std::lock_guard lock(shared->mutex);
+  shared->finished = true;
+  shared->changed.notify_all();
 }
 
 }  // namespace quillfen

@@ -21,6 +21,12 @@
 // bytes as written, but every later access re-reads those bytes in code page 437 and converts them
 // to UTF-8, so a non-ASCII path mounts and is then not found. A relative path is relative to the
 // working folder; an overlay is refused when one of the two paths is relative and the other not.
+// Each [autoexec] line is a batch line first: "%%" becomes "%", "%1" to "%9" become nothing (there
+// are no arguments), "%NAME%" becomes that variable of the DOS environment (PATH is "Z:\", any
+// other nothing), and every "\" of a mount path becomes "/". A game mount path over 276 bytes
+// crashes it (SIGSEGV, as measured: 276 works, 277 crashes), an overlay path over 500 bytes is not
+// mounted.
+//   QLF_STANDIN_SAY   a line that it writes to its standard error first thing
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
@@ -32,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +99,41 @@ std::optional<std::string> quotedAfter(std::string line, const std::string& pref
   return line.substr(prefix.size() + 1, line.size() - prefix.size() - 2);
 }
 
+// A batch line as DOSBox-X expands it before it runs it.
+std::string expandBatchLine(const std::string& line) {
+  std::string expanded;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%' || i + 1 >= line.size()) {
+      expanded += line[i];
+    } else if (line[i + 1] == '%') {
+      expanded += '%';
+      ++i;
+    } else if (line[i + 1] >= '0' && line[i + 1] <= '9') {
+      ++i;
+    } else if (const auto end = line.find('%', i + 1); end != std::string::npos) {
+      std::string name = line.substr(i + 1, end - i - 1);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      expanded += name == "PATH" ? "Z:\\" : "";
+      i = end;
+    } else {
+      expanded += line[i];
+    }
+  }
+  return expanded;
+}
+
+std::string withSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+constexpr std::size_t kLongestGameMount = 276;
+constexpr std::size_t kLongestOverlayMount = 500;
+
 // What drive C became after the [autoexec] lines of `config`.
 struct DriveC {
+  bool crashed = false;
   bool mounted = false;
   std::optional<std::string> game;  // where QLF.BAT was found
   bool overlayMounted = false;
@@ -116,7 +156,11 @@ DriveC runAutoexec(const std::string& config) {
     if (!inAutoexec) {
       continue;
     }
-    if (const auto overlay = quotedAfter(line, "mount -t overlay c ")) {
+    if (auto overlay = quotedAfter(expandBatchLine(line), "mount -t overlay c ")) {
+      overlay = withSlashes(*overlay);
+      if (overlay->size() > kLongestOverlayMount) {
+        continue;
+      }
       const bool sameKind = (base.rfind('/', 0) == 0) == (overlay->rfind('/', 0) == 0);
       if (drive.mounted && sameKind && isFolder(*overlay)) {
         drive.overlayMounted = true;
@@ -124,8 +168,12 @@ DriveC runAutoexec(const std::string& config) {
           drive.overlay = reReadInCodePage437(*overlay);
         }
       }
-    } else if (const auto game = quotedAfter(line, "mount c ")) {
-      base = *game;
+    } else if (const auto game = quotedAfter(expandBatchLine(line), "mount c ")) {
+      base = withSlashes(*game);
+      if (base.size() > kLongestGameMount) {
+        drive.crashed = true;
+        return drive;
+      }
       drive.mounted = isFolder(base);
     } else if (line == "QLF.BAT" && drive.mounted) {
       const std::string found = reReadInCodePage437(base) + "/QLF.BAT";
@@ -182,6 +230,10 @@ int main(int argc, char** argv) {
   } else {
     ::signal(SIGTERM, onTerminate);
   }
+  if (const char* say = std::getenv("QLF_STANDIN_SAY"); say != nullptr && say[0] != '\0') {
+    std::fprintf(stderr, "%s\n", say);
+    std::fflush(stderr);
+  }
 
   if (const char* dir = std::getenv("QLF_STANDIN_DIR"); dir != nullptr && dir[0] != '\0') {
     recordFolder = std::string(dir) + "/" + std::to_string(::getpid());
@@ -214,6 +266,11 @@ int main(int argc, char** argv) {
       }
     }
     const DriveC drive = runAutoexec(config);
+    if (drive.crashed) {
+      writeFile(recordFolder + "/started", "");
+      ::signal(SIGSEGV, SIG_DFL);
+      ::raise(SIGSEGV);
+    }
     writeFile(recordFolder + "/mount", drive.mounted ? "ok" : "failed");
     if (drive.game) {
       writeFile(recordFolder + "/game", *drive.game);

@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_descriptor.h"
+#include "core/launcher_error.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -91,6 +92,34 @@ KeyFile load(const fs::path& file) {
   return keyFile;
 }
 
+// The file to replace for `path`: where its chain of links ends when that is a regular file (or
+// nothing yet, in a folder that exists); `path` itself when it is no link, or when the link leads
+// to anything else (a device, a pipe, a folder, a loop), which a save must never replace.
+fs::path saveTarget(const fs::path& path) {
+  fs::path current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(current, ec);
+    if (fs::is_symlink(status)) {
+      const fs::path next = fs::read_symlink(current, ec);
+      if (ec) {
+        return path;
+      }
+      current = next.is_absolute() ? next : current.parent_path() / next;
+      continue;
+    }
+    if (current == path) {
+      return path;
+    }
+    if (fs::is_regular_file(status) || (status.type() == fs::file_type::not_found &&
+                                        fs::is_directory(current.parent_path(), ec))) {
+      return current;
+    }
+    return path;
+  }
+  return path;
+}
+
 }  // namespace
 
 KeyFilePreferences::KeyFilePreferences() = default;
@@ -134,15 +163,18 @@ void KeyFilePreferences::setInteger(std::int64_t value, std::string_view key) {
   unsaved_.insert_or_assign(std::string(key), value);
 }
 
-bool KeyFilePreferences::synchronize() {
+Status KeyFilePreferences::synchronize() {
   if (unsaved_.empty()) {
-    return true;
+    return Done{};
   }
-  const auto path = file();
-  if (!path) {
-    return false;
+  const auto named = file();
+  if (!named) {
+    return systemError(ENOENT, "Cannot find the preferences folder (HOME is not set)");
   }
-  KeyFile keyFile = load(*path);
+  // A preference file that is a link (as dotfile managers keep them) stays one: the file that it
+  // points to is what gets replaced.
+  const fs::path path = saveTarget(*named);
+  KeyFile keyFile = load(path);
   if (!keyFile) {
     keyFile.reset(g_key_file_new());
   }
@@ -153,15 +185,15 @@ bool KeyFilePreferences::synchronize() {
   const std::unique_ptr<gchar, GFree> data(g_key_file_to_data(keyFile.get(), &length, nullptr));
 
   std::error_code ec;
-  fs::create_directories(path->parent_path(), ec);
+  fs::create_directories(path.parent_path(), ec);
   if (ec) {
-    return false;
+    return systemError(ec.value(), "Cannot create folder " + path.parent_path().string());
   }
-  if (!writeFileAtomically(*path, std::string_view(data.get(), length))) {
-    return false;
+  if (auto written = writeFileAtomically(path, std::string_view(data.get(), length)); !written) {
+    return written.error();
   }
   unsaved_.clear();
-  return true;
+  return Done{};
 }
 
 }  // namespace quillfen::linux_platform

@@ -20,7 +20,7 @@ class UserDefaultsPreferences final : public Preferences {
  public:
   std::optional<std::int64_t> integerForKey(std::string_view key) const override;
   void setInteger(std::int64_t value, std::string_view key) override;
-  bool synchronize() override;
+  Status synchronize() override;
 };
 
 // The main bundle's resource folder (Contents/Resources of the application).

@@ -26,8 +26,12 @@ void UserDefaultsPreferences::setInteger(std::int64_t value, std::string_view ke
                                              forKey:toNSString(key)];
 }
 
-bool UserDefaultsPreferences::synchronize() {
-  return [[NSUserDefaults standardUserDefaults] synchronize];
+Status UserDefaultsPreferences::synchronize() {
+  if ([[NSUserDefaults standardUserDefaults] synchronize]) {
+    return Done{};
+  }
+  // The user defaults give no reason of their own.
+  return systemError(EIO, "Cannot save the preferences");
 }
 
 std::optional<std::filesystem::path> MainBundle::resourceFolder() const {

@@ -257,14 +257,18 @@ TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThe
                                         LauncherProcess::Streams::closed);
   const auto run = firstRun();
   EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
-  for (const pid_t process : {launcher->pid(), run.pid}) {
-    for (const int stream : {0, 1, 2}) {
-      std::error_code ec;
-      const auto target = fs::read_symlink(
-          fs::path("/proc") / std::to_string(process) / "fd" / std::to_string(stream), ec);
-      EXPECT_EQ(target, "/dev/null") << "process " << process << ", descriptor " << stream;
-    }
+  const auto target = [](pid_t process, int stream) {
+    std::error_code ec;
+    return fs::read_symlink(
+        fs::path("/proc") / std::to_string(process) / "fd" / std::to_string(stream), ec);
+  };
+  for (const int stream : {0, 1, 2}) {
+    EXPECT_EQ(target(launcher->pid(), stream), "/dev/null") << "launcher, descriptor " << stream;
   }
+  // The emulator's standard error passes through the launcher (which keeps its last line).
+  EXPECT_EQ(target(run.pid, 0), "/dev/null");
+  EXPECT_EQ(target(run.pid, 1), "/dev/null");
+  EXPECT_EQ(target(run.pid, 2).string().rfind("pipe:", 0), 0u) << target(run.pid, 2);
   testing::closeWindowAndExpectExit(*launcher);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/launcher_install.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/xdg_folders.h"
@@ -36,7 +38,8 @@ void LauncherInstall::installLauncher(const fs::path& built) const {
 void LauncherInstall::savePreference(std::int64_t index) {
   linux_platform::KeyFilePreferences preferences;
   preferences.setInteger(index, kScreenScaleIndexKey);
-  preferences.synchronize();
+  const auto saved = preferences.synchronize();
+  EXPECT_TRUE(saved) << (saved ? "" : saved.error().description);
 }
 
 AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue) const {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,20 @@
 namespace quillfen::testing {
 
 namespace fs = std::filesystem;
+
+StandardErrorToFile::StandardErrorToFile(const fs::path& file)
+    : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+  std::fflush(stderr);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+}
+
+StandardErrorToFile::~StandardErrorToFile() {
+  std::fflush(stderr);
+  ::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+}
 
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "quillfen-test-XXXXXX").string();

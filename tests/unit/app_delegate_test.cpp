@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <thread>
 
 #include "platform/linux/key_file_preferences.h"
@@ -221,15 +224,36 @@ TEST_F(AppDelegateTest, StopWithNothingHeldChangesNothing) {
   EXPECT_EQ(controller_->process(), nullptr);
 }
 
-TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticed) {
-  for (const char* mode : {"exit", "exit-code=7", "crash"}) {
-    environment_.set("QLF_STANDIN_MODE", mode);
+// An emulator that ends by itself says how: a normal end as a stop, a failure with its status or
+// signal and the last line that it wrote to its standard error.
+TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticedAndAFailureTold) {
+  struct Case {
+    const char* mode;
+    const char* says;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"exit", "", kStopped},
+      {"exit", "LOG: quitting", kStopped},
+      {"exit-code=7", "",
+       "DOSBox stopped with an error (exit status 7). Click Play to launch again."},
+      {"exit-code=1", "E_Exit: Can't init SDL x11 not available",
+       "DOSBox stopped with an error (exit status 1): E_Exit: Can't init SDL x11 not available. "
+       "Click Play to launch again."},
+      {"crash", "Starting the game.",
+       "DOSBox stopped with an error (signal 11, Segmentation fault): Starting the game. Click "
+       "Play to launch again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode + std::string(" ") + c.says);
+    environment_.set("QLF_STANDIN_MODE", c.mode);
+    environment_.set("QLF_STANDIN_SAY", c.says);
     controller_->playGame();
-    ASSERT_NE(controller_->process(), nullptr) << mode;
+    ASSERT_NE(controller_->process(), nullptr);
     EXPECT_EQ(status(), running(k4x));
     runExitBlock();
-    EXPECT_EQ(status(), kStopped) << mode;
-    EXPECT_EQ(controller_->process(), nullptr) << mode;
+    EXPECT_EQ(status(), c.expected);
+    EXPECT_EQ(controller_->process(), nullptr);
   }
 }
 
@@ -246,24 +270,67 @@ TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
   EXPECT_NE(controller_->process(), nullptr);
 }
 
-TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsLetGo) {
+// Stop stops, also an emulator that ignores SIGTERM (DOSBox-X with its mapper open): it is let
+// go at once, as before, and killed at the end of its grace period; that end reads as a stop.
+TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsKilledAfterTheGracePeriod) {
   environment_.set("QLF_STANDIN_MODE", "ignore-term");
   controller_->playGame();
-  const auto run = runOf(controller_->process());
-  const pid_t pid = run.pid;
+  const pid_t pid = runOf(controller_->process()).pid;
   const auto textsBefore = texts_->size();
   controller_->stopGame();
   EXPECT_EQ(controller_->process(), nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(testing::processGone(pid));
-  EXPECT_EQ(queue_->drain(), 0);
   EXPECT_EQ(texts_->size(), textsBefore);
-  // Play again: the ignored one is not held, so it is sent nothing more.
+  EXPECT_FALSE(testing::processGone(pid));
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  EXPECT_TRUE(testing::processGone(pid));
+
+  // Replaced by Play, it is killed all the same, and its end changes nothing of the new start.
+  controller_->playGame();
+  const pid_t replaced = runOf(controller_->process()).pid;
   controller_->playGame();
   EXPECT_EQ(status(), running(k4x));
-  ::kill(pid, SIGKILL);
   runExitBlock();
+  EXPECT_TRUE(testing::processGone(replaced));
   EXPECT_EQ(status(), running(k4x));
+  EXPECT_NE(controller_->process(), nullptr);
+}
+
+// Closing the launcher waits for an emulator that was asked to end: none outlives the launcher.
+TEST_F(AppDelegateTest, QuittingWaitsUntilTheStoppedEmulatorHasEnded) {
+  environment_.set("QLF_STANDIN_MODE", "ignore-term");
+  controller_->playGame();
+  const pid_t pid = runOf(controller_->process()).pid;
+  EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
+  EXPECT_FALSE(testing::processGone(pid));
+  controller_->finishStopping();
+  EXPECT_TRUE(testing::processGone(pid));
+}
+
+// A size choice that cannot be saved still holds for this run, and the status says so with the
+// system's reason. (A file where the preference folder belongs stops root too.)
+TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
+  const fs::path folder = preferencesFile().parent_path();
+  fs::create_directories(folder.parent_path());
+  testing::writeFile(folder, "not a folder");
+  const std::string because =
+      " for this run; it could not be saved: Cannot create folder " + folder.string() + ": ";
+  choose(3);
+  const std::string idle = status();
+  EXPECT_EQ(idle.rfind("Screen size set to " + k4x + because, 0), 0u) << idle;
+  EXPECT_TRUE(idle.ends_with(". Click Play when ready.")) << idle;
+  controller_->playGame();
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal4x forced"));
+
+  choose(0);
+  const std::string restarted = status();
+  EXPECT_EQ(restarted.rfind(running(k1x) + " The size could not be saved: Cannot create folder " +
+                                folder.string() + ": ",
+                            0),
+            0u)
+      << restarted;
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("none"));
+  EXPECT_EQ(testing::readFile(folder), "not a folder");
 }
 
 TEST_F(AppDelegateTest, ChoosingWithNoSelectionDoesNothing) {

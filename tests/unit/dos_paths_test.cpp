@@ -90,6 +90,18 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
        "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0", true, "run/user/Quillfen", true, true},
       {"a CJK home, no runtime folder", "app", "\xE6\xB8\xB8\xE6\x88\x8F", false, "tmp/quillfen-",
        false, true},
+      // DOSBox-X expands "%" and turns "\\" into "/" in these lines, and crashes on long paths.
+      {"a download's name", "Quillfen%20v1.2", "home", true, {}, true, false},
+      {"a variable's name", "%PATH%", "home", true, {}, true, false},
+      {"a backslash", "back\\slash", "home", true, {}, true, false},
+      {"a 400-byte install",
+       std::string(200, 'a') + "/" + std::string(199, 'b'),
+       "home",
+       true,
+       {},
+       true,
+       false},
+      {"a % in the home", "app", "pct%1x", true, "run/user/Quillfen", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +116,7 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
     EXPECT_EQ(paths.value().overlay, c.overlayLinked ? linkFolder / "drive-c" : folders.overlay);
     for (const auto& [path, folder] :
          {std::pair{paths.value().game, folders.game}, {paths.value().overlay, folders.overlay}}) {
-      EXPECT_TRUE(isAsciiPath(path)) << path;
+      EXPECT_TRUE(readsBackUnchanged(path)) << path;
       EXPECT_TRUE(fs::equivalent(path, folder)) << path;
     }
     if (linkFolder != support_) {
@@ -117,28 +129,63 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
 }
 
 // A folder that someone else could write into, or that is a link someone planted, is never used:
-// a link in it could be turned to another folder.
-TEST_F(DriveCPathsTest, FoldersOthersCouldRedirectAreSkippedOrRefused) {
+// a link in it could be turned to another folder. A fresh private folder of the player's own takes
+// the shared name's place, and later starts find it again.
+TEST_F(DriveCPathsTest, FoldersOthersCouldRedirectAreSkippedForAFreshPrivateOne) {
   const auto folders = makeFolders("app", "h\xC3\xB6me");
   fs::permissions(runtime(), fs::perms::owner_all | fs::perms::others_write);
   fs::create_directories(root() / "elsewhere");
   fs::create_symlink(root() / "elsewhere", privateShared());
-  const auto refused = resolve(folders);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), launcherError(LauncherErrorCode::noPlainPath));
+  const auto first = resolve(folders);
+  ASSERT_TRUE(first) << first.error().description;
+  const fs::path fresh = first.value().overlay.parent_path();
+  EXPECT_EQ(fresh.parent_path(), shared());
+  EXPECT_EQ(fresh.filename().string().rfind(privateShared().filename().string() + "-", 0), 0u)
+      << fresh;
+  struct stat status {};
+  ASSERT_EQ(::lstat(fresh.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
   EXPECT_TRUE(testing::entryNames(root() / "elsewhere").empty());
   EXPECT_TRUE(testing::entryNames(runtime()).empty());
 
+  // The next start uses the same one, and so does one where the shared name is a folder that
+  // others may write into.
   fs::remove(privateShared());
   fs::create_directory(privateShared());
   fs::permissions(privateShared(), fs::perms::owner_all | fs::perms::group_all);
-  EXPECT_FALSE(resolve(folders));
+  const auto second = resolve(folders);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.value().overlay.parent_path(), fresh);
+  EXPECT_EQ(testing::entryNames(shared()).size(), 2u);
 
-  // Made private again, it serves.
+  // Made private again, the shared name serves.
   fs::permissions(privateShared(), fs::perms::owner_all);
   const auto paths = resolve(folders);
   ASSERT_TRUE(paths);
   EXPECT_EQ(paths.value().overlay, privateShared() / "drive-c");
+}
+
+// The runtime folder counts only when nobody else can change any folder on its path: with a
+// folder above it that others may write into, it could be swapped while the emulator starts.
+TEST_F(DriveCPathsTest, ARuntimeFolderUnderAFolderOthersControlIsNotUsed) {
+  const auto folders = makeFolders("app", "h\xC3\xB6me");
+  fs::permissions(runtime().parent_path(), fs::perms::all);
+  const auto paths = resolve(folders);
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths.value().overlay, privateShared() / "drive-c");
+  EXPECT_TRUE(testing::entryNames(runtime()).empty());
+  // Sticky, as /tmp is, it is safe: only an entry's owner can replace it.
+  fs::permissions(runtime().parent_path(), fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_TRUE(resolve(folders));
+  EXPECT_EQ(resolve(folders).value().overlay, runtime() / "Quillfen" / "drive-c");
+
+  EXPECT_TRUE(isTrustedPath(runtime()));
+  EXPECT_TRUE(isTrustedPath("/"));
+  fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::group_write);
+  EXPECT_FALSE(isTrustedPath(runtime()));
+  EXPECT_FALSE(isTrustedPath(root() / "missing"));
 }
 
 // Links are made afresh at every start: a moved install is followed, and whatever stood at a
@@ -150,10 +197,15 @@ TEST_F(DriveCPathsTest, LinksFollowAMovedInstall) {
   fs::create_directories(moved.parent_path());
   fs::rename(before.game, moved);
   fs::create_symlink("/nowhere", support_ / (".game.tmp-" + std::to_string(::getpid())));
+  // Left by starts that were killed while they made a link; and one of a start that still runs.
+  fs::create_symlink("/nowhere", support_ / ".game.tmp-999999999");
+  fs::create_symlink("/nowhere", support_ / ".drive-c.tmp-999999998");
+  const std::string running = ".game.tmp-" + std::to_string(::getppid());
+  fs::create_symlink("/nowhere", support_ / running);
   const auto after = resolve({moved, before.overlay});
   ASSERT_TRUE(after);
   EXPECT_EQ(fs::read_symlink(after.value().game), moved);
-  EXPECT_EQ(testing::entryNames(support_), (std::vector<std::string>{"drive-c", "game"}));
+  EXPECT_EQ(testing::entryNames(support_), (std::vector<std::string>{running, "drive-c", "game"}));
 }
 
 TEST_F(DriveCPathsTest, AFolderInPlaceOfALinkFailsWithTheSystemsReason) {

@@ -168,8 +168,12 @@ TEST(PreferenceFaults, NoPermissionToWriteKeepsTheChoiceForThisRunAndTheOldFile)
   const std::string before = readFile(install.preferencesFile());
   fs::permissions(install.preferencesFile().parent_path(), fs::perms(0555));
   const auto output = install.runProbe({"choose=2", "index"});
-  EXPECT_EQ(output.lastStatus(),
-            "Screen size set to 3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440. Click Play when ready.");
+  EXPECT_EQ(
+      output.lastStatus(),
+      "Screen size set to 3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440 for this run; it could not "
+      "be saved: Cannot write " +
+          install.preferencesFile().string() + ": " + std::strerror(EACCES) +
+          ". Click Play when ready.");
   EXPECT_NE(output.text.find("index: 2\n"), std::string::npos) << output.text;
   EXPECT_EQ(readFile(install.preferencesFile()), before);
   EXPECT_EQ(testing::entryNames(install.preferencesFile().parent_path()),
@@ -290,7 +294,7 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
       // A non-ASCII game folder is mounted through a link with an ASCII path.
       const fs::path game = install.resources() / "dos";
       const fs::path mounted =
-          isAsciiPath(game) ? game : install.dataFolder() / "Quillfen" / "game";
+          readsBackUnchanged(game) ? game : install.dataFolder() / "Quillfen" / "game";
       EXPECT_NE(run.config()->find("mount c \"" + mounted.string() + "\" >NUL\n"),
                 std::string::npos)
           << c.folder;

@@ -187,5 +187,38 @@ TEST_F(KeyFilePreferencesTest, AFolderInPlaceOfTheFileFailsTheSaveButKeepsTheVal
   EXPECT_EQ(entriesBeside(defaultFile()), std::vector<std::string>{"preferences.ini"});
 }
 
+// Dotfile managers keep the file as a link into their own folder: a save replaces the file that
+// it points to (through a chain of links, also a relative one) and keeps its mode, and the link
+// stays. A link to anything but a regular file is replaced instead, never what it points to.
+TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
+  const fs::path dotfiles = folder_.path() / "dotfiles";
+  const fs::path real = dotfiles / "quillfen.ini";
+  writeFile(real, "[Preferences]\nqlf.game.screenScaleIndex=1\n# mine\n");
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink(real, dotfiles / "hop.ini");
+  fs::create_directories(defaultFile().parent_path());
+  fs::create_symlink("../../dotfiles/hop.ini", defaultFile());
+
+  KeyFilePreferences preferences;
+  EXPECT_EQ(selectedSizeIndex(preferences), 1);
+  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 4));
+  EXPECT_TRUE(fs::is_symlink(defaultFile()));
+  EXPECT_EQ(fs::read_symlink(defaultFile()), "../../dotfiles/hop.ini");
+  EXPECT_TRUE(fs::is_symlink(dotfiles / "hop.ini"));
+  EXPECT_EQ(readFile(real), "[Preferences]\nqlf.game.screenScaleIndex=4\n# mine\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(testing::entryNames(dotfiles), (std::vector<std::string>{"hop.ini", "quillfen.ini"}));
+  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 4);
+
+  // A link whose file is not there yet gets it.
+  fs::remove(defaultFile());
+  fs::create_symlink(dotfiles / "new.ini", defaultFile());
+  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 2));
+  EXPECT_TRUE(fs::is_symlink(defaultFile()));
+  EXPECT_EQ(readFile(dotfiles / "new.ini"), "[Preferences]\nqlf.game.screenScaleIndex=2\n");
+}
+
 }  // namespace
 }  // namespace quillfen

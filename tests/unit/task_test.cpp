@@ -32,16 +32,22 @@ class TaskTest : public ::testing::Test {
     std::mutex mutex;
     int calls = 0;
     std::thread::id thread;
+    ExitOutcome outcome;
     int count() {
       std::lock_guard lock(mutex);
       return calls;
     }
+    ExitOutcome last() {
+      std::lock_guard lock(mutex);
+      return outcome;
+    }
   };
   Task::TerminationHandler handlerFor(const std::shared_ptr<HandlerLog>& log) {
-    return [log] {
+    return [log](const ExitOutcome& outcome) {
       std::lock_guard lock(log->mutex);
       ++log->calls;
       log->thread = std::this_thread::get_id();
+      log->outcome = outcome;
     };
   }
 
@@ -86,34 +92,79 @@ TEST_F(TaskTest, RunsUntilTerminatedThenCallsTheHandlerOnceOnItsOwnThread) {
   EXPECT_EQ(log->count(), 1);
 }
 
-TEST_F(TaskTest, NoticesEveryKindOfEnd) {
-  for (const char* mode : {"exit", "exit-code=3", "crash"}) {
-    environment_.set("QLF_STANDIN_MODE", mode);
+TEST_F(TaskTest, NoticesEveryKindOfEndAndTellsHowItEnded) {
+  struct Case {
+    const char* mode;
+    bool signalled;
+    int code;
+  };
+  for (const Case& c :
+       {Case{"exit", false, 0}, Case{"exit-code=3", false, 3}, Case{"crash", true, SIGSEGV}}) {
+    environment_.set("QLF_STANDIN_MODE", c.mode);
     auto log = std::make_shared<HandlerLog>();
     Task task;
     task.setExecutable(standInEmulator());
     task.setTerminationHandler(handlerFor(log));
-    ASSERT_TRUE(task.launch()) << mode;
-    ASSERT_TRUE(waitFor([&] { return log->count() == 1; })) << mode;
-    EXPECT_FALSE(task.isRunning()) << mode;
-    EXPECT_TRUE(testing::processGone(task.processIdentifier())) << mode;
+    ASSERT_TRUE(task.launch()) << c.mode;
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; })) << c.mode;
+    EXPECT_FALSE(task.isRunning()) << c.mode;
+    EXPECT_TRUE(testing::processGone(task.processIdentifier())) << c.mode;
+    EXPECT_EQ(log->last().signalled, c.signalled) << c.mode;
+    EXPECT_EQ(log->last().code, c.code) << c.mode;
+    EXPECT_FALSE(log->last().requested) << c.mode;
   }
 }
 
-TEST_F(TaskTest, AChildThatIgnoresSigtermKeepsRunningAndTerminateReturnsAtOnce) {
+// Stop must stop: a child that ignores SIGTERM (DOSBox-X while its mapper is open) is killed at
+// the end of its grace period, also when the Task has gone meanwhile.
+TEST_F(TaskTest, AChildThatIgnoresSigtermIsKilledAfterItsGracePeriod) {
   environment_.set("QLF_STANDIN_MODE", "ignore-term");
+  for (const bool keepTask : {true, false}) {
+    SCOPED_TRACE(keepTask ? "task kept" : "task gone");
+    fs::remove_all(records());
+    auto log = std::make_shared<HandlerLog>();
+    auto task = std::make_unique<Task>();
+    task->setExecutable(standInEmulator());
+    task->setTerminationHandler(handlerFor(log));
+    task->setGracePeriod(std::chrono::milliseconds(300));
+    ASSERT_TRUE(task->launch());
+    ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+    const pid_t pid = task->processIdentifier();
+    const auto asked = std::chrono::steady_clock::now();
+    task->terminate();
+    // It returned at once, and the child ignored the request.
+    EXPECT_TRUE(task->isRunning());
+    if (!keepTask) {
+      task.reset();
+    }
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
+    EXPECT_TRUE(log->last().signalled);
+    EXPECT_EQ(log->last().code, SIGKILL);
+    EXPECT_TRUE(log->last().requested);
+    EXPECT_TRUE(testing::processGone(pid));
+  }
+}
+
+// What the child writes to its standard error still reaches this process's own, and its last
+// line comes with its end.
+TEST_F(TaskTest, TheLastLineOfTheChildsErrorOutputComesWithItsEnd) {
+  environment_.set("QLF_STANDIN_MODE", "exit-code=1");
+  environment_.set("QLF_STANDIN_SAY", "E_Exit: Can't init SDL x11 not available  ");
+  const fs::path errors = folder_.path() / "stderr";
   auto log = std::make_shared<HandlerLog>();
-  Task task;
-  task.setExecutable(standInEmulator());
-  task.setTerminationHandler(handlerFor(log));
-  ASSERT_TRUE(task.launch());
-  ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
-  task.terminate();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(task.isRunning());
-  EXPECT_EQ(log->count(), 0);
-  ::kill(task.processIdentifier(), SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+  {
+    testing::StandardErrorToFile redirect(errors);
+    Task task;
+    task.setExecutable(standInEmulator());
+    task.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(task.launch());
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+  }
+  EXPECT_EQ(log->last().code, 1);
+  EXPECT_EQ(log->last().lastErrorLine, "E_Exit: Can't init SDL x11 not available");
+  EXPECT_NE(testing::readFile(errors).find("E_Exit: Can't init SDL x11 not available  \n"),
+            std::string::npos);
 }
 
 TEST_F(TaskTest, DestroyingATaskLeavesItsChildRunningAndStillReapsIt) {

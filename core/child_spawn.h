@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace quillfen {
+
+// What a child gets at its start, all prepared before it is made: the child's side runs between
+// fork and exec, where nothing may allocate.
+struct SpawnRequest {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  // Becomes the child's standard error; -1 leaves it inherited.
+  int errorOutput = -1;
+  // A close-on-exec descriptor that the child keeps open at the same number; -1 for none.
+  int inherited = -1;
+};
+
+// Starts the child with no blocked signals and the default action for the signals that end a
+// program, whatever this process's own set-up. On Linux it gets SIGKILL when this thread's
+// process dies. Answers 0 and sets `pid`, or the errno of the failure (an exec failure too).
+int spawnChild(const SpawnRequest& request, pid_t& pid);
+
+}  // namespace quillfen

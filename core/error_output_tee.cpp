@@ -1,0 +1,150 @@
+#include "core/error_output_tee.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/launcher_error.h"
+
+namespace quillfen {
+
+struct ErrorOutputTee::Shared {
+  std::mutex mutex;
+  std::condition_variable closed;
+  bool done = false;
+  std::string current;  // the line being read
+  std::string last;     // the last complete non-empty line
+};
+
+namespace {
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;  // our own standard error is gone; the line is still kept
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+std::string trimmed(const std::string& line) {
+  const auto end = line.find_last_not_of(" \t\r");
+  return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+}  // namespace
+
+void ErrorOutputTee::keep(std::string& last, const std::string& line) {
+  if (std::string text = trimmed(line); !text.empty()) {
+    if (text.size() > kLongestLine) {
+      text.resize(kLongestLine);
+      // Not in the middle of a UTF-8 sequence.
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+        text.pop_back();
+      }
+      if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) {
+        text.pop_back();
+      }
+      text += "\u2026";
+    }
+    last = std::move(text);
+  }
+}
+
+void ErrorOutputTee::readUntilClosed(int readEnd, const std::shared_ptr<Shared>& shared) {
+  // A write to a standard error that nobody reads any more fails here instead of ending the
+  // launcher with SIGPIPE.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    writeAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+    std::lock_guard lock(shared->mutex);
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') {
+        keep(shared->last, shared->current);
+        shared->current.clear();
+      } else if (shared->current.size() < 4 * kLongestLine) {
+        shared->current += buffer[i];
+      }
+    }
+  }
+  ::close(readEnd);
+  std::lock_guard lock(shared->mutex);
+  keep(shared->last, shared->current);
+  shared->done = true;
+  shared->closed.notify_all();
+}
+
+ErrorOutputTee::ErrorOutputTee(PassKey, int readEnd, int writeEnd)
+    : readEnd_(readEnd), writeEnd_(writeEnd), shared_(std::make_shared<Shared>()) {}
+
+Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open() {
+  int ends[2];
+#ifdef __linux__
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return systemError(errno, "Cannot make a pipe");
+  }
+#else
+  if (::pipe(ends) != 0) {
+    return systemError(errno, "Cannot make a pipe");
+  }
+  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+#endif
+  return std::make_unique<ErrorOutputTee>(PassKey{}, ends[0], ends[1]);
+}
+
+ErrorOutputTee::~ErrorOutputTee() {
+  if (writeEnd_ >= 0) {
+    ::close(writeEnd_);
+  }
+  if (readEnd_ >= 0) {
+    ::close(readEnd_);
+  }
+}
+
+Status ErrorOutputTee::start() {
+  ::close(writeEnd_);
+  writeEnd_ = -1;
+  try {
+    std::thread(readUntilClosed, readEnd_, shared_).detach();
+  } catch (const std::system_error& failure) {
+    return systemError(failure.code().value(), "Cannot read the emulator's output");
+  }
+  readEnd_ = -1;  // the thread's now
+  return Done{};
+}
+
+std::string ErrorOutputTee::lastLine(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(shared_->mutex);
+  shared_->closed.wait_for(lock, timeout, [&] { return shared_->done; });
+  std::string last = shared_->last;
+  if (!shared_->done) {
+    keep(last, shared_->current);
+  }
+  return last;
+}
+
+}  // namespace quillfen

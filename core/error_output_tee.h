@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/error.h"
+
+namespace quillfen {
+
+// A child's standard error, passed on to this process's own as it comes, with its last line kept
+// for the status text. A thread of its own reads until every writer has closed the pipe.
+class ErrorOutputTee {
+  struct PassKey {};
+
+ public:
+  // The pipe; the child gets writeEnd() as its standard error.
+  static Result<std::unique_ptr<ErrorOutputTee>> open();
+  ErrorOutputTee(PassKey, int readEnd, int writeEnd);
+  ErrorOutputTee(const ErrorOutputTee&) = delete;
+  ErrorOutputTee& operator=(const ErrorOutputTee&) = delete;
+  ~ErrorOutputTee();
+
+  int writeEnd() const { return writeEnd_; }
+  // Once the child has its copy: closes this process's, and starts reading.
+  Status start();
+  // The last non-empty line read, once everything that the child wrote has been read or
+  // `timeout` has passed (a child of the child may keep the pipe open for longer).
+  std::string lastLine(std::chrono::milliseconds timeout) const;
+
+  // Longest kept line, in bytes; a longer one is cut, with "…" at the end.
+  static constexpr std::size_t kLongestLine = 200;
+
+ private:
+  struct Shared;
+  // On the tee's own thread, until every writer has closed the pipe.
+  static void readUntilClosed(int readEnd, const std::shared_ptr<Shared>& shared);
+  static void keep(std::string& last, const std::string& line);
+
+  int readEnd_;
+  int writeEnd_;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace quillfen

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/emulator_lock.h"
+#include "core/task.h"
 #include "platform/linux/startup_environment.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
@@ -102,6 +104,47 @@ TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   }
 }
 
+// However the launcher dies (a crash, an out-of-memory kill, a signal it does not handle), its
+// emulator goes with it: none is left running on the player's drive C.
+TEST_F(LauncherEndToEnd, AnEmulatorDoesNotOutliveItsLauncher) {
+  for (const int signal : {SIGKILL, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun();
+    ASSERT_NE(run.pid, -1);
+    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(run.pid); }, std::chrono::seconds(2)))
+        << "the emulator outlived its launcher";
+  }
+}
+
+// An emulator left by a launcher that died some other way (an older one, or one on another
+// platform) is ended before the next start, so that two never run on one drive C.
+TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
+  install_.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  auto leftover = std::make_unique<Task>();
+  fs::create_directories(install_.supportFolder());
+  auto lock = EmulatorLock::create(install_.supportFolder());
+  ASSERT_TRUE(lock);
+  leftover->setExecutable(testing::standInEmulator());
+  leftover->setInheritedDescriptor(lock.value().descriptor());
+  ASSERT_TRUE(leftover->launch());
+  EmulatorLock(std::move(lock).value()).started(leftover->processIdentifier());
+  const pid_t left = leftover->processIdentifier();
+  ASSERT_TRUE(waitFor([&] { return standInRuns(install_.records()).size() == 1; }));
+
+  install_.environment().unset("QLF_STANDIN_MODE");
+  auto launcher = start();
+  ASSERT_TRUE(waitFor([&] { return standInRuns(install_.records()).size() == 2; }))
+      << launcher->errors();
+  // Killed at the end of its grace period (it ignores SIGTERM), before the new one started.
+  EXPECT_TRUE(leftover->waitUntilEnded(std::chrono::seconds(1)));
+  EXPECT_TRUE(testing::processGone(left));
+  testing::closeWindowAndExpectExit(*launcher);
+}
+
 TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
   install_.environment().set("QLF_STANDIN_MODE", "exit");
   auto launcher = start();
@@ -146,6 +189,12 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
       {"Latin letters", "pré fix ünï Łódź", "höme/.local/share"},
       {"Cyrillic letters", "игры", "Анна/.local/share"},
       {"CJK letters", "游戏 ゲーム", "家/.local/share"},
+      // DOSBox-X expands "%" in these lines, turns "\\" into "/", and crashes on long paths.
+      {"a download's name", "Quillfen%20v1.2", "data"},
+      {"a variable's name", "%PATH%", "data"},
+      {"a backslash", "back\\slash", "data"},
+      {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
+      {"a % in the data folder", "app", "pct%1x/share"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +215,7 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
     EXPECT_TRUE(fs::equivalent(*run.reachedOverlay(), install.driveC()));
     EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved by the game\r\n");
     EXPECT_EQ(testing::entryNames(game), shipped);
-    if (c.install == "app" || c.install == "Quill Fen games") {
+    if (c.name == std::string_view("ASCII") || c.name == std::string_view("blanks")) {
       // An ASCII install is mounted as it is, by its own path.
       const std::string autoexec = "[autoexec]\n@echo off\nmount c \"" + game.string() +
                                    "\" >NUL\nmount -t overlay c \"" + install.driveC().string() +

@@ -24,6 +24,7 @@ using testing::waitFor;
 using testing::writeFile;
 
 const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
+const std::string kGameWindow = "Quillfen - DOSBox-X";
 constexpr std::chrono::seconds kEmulatorStart{60};
 
 std::optional<fs::path> realDosboxX() {
@@ -119,6 +120,11 @@ TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
       {"Cyrillic letters", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B",
        "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0/.local/share"},
       {"CJK letters", "\xE6\xB8\xB8\xE6\x88\x8F", "\xE5\xAE\xB6/.local/share"},
+      {"a download's name", "Quillfen%20v1.2", "data"},
+      {"a variable's name", "%PATH%", "data"},
+      {"a backslash", "back\\slash", "data"},
+      {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
+      {"a % in the data folder", "app", "pct%1x/share"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +158,41 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   EXPECT_EQ(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(), kStopped);
   EXPECT_TRUE(testing::processGone(emulator));
+}
+
+// DOSBox-X ignores SIGTERM while its key mapper is open (F12+M): Stop must still end it, within
+// the grace period, and Play must not start a second one beside it.
+TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
+  testing::LauncherInstall install;
+  useRealEngine(install);
+  writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
+  const auto game = testing::placeOfWindowTitled(kGameWindow);
+  ASSERT_TRUE(game.has_value());
+
+  // The player presses F12+M in the game window: the mapper takes the window over.
+  testing::LauncherProcess keys(
+      "/usr/bin/xdotool",
+      {"search", "--name", kGameWindow, "windowfocus", "--sync", "key", "F12+m"},
+      install.root() / "xdotool.stderr");
+  ASSERT_TRUE(waitFor([&] { return keys.exitStatus().has_value(); }));
+  ASSERT_EQ(keys.exitStatus(), 0) << keys.errors();
+  ASSERT_TRUE(waitFor([&] {
+    const auto now = testing::placeOfWindowTitled(kGameWindow);
+    return now && (now->width != game->width || now->height != game->height);
+  })) << "the key mapper did not open";
+
+  const pid_t emulator = harness.controller().process()->processIdentifier();
+  const auto asked = std::chrono::steady_clock::now();
+  harness.controller().stopGame();
+  EXPECT_EQ(harness.runExitBlock(), 1);
+  EXPECT_EQ(harness.status(), kStopped);
+  EXPECT_TRUE(testing::processGone(emulator));
+  // It did ignore SIGTERM: only the kill at the end of the grace period ended it.
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, kTerminationGrace);
 }
 
 TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
@@ -196,8 +237,6 @@ class RealDosboxXOnADesktop : public RealDosboxX {
 
   testing::LauncherInstall install_;
 };
-
-const std::string kGameWindow = "Quillfen - DOSBox-X";
 
 // A game in the 640 × 480 mode of the real one: it switches to it, then waits for a key.
 constexpr char kVgaProgram[] = "\xB8\x12\x00\xCD\x10\x31\xC0\xCD\x16\xC3";

@@ -40,6 +40,15 @@
   return _controller->applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
 }
 
+// AppKit ends the process with exit() after this, so the controller is never destroyed: the
+// emulators that were asked to end are waited for here (each is killed at the end of its grace
+// period). Quitting from the menu or at logout also ends the running one first.
+- (void)applicationWillTerminate:(NSNotification*)notification {
+  (void)notification;
+  _controller->stopGame();
+  _controller->finishStopping();
+}
+
 - (void)screenSizeChanged {
   _controller->screenSizeChanged();
 }

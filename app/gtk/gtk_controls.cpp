@@ -22,14 +22,16 @@ GtkWidget* findListView(GtkWidget* widget) {
 
 GtkStatusLine::GtkStatusLine() {
   label_.set_xalign(0.0F);
-  label_.set_single_line_mode(true);
-  label_.set_ellipsize(Pango::EllipsizeMode::END);
+  label_.set_yalign(0.0F);
+  label_.set_valign(Gtk::Align::START);
+  // Every word of every status shows, a failure's reason too: a long text takes more lines (and
+  // the window grows), and a long path breaks between its letters.
+  label_.set_wrap(true);
+  label_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
 }
 
 void GtkStatusLine::setText(std::string_view text) {
-  const Glib::ustring value{std::string(text)};
-  label_.set_text(value);
-  label_.set_tooltip_text(value);
+  label_.set_text(Glib::ustring{std::string(text)});
 }
 
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {

@@ -8,8 +8,7 @@
 
 namespace quillfen::gtk {
 
-// The status line: a one-line label. A text too long for the line is ellipsized and shown whole
-// in the tooltip.
+// The status line: a label that wraps, so that a long text is shown whole on more lines.
 class GtkStatusLine final : public StatusLine {
  public:
   GtkStatusLine();

@@ -46,6 +46,9 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
   installStyleSheet(window_);
 
   Gtk::Label& statusLabel = status.widget();
+  // As for the note below: the constraint layout takes a wrapping label's height at its minimum
+  // width, so that must be the width its constraints give it.
+  statusLabel.set_size_request(kContentWidth - 40, -1);
   statusLabel.add_css_class("qlf-status");
   root_.addSubview(statusLabel);
 

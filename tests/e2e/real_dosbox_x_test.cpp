@@ -99,8 +99,11 @@ TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
       install.runProbe({"play", "await=" + (install.driveC() / "COPY.TXT").string()});
   EXPECT_TRUE(output.awaited()) << output.text;
   EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
-  // Read through the overlay from the game folder beneath it.
-  EXPECT_EQ(readFile(install.driveC() / "COPY.TXT"), readFile(game / "QLF.BAT"));
+  // Read through the overlay from the game folder beneath it (the copy may still be in writing
+  // when it first shows).
+  EXPECT_TRUE(waitFor([&] {
+    return readFile(install.driveC() / "COPY.TXT") == readFile(game / "QLF.BAT");
+  })) << readFile(install.driveC() / "COPY.TXT");
   EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
   fs::permissions(game, fs::perms::owner_all);
 }
@@ -136,11 +139,11 @@ TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
     harness.controller().playGame();
     ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
     ASSERT_TRUE(gameStarted(install.driveC() / "SAVED.TXT"));
-    EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
-    EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
-    // The game's exit ends the emulator, as a normal stop.
+    // The game's exit ends the emulator, as a normal stop; its file is complete by then.
     EXPECT_EQ(harness.runExitBlock(), 1);
     EXPECT_EQ(harness.status(), kStopped);
+    EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
+    EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   EXPECT_LE(note.bottom(), 220 - 16);
   // The note is as tall as its wrapped text, not stretched: two lines at most at this width.
   EXPECT_LT(note.height, 40);
-  // A long status text stays on its line at the same width.
+  // A long status text wraps at the same width, and the window grows only in height.
   shell_->statusLine().setText(std::string(300, 'W'));
   runLoopFor(std::chrono::milliseconds(50));
   EXPECT_DOUBLE_EQ(boundsIn(shell_->statusLine().widget(), root).width, 440);
@@ -234,7 +234,9 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
       }
       bounds.push_back(b);
     }
-    const Heights heights{bounds[0].height, bounds[1].height, bounds[5].height};
+    // Per line: the status line wraps where its text no longer fits in one.
+    const int statusLines = pango_layout_get_line_count(gtk_label_get_layout(statusLabel.gobj()));
+    const Heights heights{bounds[0].height / statusLines, bounds[1].height, bounds[5].height};
     if (scale == 1.0) {
       EXPECT_EQ(root.get_width(), 480);
       EXPECT_EQ(root.get_height(), 220);
@@ -247,6 +249,67 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
       EXPECT_NEAR(heights.status / atDefault->status, scale, 0.15);
       EXPECT_NEAR(heights.caption / atDefault->caption, scale, 0.15);
       EXPECT_GT(heights.note, atDefault->note * (scale - 0.15));
+    }
+    window.window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+}
+
+// Every status text is shown whole, with long paths in it, at every text size: the status line
+// takes as many lines as it needs and the window grows; nothing is cut, clipped or overlapped.
+TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
+  const std::string path = "/home/" + std::string(81, 'p') + "/.local/share/" +
+                           std::string(90, 'q') + "/Quillfen";  // 200 bytes
+  ASSERT_EQ(path.size(), 200u);
+  const std::string reason = "Cannot create folder " + path + ": Not a directory";
+  const std::vector<std::string> texts{
+      kStarting,
+      "Running at " + k4x + " \xE2\x80\x94 play in the game window.",
+      "Running at fullscreen (desktop) \xE2\x80\x94 play in the game window.",
+      "Applying 5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400 \xE2\x80\x94 restarting "
+      "DOSBox\xE2\x80\xA6",
+      "Screen size set to " + k4x + ". Click Play when ready.",
+      "Launch failed: " + reason,
+      "Launch failed: Missing Engine/dosbox-x",
+      "Launch failed: A game or support folder path has letters that DOSBox cannot read, and no "
+      "private folder could be made for a link to it",
+      "DOSBox stopped. Click Play to launch again.",
+      "DOSBox stopped with an error (exit status 1): E_Exit: " + std::string(190, 'e') +
+          "\xE2\x80\xA6. Click Play to launch again.",
+      "DOSBox stopped with an error (signal 11, Segmentation fault). Click Play to launch again.",
+      "Screen size set to " + k4x + " for this run; it could not be saved: Cannot write " + path +
+          "/preferences.ini: No space left on device. Click Play when ready.",
+      "Running at " + k4x +
+          " \xE2\x80\x94 play in the game window. The size could not be saved: " + reason + ".",
+  };
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+    shell_.reset();
+    auto& window = launch();
+    auto& root = window.rootView();
+    auto& label = shell_->statusLine().widget();
+    for (const auto& text : texts) {
+      SCOPED_TRACE(text);
+      shell_->statusLine().setText(text);
+      runLoopFor(std::chrono::milliseconds(40));
+      PangoLayout* layout = gtk_label_get_layout(label.gobj());
+      EXPECT_EQ(std::string(pango_layout_get_text(layout)), text);
+      EXPECT_FALSE(pango_layout_is_ellipsized(layout));
+      int laidWidth = 0, laidHeight = 0;
+      pango_layout_get_pixel_size(layout, &laidWidth, &laidHeight);
+      const Bounds status = boundsIn(label, root);
+      EXPECT_LE(laidWidth, status.width + 0.5);
+      EXPECT_LE(laidHeight, status.height + 0.5);
+      EXPECT_GE(status.x, 0);
+      EXPECT_GE(status.y, 0);
+      EXPECT_LE(status.right(), root.get_width());
+      EXPECT_LE(status.bottom(), boundsIn(window.sizeLabel(), root).y);
+      EXPECT_LE(status.bottom(), boundsIn(shell_->sizeChooser().widget(), root).y);
+      EXPECT_LE(boundsIn(window.infoLabel(), root).bottom(), root.get_height());
     }
     window.window().close();
     runLoopFor(std::chrono::milliseconds(20));

@@ -41,8 +41,9 @@ class LauncherShell {
 };
 
 // The program: opens the display, runs the application (or hands over to the one that runs
-// already) and answers the exit status. It takes no arguments, so that GTK's own option parsing
-// cannot turn one into an action. The emulator gets `emulatorEnvironment`.
+// already) and answers the exit status. GTK gets no arguments (handleCommandLine has read them),
+// so that its own option parsing cannot turn one into an action. The emulator gets
+// `emulatorEnvironment`.
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment);
 
 }  // namespace quillfen::gtk

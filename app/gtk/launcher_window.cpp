@@ -135,6 +135,9 @@ std::unique_ptr<Window> LauncherWindowBuilder::buildWindow(AppDelegate& controll
       false);
 
   application_.add_window(window->window());
+  // GNOME's habit: Ctrl+Q and Ctrl+W close the window as its close button does (and so stop the
+  // emulator and end the launcher).
+  application_.set_accels_for_action("window.close", {"<Control>q", "<Control>w"});
   built_ = window.get();
   return window;
 }

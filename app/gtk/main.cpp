@@ -1,9 +1,15 @@
+#include <iostream>
+
+#include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
 
 int main(int argc, char** argv) {
   quillfen::linux_platform::ensureStandardStreamsOpen();
+  if (const auto status = quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr)) {
+    return *status;
+  }
   // The emulator gets the environment that the launcher was started with, not the renderer
   // choice that the launcher makes for its own window.
   auto startEnvironment = quillfen::linux_platform::environmentCopy();

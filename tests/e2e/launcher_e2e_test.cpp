@@ -156,11 +156,56 @@ TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
   testing::closeWindowAndExpectExit(*launcher);
 }
 
-TEST_F(LauncherEndToEnd, ArgumentsAreIgnored) {
-  auto launcher = start({"--help", "--gapplication-service", "some-file.txt"});
-  const auto run = firstRun();
-  EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
-  testing::closeWindowAndExpectExit(*launcher);
+// --help and --version print and end, and anything else given is refused: never a window or an
+// emulator, and none of GTK's own options.
+TEST_F(LauncherEndToEnd, TheCommandLineHelpsAndRefusesWithoutAWindow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string printed;  // the start of its standard output, or of its errors when it fails
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: quillfen [OPTION]\n"},
+      {{"-h"}, 0, "Usage: quillfen [OPTION]\n"},
+      {{"--version"}, 0, "quillfen " QLF_VERSION "\n"},
+      {{"--gapplication-service"}, 2, "quillfen: unknown option '--gapplication-service'\n"},
+      {{"some-file.txt"}, 2, "quillfen: takes no arguments, but was given 'some-file.txt'\n"},
+      {{"--help", "--version"}, 2, "quillfen: takes one option at most\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const fs::path output = install_.root() / "stdout";
+    std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" >\"$QLF_OUT\"",
+                                     install_.executable().string()};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    install_.environment().set("QLF_OUT", output.string());
+    LauncherProcess launcher("/bin/sh", command, errors());
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+    EXPECT_EQ(launcher.exitStatus(), c.status);
+    const std::string printed = c.status == 0 ? readFile(output) : readFile(errors());
+    EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+    EXPECT_TRUE(standInRuns(install_.records()).empty());
+    EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 0);
+  }
+}
+
+// Ctrl+Q and Ctrl+W, typed into the window, close it as its close button does.
+TEST_F(LauncherEndToEnd, ControlQAndControlWCloseTheWindowAndStopTheEmulator) {
+  for (const char* keys : {"ctrl+q", "ctrl+w"}) {
+    SCOPED_TRACE(keys);
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun();
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+    LauncherProcess typing("/usr/bin/xdotool",
+                           {"search", "--name", "^Quillfen$", "windowfocus", "--sync", "key", keys},
+                           install_.root() / "xdotool.stderr");
+    ASSERT_TRUE(waitFor([&] { return typing.exitStatus().has_value(); }));
+    EXPECT_EQ(typing.exitStatus(), 0) << typing.errors();
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); })) << launcher->errors();
+    EXPECT_EQ(launcher->exitStatus(), 0);
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+  }
 }
 
 TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {

@@ -34,7 +34,43 @@ void GtkStatusLine::setText(std::string_view text) {
   label_.set_text(Glib::ustring{std::string(text)});
 }
 
+namespace {
+
+// The rows: each a label with its title, in the button and in the pop-up.
+Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
+  auto factory = Gtk::SignalListItemFactory::create();
+  // Both on the main thread, as the list makes and fills its rows.
+  factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+    auto* label = Gtk::make_managed<Gtk::Label>();
+    label->set_xalign(0.0F);
+    item->set_child(*label);
+  });
+  factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
+    auto* label = dynamic_cast<Gtk::Label*>(item->get_child());
+    const auto row = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
+    if (label == nullptr || !row) {
+      return;
+    }
+    const Glib::ustring title = row->get_string();
+    // A title has no letter to set its direction by: under a right-to-left locale
+    // "4× — 2560 × 1920" would read "1920 × 2560 — ×4". The mark keeps it left to right.
+    label->set_text("\u200E" + title);
+    // Screen readers name a row by its title; the row is the label's parent, the list's item.
+    for (GtkWidget* named :
+         {GTK_WIDGET(label->gobj()), gtk_widget_get_parent(GTK_WIDGET(label->gobj()))}) {
+      if (named != nullptr) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(named), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                       title.c_str(), -1);
+      }
+    }
+  });
+  return factory;
+}
+
+}  // namespace
+
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
+  dropDown_.set_factory(rowFactory());
   list_ = findListView(GTK_WIDGET(dropDown_.gobj()));
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler

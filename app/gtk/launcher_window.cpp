@@ -52,6 +52,10 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
   statusLabel.add_css_class("qlf-status");
   root_.addSubview(statusLabel);
 
+  // At its leading edge when the layout gives it more room than its text needs (at a larger text
+  // size). (A preference for its least width instead upsets GTK 4.8's solver when the window
+  // goes.)
+  sizeLabel_.set_xalign(0.0F);
   sizeLabel_.add_css_class("qlf-caption");
   root_.addSubview(sizeLabel_);
 

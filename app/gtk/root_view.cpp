@@ -4,16 +4,18 @@ namespace quillfen::gtk {
 
 namespace {
 
-GtkConstraintAttribute toGtk(RootView::Attribute attribute) {
+// Leading and trailing are resolved here, not by GTK's START and END: those swap the edges for a
+// right-to-left direction but keep the constants' signs, so every margin would point outwards.
+GtkConstraintAttribute toGtk(RootView::Attribute attribute, bool rightToLeft) {
   switch (attribute) {
     case RootView::Attribute::top:
       return GTK_CONSTRAINT_ATTRIBUTE_TOP;
     case RootView::Attribute::bottom:
       return GTK_CONSTRAINT_ATTRIBUTE_BOTTOM;
     case RootView::Attribute::leading:
-      return GTK_CONSTRAINT_ATTRIBUTE_START;
+      return rightToLeft ? GTK_CONSTRAINT_ATTRIBUTE_RIGHT : GTK_CONSTRAINT_ATTRIBUTE_LEFT;
     case RootView::Attribute::trailing:
-      return GTK_CONSTRAINT_ATTRIBUTE_END;
+      return rightToLeft ? GTK_CONSTRAINT_ATTRIBUTE_LEFT : GTK_CONSTRAINT_ATTRIBUTE_RIGHT;
     case RootView::Attribute::centerY:
       return GTK_CONSTRAINT_ATTRIBUTE_CENTER_Y;
     case RootView::Attribute::width:
@@ -22,16 +24,22 @@ GtkConstraintAttribute toGtk(RootView::Attribute attribute) {
   return GTK_CONSTRAINT_ATTRIBUTE_NONE;
 }
 
-GtkConstraintRelation toGtk(RootView::Relation relation) {
+// Mirrored, a horizontal relation turns round: "at most 20 before the trailing edge" on the right
+// is "at least 20 after it" on the left.
+GtkConstraintRelation toGtk(RootView::Relation relation, bool mirrored) {
   switch (relation) {
     case RootView::Relation::equal:
       return GTK_CONSTRAINT_RELATION_EQ;
     case RootView::Relation::greaterOrEqual:
-      return GTK_CONSTRAINT_RELATION_GE;
+      return mirrored ? GTK_CONSTRAINT_RELATION_LE : GTK_CONSTRAINT_RELATION_GE;
     case RootView::Relation::lessOrEqual:
-      return GTK_CONSTRAINT_RELATION_LE;
+      return mirrored ? GTK_CONSTRAINT_RELATION_GE : GTK_CONSTRAINT_RELATION_LE;
   }
   return GTK_CONSTRAINT_RELATION_EQ;
+}
+
+bool isHorizontalEdge(RootView::Attribute attribute) {
+  return attribute == RootView::Attribute::leading || attribute == RootView::Attribute::trailing;
 }
 
 }  // namespace
@@ -58,17 +66,20 @@ void RootView::addConstraint(Gtk::Widget& item, Attribute attribute, Relation re
                              Gtk::Widget* other, Attribute otherAttribute, double constant) {
   // gtkmm wraps the target interface awkwardly for plain widgets; the C constructor takes them
   // directly, and a null source means the widget that owns the layout.
-  GtkConstraint* constraint =
-      gtk_constraint_new(GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute), toGtk(relation),
-                         other ? GTK_CONSTRAINT_TARGET(other->gobj()) : nullptr,
-                         toGtk(otherAttribute), 1.0, constant, GTK_CONSTRAINT_STRENGTH_REQUIRED);
+  const bool rightToLeft = get_direction() == Gtk::TextDirection::RTL;
+  const bool mirrored = rightToLeft && isHorizontalEdge(attribute);
+  GtkConstraint* constraint = gtk_constraint_new(
+      GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute, rightToLeft), toGtk(relation, mirrored),
+      other ? GTK_CONSTRAINT_TARGET(other->gobj()) : nullptr, toGtk(otherAttribute, rightToLeft),
+      1.0, mirrored ? -constant : constant, GTK_CONSTRAINT_STRENGTH_REQUIRED);
   layout_->add_constraint(Glib::wrap(constraint));
 }
 
 void RootView::addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation,
                              double constant, bool required) {
+  // A width or another size: the same either way round.
   GtkConstraint* constraint = gtk_constraint_new_constant(
-      GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute), toGtk(relation), constant,
+      GTK_CONSTRAINT_TARGET(item.gobj()), toGtk(attribute, false), toGtk(relation, false), constant,
       required ? GTK_CONSTRAINT_STRENGTH_REQUIRED : GTK_CONSTRAINT_STRENGTH_MEDIUM);
   layout_->add_constraint(Glib::wrap(constraint));
 }

@@ -18,7 +18,9 @@ class RootView final : public Gtk::Widget {
 
   enum class Attribute { top, bottom, leading, trailing, centerY, width };
   enum class Relation { equal, greaterOrEqual, lessOrEqual };
-  // item.attribute (relation) other.attribute + constant; a null `other` is this view.
+  // item.attribute (relation) other.attribute + constant; a null `other` is this view. Leading,
+  // trailing and their constants follow the view's text direction at the time of the call: a
+  // right-to-left layout is the mirror image of the left-to-right one.
   void addConstraint(Gtk::Widget& item, Attribute attribute, Relation relation, Gtk::Widget* other,
                      Attribute otherAttribute, double constant);
   // item.attribute (relation) constant; a preference only, that gives way to every required

@@ -310,7 +310,7 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
 }
 
 // Reading the saved choice must not wait on, or read without bound, whatever is at its place.
-TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsRowThreeWithoutWaiting) {
+TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsTheFirstSizeWithoutWaiting) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;

@@ -190,6 +190,65 @@ TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   EXPECT_EQ(root.get_width(), 480);
 }
 
+// Under a right-to-left locale (Hebrew, Arabic) the window is the mirror image of the
+// left-to-right one, leading and trailing edges swapped, while each size title keeps its reading
+// order ("4× — 2560 × 1920", never "1920 × 2560 — ×4").
+TEST_F(LauncherWindowTest, RightToLeftMirrorsTheLayoutAndKeepsTheTitlesInOrder) {
+  install_.savePreference(3);
+  Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
+  auto& window = launch();
+  auto& root = window.rootView();
+  ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
+  const double width = root.get_width();
+  const Bounds status = boundsIn(shell_->statusLine().widget(), root);
+  const Bounds caption = boundsIn(window.sizeLabel(), root);
+  const Bounds chooser = boundsIn(shell_->sizeChooser().widget(), root);
+  const Bounds play = boundsIn(window.playButton(), root);
+  const Bounds stop = boundsIn(window.stopButton(), root);
+  const Bounds note = boundsIn(window.infoLabel(), root);
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(root.get_height(), 220);
+  EXPECT_DOUBLE_EQ(status.right(), width - 20);
+  EXPECT_DOUBLE_EQ(status.width, 440);
+  EXPECT_DOUBLE_EQ(caption.right(), width - 20);
+  EXPECT_DOUBLE_EQ(chooser.right(), caption.x - 10);
+  EXPECT_GE(chooser.x, 20);
+  EXPECT_GE(chooser.width, 200);
+  EXPECT_DOUBLE_EQ(play.right(), width - 20);
+  EXPECT_DOUBLE_EQ(stop.right(), play.x - 10);
+  EXPECT_GE(stop.x, 20);
+  EXPECT_LT(stop.width, 200) << "Stop must not stretch";
+  EXPECT_DOUBLE_EQ(note.right(), width - 20);
+  EXPECT_DOUBLE_EQ(note.width, 440);
+
+  // The title in the chooser's button: "4" is drawn left of "1920".
+  GtkWidget* shown = GTK_WIDGET(shell_->sizeChooser().widget().gobj());
+  std::vector<GtkWidget*> pending{shown};
+  GtkLabel* titleLabel = nullptr;
+  while (!pending.empty() && titleLabel == nullptr) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    if (GTK_IS_LABEL(widget) &&
+        std::string(gtk_label_get_text(GTK_LABEL(widget))).find(k4x) != std::string::npos) {
+      titleLabel = GTK_LABEL(widget);
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      pending.push_back(child);
+    }
+  }
+  ASSERT_NE(titleLabel, nullptr);
+  const std::string text = gtk_label_get_text(titleLabel);
+  PangoLayout* layout = gtk_label_get_layout(titleLabel);
+  PangoRectangle four{}, last{};
+  pango_layout_index_to_pos(layout, static_cast<int>(text.find('4')), &four);
+  pango_layout_index_to_pos(layout, static_cast<int>(text.find("1920")), &last);
+  EXPECT_LT(four.x, last.x) << text;
+  window.window().close();
+  runLoopFor(std::chrono::milliseconds(20));
+  Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR);
+}
+
 // The desktop's text size (what "Large Text" and the scaling settings set): the status line,
 // caption and note grow with it like the rest of the window's text, and the window grows as much
 // as its content needs, with nothing clipped or overlapping.

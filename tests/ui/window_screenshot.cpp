@@ -1,12 +1,14 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
-//   window_screenshot OUTPUT.png [TEXT_SCALE]
-// TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default. It runs under Xvfb
-// like the UI tests, with the stand-in emulator as the engine.
+//   window_screenshot OUTPUT.png [TEXT_SCALE [rtl]]
+// TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default; "rtl" lays the
+// window out right to left, as a Hebrew or Arabic locale does. It runs under Xvfb like the UI
+// tests, with the stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
@@ -27,11 +29,15 @@ void runLoopFor(std::chrono::milliseconds duration) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || !gtk_init_check()) {
-    std::fprintf(stderr, "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE]\n");
+  if (argc < 2 || argc > 4 || !gtk_init_check()) {
+    std::fprintf(stderr,
+                 "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE [rtl]]\n");
     return 2;
   }
-  const double textScale = argc == 3 ? std::atof(argv[2]) : 1.0;
+  const double textScale = argc >= 3 ? std::atof(argv[2]) : 1.0;
+  if (argc == 4 && std::string_view(argv[3]) == "rtl") {
+    Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
+  }
   const auto application =
       Gtk::Application::create("org.quillfen.Screenshot", Gio::Application::Flags::NON_UNIQUE);
   application->register_application();

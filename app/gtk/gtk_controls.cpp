@@ -4,6 +4,19 @@ namespace quillfen::gtk {
 
 namespace {
 
+GtkWidget* findToggleButton(GtkWidget* widget) {
+  if (GTK_IS_TOGGLE_BUTTON(widget)) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = findToggleButton(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 // The list inside the drop-down's pop-up, whose rows the user picks from.
 GtkWidget* findListView(GtkWidget* widget) {
   if (GTK_IS_LIST_VIEW(widget)) {
@@ -21,6 +34,9 @@ GtkWidget* findListView(GtkWidget* widget) {
 }  // namespace
 
 GtkStatusLine::GtkStatusLine() {
+  // A status region for assistive technology, whose name follows the text: every change is a
+  // name-change event that a screen reader can announce (GTK 4.8 has no announcement of its own).
+  g_object_set(label_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_STATUS, nullptr);
   label_.set_xalign(0.0F);
   label_.set_yalign(0.0F);
   label_.set_valign(Gtk::Align::START);
@@ -31,7 +47,10 @@ GtkStatusLine::GtkStatusLine() {
 }
 
 void GtkStatusLine::setText(std::string_view text) {
-  label_.set_text(Glib::ustring{std::string(text)});
+  const std::string value(text);
+  label_.set_text(Glib::ustring{value});
+  gtk_accessible_update_property(GTK_ACCESSIBLE(label_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 value.c_str(), -1);
 }
 
 namespace {
@@ -72,10 +91,20 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
   dropDown_.set_factory(rowFactory());
   list_ = findListView(GTK_WIDGET(dropDown_.gobj()));
+  // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
+  // named "Screen size" with the selected size, not a nameless toggle button. Its role can still
+  // be set while nothing has asked for its accessible yet.
+  button_ = findToggleButton(GTK_WIDGET(dropDown_.gobj()));
+  if (button_ != nullptr) {
+    g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   kAccessibleName, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE, -1);
+  }
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
   // below, which acts for every pick; a change that comes some other way acts here.
   dropDown_.property_selected().signal_changed().connect([this] {
+    describeSelection();
     if (!changingFromCode_ && !insideListActivation()) {
       userPicked();
     }
@@ -95,6 +124,19 @@ bool GtkSizeChooser::insideListActivation() const {
   }
   const GSignalInvocationHint* hint = g_signal_get_invocation_hint(list_);
   return hint != nullptr && hint->signal_id == g_signal_lookup("activate", GTK_TYPE_LIST_VIEW);
+}
+
+void GtkSizeChooser::describeSelection() {
+  if (button_ == nullptr) {
+    return;
+  }
+  const guint selected = dropDown_.get_selected();
+  const auto row = selected == GTK_INVALID_LIST_POSITION
+                       ? nullptr
+                       : std::dynamic_pointer_cast<Gtk::StringObject>(items_->get_object(selected));
+  const std::string title = row ? std::string(row->get_string()) : std::string();
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 title.c_str(), -1);
 }
 
 void GtkSizeChooser::userPicked() {

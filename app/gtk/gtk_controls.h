@@ -34,17 +34,24 @@ class GtkSizeChooser final : public SizeChooser {
   Gtk::DropDown& widget() { return dropDown_; }
   // The list inside the drop-down's pop-up, whose rows the user picks from.
   GtkWidget* popupList() const { return list_; }
+  // The drop-down's inner button, which takes the focus.
+  GtkWidget* focusButton() const { return button_; }
+
+  static constexpr const char* kAccessibleName = "Screen size";
 
  private:
   void userPicked();
+  // Tells assistive technology the selected size.
+  void describeSelection();
   bool insideListActivation() const;
 
   Glib::RefPtr<Gtk::StringList> items_;
   Gtk::DropDown dropDown_;
   std::function<void()> action_;
   bool changingFromCode_ = false;
-  // The list in the drop-down's pop-up; owned by the drop-down.
+  // The list in the drop-down's pop-up and its inner button; owned by the drop-down.
   GtkWidget* list_ = nullptr;
+  GtkWidget* button_ = nullptr;
 };
 
 }  // namespace quillfen::gtk

@@ -12,6 +12,10 @@
 namespace quillfen::gtk {
 
 LauncherShell::LauncherShell(Gtk::Application& application, AppServices services) {
+  // What assistive technology names the application (its id names it otherwise). Set once.
+  if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
+    g_set_application_name(kApplicationName);
+  }
   auto status = std::make_unique<GtkStatusLine>();
   auto chooser = std::make_unique<GtkSizeChooser>();
   statusLine_ = status.get();

@@ -13,6 +13,7 @@
 namespace quillfen::gtk {
 
 inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
+inline constexpr const char* kApplicationName = "Quillfen";
 
 // The GTK side of the application: the controller with its status line and chooser, and the
 // builder of its window. Lives on the main thread.

@@ -197,11 +197,12 @@ TEST_F(LauncherEndToEnd, ControlQAndControlWCloseTheWindowAndStopTheEmulator) {
     auto launcher = start();
     const auto run = firstRun();
     ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
-    LauncherProcess typing("/usr/bin/xdotool",
-                           {"search", "--name", "^Quillfen$", "windowfocus", "--sync", "key", keys},
-                           install_.root() / "xdotool.stderr");
+    LauncherProcess typing(
+        "/usr/bin/xdotool",
+        {"search", "--onlyvisible", "--name", "^Quillfen$", "windowfocus", "--sync", "key", keys},
+        install_.root() / "xdotool.stderr");
+    // (xdotool may fail on the key's release: by then the window it typed into has gone.)
     ASSERT_TRUE(waitFor([&] { return typing.exitStatus().has_value(); }));
-    EXPECT_EQ(typing.exitStatus(), 0) << typing.errors();
     ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); })) << launcher->errors();
     EXPECT_EQ(launcher->exitStatus(), 0);
     EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));

@@ -168,18 +168,25 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
 TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
   testing::LauncherInstall install;
   useRealEngine(install);
+  install.savePreference(0);
   writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
   ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
-  const auto game = testing::placeOfWindowTitled(kGameWindow);
-  ASSERT_TRUE(game.has_value());
+  // The game's window once it has settled (the emulator sizes it as it starts).
+  std::optional<testing::WindowPlace> game;
+  ASSERT_TRUE(waitFor([&] {
+    const auto before = testing::placeOfWindowTitled(kGameWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game = testing::placeOfWindowTitled(kGameWindow);
+    return before && game && before->width == game->width && before->height == game->height;
+  }));
 
   // The player presses F12+M in the game window: the mapper takes the window over.
   testing::LauncherProcess keys(
       "/usr/bin/xdotool",
-      {"search", "--name", kGameWindow, "windowfocus", "--sync", "key", "F12+m"},
+      {"search", "--onlyvisible", "--name", kGameWindow, "windowfocus", "--sync", "key", "F12+m"},
       install.root() / "xdotool.stderr");
   ASSERT_TRUE(waitFor([&] { return keys.exitStatus().has_value(); }));
   ASSERT_EQ(keys.exitStatus(), 0) << keys.errors();

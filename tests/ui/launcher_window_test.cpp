@@ -486,6 +486,98 @@ void pickRow(gtk::GtkSizeChooser& chooser, guint index, bool pointer) {
   runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
 }
 
+// What a screen reader meets, read from GTK's accessibility tree: the focused chooser is a combo
+// box named "Screen size" that tells the selected size and has a pop-up, each row of its list is
+// named by its title, the status line is a status region whose name follows every change, Tab
+// goes chooser, Play, Stop, the application is "Quillfen", and nothing that a screen reader reads
+// is named by a GTK class.
+TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
+  // GTK keeps what assistive technology is told only with its test backend; its own test entry
+  // runs this under it.
+  if (g_strcmp0(g_getenv("GTK_A11Y"), "test") != 0) {
+    GTEST_SKIP() << "skipped: runs under GTK_A11Y=test (ctest launcher_window_a11y_test)";
+  }
+  install_.savePreference(3);
+  auto& window = launch();
+  auto& chooser = shell_->sizeChooser();
+  const auto accessible = [](GtkWidget* widget) { return GTK_ACCESSIBLE(widget); };
+  const auto property = [](GtkWidget* widget, GtkAccessibleProperty which, auto value) {
+    char* mismatch = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), which, value);
+    const std::string found = mismatch == nullptr ? "" : mismatch;
+    g_free(mismatch);
+    return found;  // empty when it holds `value`
+  };
+
+  GtkWidget* focus = chooser.focusButton();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(gtk_test_accessible_has_role(accessible(focus), GTK_ACCESSIBLE_ROLE_COMBO_BOX));
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_LABEL, "Screen size"), "");
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, k4x.c_str()), "");
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE), "");
+  chooser.selectItem(1);
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                     AppDelegate::sizeOptions()[1].title.c_str()),
+            "");
+
+  // Tab follows the drawing order, from the chooser, which has the focus at the start.
+  EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), focus);
+  const std::vector<GtkWidget*> order{GTK_WIDGET(window.playButton().gobj()),
+                                      GTK_WIDGET(window.stopButton().gobj()), focus};
+  for (GtkWidget* next : order) {
+    gtk_widget_child_focus(GTK_WIDGET(window.window().gobj()), GTK_DIR_TAB_FORWARD);
+    EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), next);
+  }
+
+  GtkWidget* status = GTK_WIDGET(shell_->statusLine().widget().gobj());
+  EXPECT_TRUE(gtk_test_accessible_has_role(accessible(status), GTK_ACCESSIBLE_ROLE_STATUS));
+  for (const std::string text :
+       {"DOSBox stopped. Click Play to launch again.", "Launch failed: Missing Engine/dosbox-x"}) {
+    shell_->statusLine().setText(text);
+    EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str()), "");
+  }
+  EXPECT_STREQ(g_get_application_name(), "Quillfen");
+
+  // The rows, once the pop-up has made them.
+  GtkWidget* list = openPopupList(chooser);
+  std::size_t rows = 0;
+  for (GtkWidget* row = gtk_widget_get_first_child(list); row != nullptr;
+       row = gtk_widget_get_next_sibling(row), ++rows) {
+    ASSERT_LT(rows, AppDelegate::sizeOptions().size());
+    EXPECT_EQ(property(row, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                       AppDelegate::sizeOptions()[rows].title.c_str()),
+              "")
+        << rows;
+  }
+  EXPECT_EQ(rows, AppDelegate::sizeOptions().size());
+  gtk_widget_activate_action(list, "list.activate-item", "u", 1u);
+  runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
+
+  // Whatever can take the focus, and every label with text, has a name of its own: its text, a
+  // label property, or a label it is labelled by; never its class name.
+  std::vector<GtkWidget*> pending{GTK_WIDGET(window.window().gobj())};
+  while (!pending.empty()) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+      pending.push_back(child);
+    }
+    if (!gtk_widget_get_mapped(widget)) {
+      continue;
+    }
+    const bool read = (gtk_widget_get_focusable(widget) && gtk_widget_get_can_focus(widget)) ||
+                      (GTK_IS_LABEL(widget) && *gtk_label_get_text(GTK_LABEL(widget)) != '\0');
+    if (!read) {
+      continue;
+    }
+    const bool named =
+        (GTK_IS_LABEL(widget) && *gtk_label_get_text(GTK_LABEL(widget)) != '\0') ||
+        gtk_test_accessible_has_property(accessible(widget), GTK_ACCESSIBLE_PROPERTY_LABEL) ||
+        gtk_test_accessible_has_relation(accessible(widget), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+    EXPECT_TRUE(named) << G_OBJECT_TYPE_NAME(widget) << " is read by its class name";
+  }
+}
+
 // Every pick acts once: re-picking the selected row saves it and restarts a running emulator,
 // picking another row restarts once, not twice.
 TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {

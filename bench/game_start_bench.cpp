@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "tests/support/controller_harness.h"
 
 extern char** environ;
@@ -28,6 +29,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using quillfen::bench::median;
 using Clock = std::chrono::steady_clock;
 
 // The file that the launcher wrote before (its [sdl] title, the BIOS logo and banner, every
@@ -91,15 +93,6 @@ std::optional<double> untilWritten(const fs::path& mark, Clock::time_point start
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return std::nullopt;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) {
-    return 0;
-  }
-  std::sort(values.begin(), values.end());
-  const auto middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void reapEnded() {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/median.h"
 #include "tests/support/controller_harness.h"
 
 extern char** environ;
@@ -35,6 +36,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using quillfen::bench::median;
 using quillfen::testing::StandInRun;
 using quillfen::testing::standInRuns;
 
@@ -42,15 +44,6 @@ long long nowNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) {
-    return 0;
-  }
-  std::sort(values.begin(), values.end());
-  const auto middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A program to measure: its command line, and a renderer forced on it (none: the environment

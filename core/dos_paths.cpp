@@ -96,7 +96,9 @@ void removeStaleTemporaries(const fs::path& folder) {
     const std::string name = entry.path().filename().string();
     std::size_t prefix = 0;
     for (const std::string_view link : {kGameLinkName, kOverlayLinkName}) {
-      const std::string temporary = "." + std::string(link) + ".tmp-";
+      // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+      std::string temporary(".");
+      temporary.append(link).append(".tmp-");
       if (name.rfind(temporary, 0) == 0) {
         prefix = temporary.size();
       }

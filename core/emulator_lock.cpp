@@ -75,7 +75,8 @@ Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
 void EmulatorLock::started(pid_t pid) {
   const std::string text = std::to_string(static_cast<long>(pid)) + "\n";
   // Without its pid the file still shows that an emulator runs; only ending it needs the pid.
-  static_cast<void>(::pwrite(file_.get(), text.data(), text.size(), 0));
+  const ssize_t written = ::pwrite(file_.get(), text.data(), text.size(), 0);
+  static_cast<void>(written);
   file_.close();
 }
 

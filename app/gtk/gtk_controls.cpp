@@ -4,27 +4,14 @@ namespace quillfen::gtk {
 
 namespace {
 
-GtkWidget* findToggleButton(GtkWidget* widget) {
-  if (GTK_IS_TOGGLE_BUTTON(widget)) {
+// The first widget inside `widget` (itself included) of the type `type`.
+GtkWidget* findDescendant(GtkWidget* widget, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
     return widget;
   }
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
        child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findToggleButton(child)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-// The list inside the drop-down's pop-up, whose rows the user picks from.
-GtkWidget* findListView(GtkWidget* widget) {
-  if (GTK_IS_LIST_VIEW(widget)) {
-    return widget;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findListView(child)) {
+    if (GtkWidget* found = findDescendant(child, type)) {
       return found;
     }
   }
@@ -90,11 +77,12 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
 
 GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
   dropDown_.set_factory(rowFactory());
-  list_ = findListView(GTK_WIDGET(dropDown_.gobj()));
+  // The list inside the drop-down's pop-up, whose rows the user picks from.
+  list_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_LIST_VIEW);
   // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
   // named "Screen size" with the selected size, not a nameless toggle button. Its role can still
   // be set while nothing has asked for its accessible yet.
-  button_ = findToggleButton(GTK_WIDGET(dropDown_.gobj()));
+  button_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_TOGGLE_BUTTON);
   if (button_ != nullptr) {
     g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,

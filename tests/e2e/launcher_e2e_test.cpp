@@ -224,25 +224,7 @@ TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
 // code page 437. Every install and home folder must still get the game started, and the game's
 // writes into the player's drive-c.
 TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
-  struct Case {
-    const char* name;
-    std::string install;
-    std::string data;
-  };
-  const Case cases[] = {
-      {"ASCII", "app", "data"},
-      {"blanks", "Quill Fen games", "data home"},
-      {"Latin letters", "pré fix ünï Łódź", "höme/.local/share"},
-      {"Cyrillic letters", "игры", "Анна/.local/share"},
-      {"CJK letters", "游戏 ゲーム", "家/.local/share"},
-      // DOSBox-X expands "%" in these lines, turns "\\" into "/", and crashes on long paths.
-      {"a download's name", "Quillfen%20v1.2", "data"},
-      {"a variable's name", "%PATH%", "data"},
-      {"a backslash", "back\\slash", "data"},
-      {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
-      {"a % in the data folder", "app", "pct%1x/share"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::unusualInstallPlaces()) {
     SCOPED_TRACE(c.name);
     testing::LauncherInstall install(c.install, c.data);
     install.environment().set("QLF_STANDIN_SAVE", "SAVED.TXT");

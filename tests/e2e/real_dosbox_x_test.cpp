@@ -111,25 +111,7 @@ TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
 // The installs and homes of the end-to-end tests, with the real emulator: each reaches the game,
 // and the game's writes land in the player's drive-c, never in the install.
 TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
-  struct Case {
-    const char* name;
-    std::string install;
-    std::string data;
-  };
-  const Case cases[] = {
-      {"ASCII", "app", "data"},
-      {"blanks", "Quill Fen games", "data home"},
-      {"Latin letters", "pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF", "h\xC3\xB6me/.local/share"},
-      {"Cyrillic letters", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B",
-       "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0/.local/share"},
-      {"CJK letters", "\xE6\xB8\xB8\xE6\x88\x8F", "\xE5\xAE\xB6/.local/share"},
-      {"a download's name", "Quillfen%20v1.2", "data"},
-      {"a variable's name", "%PATH%", "data"},
-      {"a backslash", "back\\slash", "data"},
-      {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
-      {"a % in the data folder", "app", "pct%1x/share"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::unusualInstallPlaces()) {
     SCOPED_TRACE(c.name);
     testing::LauncherInstall install(c.install, c.data);
     useRealEngine(install);
@@ -278,24 +260,18 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
 // Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,
 // those with anything lit (the blinking cursor lies in its line's cell).
 int textLinesIn(const testing::WindowImage& image) {
-  const auto lit = [&](int y) {
+  // Whether any pixel of row `y` is brighter than `level`.
+  const auto brighter = [&](int y, std::uint8_t level) {
     for (int x = 0; x < image.width; ++x) {
       const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
-      if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x60) {
+      if (std::max({pixel[0], pixel[1], pixel[2]}) > level) {
         return true;
       }
     }
     return false;
   };
-  const auto dark = [&](int y) {
-    for (int x = 0; x < image.width; ++x) {
-      const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
-      if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x10) {
-        return false;
-      }
-    }
-    return true;
-  };
+  const auto lit = [&](int y) { return brighter(y, 0x60); };
+  const auto dark = [&](int y) { return !brighter(y, 0x10); };
   int top = 0;
   while (top < image.height && !dark(top)) {
     ++top;  // the menu bar

@@ -88,10 +88,10 @@ ProbeOutput FaultInstall::runProbe(const std::vector<std::string>& actions) {
 
 void FaultInstall::handOverTo(uid_t user) {
   std::error_code ec;
-  ::lchown(root().c_str(), user, user);
+  EXPECT_EQ(::lchown(root().c_str(), user, user), 0) << root();
   for (auto it = fs::recursive_directory_iterator(root(), ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    ::lchown(it->path().c_str(), user, user);
+    EXPECT_EQ(::lchown(it->path().c_str(), user, user), 0) << it->path();
   }
 }
 

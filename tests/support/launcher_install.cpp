@@ -10,6 +10,29 @@ namespace quillfen::testing {
 
 namespace fs = std::filesystem;
 
+const std::vector<InstallPlace>& unusualInstallPlaces() {
+  static const std::vector<InstallPlace> places{
+      {"ASCII", "app", "data"},
+      {"blanks", "Quill Fen games", "data home"},
+      // DOSBox re-reads mount paths in the DOS code page.
+      {"Latin letters",
+       "pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF \xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "h\xC3\xB6me/.local/share"},
+      {"Cyrillic letters", "\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B",
+       "\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0/.local/share"},
+      {"CJK letters", "\xE6\xB8\xB8\xE6\x88\x8F \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+       "\xE5\xAE\xB6/.local/share"},
+      // It expands "%" in its [autoexec] lines, turns "\\" into "/", and crashes on long paths.
+      {"a download's name", "Quillfen%20v1.2", "data"},
+      {"a variable's name", "%PATH%", "data"},
+      {"a backslash", "back\\slash", "data"},
+      {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
+      {"a % in the data folder", "app", "pct%1x/share"},
+  };
+  return places;
+}
+
 LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFolderName)
     : appFolder_(std::move(appFolderName)), dataFolder_(std::move(dataFolderName)) {
   environment_.set("HOME", (root() / "home").string());

@@ -3,11 +3,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/app_delegate.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen::testing {
+
+// Where installs and data folders are put that DOSBox does not read back as written, or reads
+// only through a link: each must still reach the game, with its writes in drive-c.
+struct InstallPlace {
+  const char* name;
+  std::string install;  // the install's folder, as LauncherInstall takes it
+  std::string data;     // the data folder's
+};
+const std::vector<InstallPlace>& unusualInstallPlaces();
 
 // A launcher install in a temporary folder, as a test's whole world: bin/ and share/quillfen/
 // with the game folder and the stand-in emulator as the engine, and HOME and the XDG folders

@@ -111,10 +111,11 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption
     own.push_back(task->processIdentifier());
   }
   endLeftoverEmulators(supportFolder, own, kTerminationGrace);
-  auto lock = EmulatorLock::create(supportFolder);
-  if (!lock) {
-    return lock.error();
+  auto created = EmulatorLock::create(supportFolder);
+  if (!created) {
+    return created.error();
   }
+  EmulatorLock lock = std::move(created).value();
 
   auto task = std::make_unique<Task>();
   task->setExecutable(executable.value());
@@ -122,7 +123,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption
   if (services_.emulatorEnvironment) {
     task->setEnvironment(*services_.emulatorEnvironment);
   }
-  task->setInheritedDescriptor(lock.value().descriptor());
+  task->setInheritedDescriptor(lock.descriptor());
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
                                startNumber](const ExitOutcome& outcome) {
@@ -133,10 +134,10 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption
     });
   });
   if (auto launched = task->launch(); !launched) {
-    EmulatorLock(std::move(lock).value()).abandon();
+    lock.abandon();
     return launched.error();
   }
-  EmulatorLock(std::move(lock).value()).started(task->processIdentifier());
+  lock.started(task->processIdentifier());
   return task;
 }
 

@@ -90,41 +90,30 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
 
 namespace {
 
-class SpawnAttributes {
+// A posix_spawn attribute or file-action object, destroyed when it goes.
+template <class Object, int (*initialise)(Object*), int (*destroy)(Object*)>
+class SpawnObject {
  public:
-  SpawnAttributes() { valid_ = ::posix_spawnattr_init(&attributes_) == 0; }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() {
+  SpawnObject() { valid_ = initialise(&object_) == 0; }
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
+  ~SpawnObject() {
     if (valid_) {
-      ::posix_spawnattr_destroy(&attributes_);
+      destroy(&object_);
     }
   }
   bool valid() const { return valid_; }
-  posix_spawnattr_t* get() { return &attributes_; }
+  Object* get() { return &object_; }
 
  private:
-  posix_spawnattr_t attributes_;
+  Object object_;
   bool valid_ = false;
 };
 
-class FileActions {
- public:
-  FileActions() { valid_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-  ~FileActions() {
-    if (valid_) {
-      ::posix_spawn_file_actions_destroy(&actions_);
-    }
-  }
-  bool valid() const { return valid_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  bool valid_ = false;
-};
+using SpawnAttributes =
+    SpawnObject<posix_spawnattr_t, ::posix_spawnattr_init, ::posix_spawnattr_destroy>;
+using FileActions = SpawnObject<posix_spawn_file_actions_t, ::posix_spawn_file_actions_init,
+                                ::posix_spawn_file_actions_destroy>;
 
 }  // namespace
 

@@ -89,16 +89,23 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
                          "quillfen-" + std::to_string(static_cast<long>(::geteuid())));
 }
 
+// A start makes each link as ".<name>.tmp-<pid>" first, then renames it into place.
+std::string temporaryLinkPrefix(std::string_view linkName) {
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+  std::string prefix(".");
+  prefix.append(linkName).append(".tmp-");
+  return prefix;
+}
+
 // Removes the temporary links that earlier starts, killed in the middle of making one, left.
 void removeStaleTemporaries(const fs::path& folder) {
+  const std::string prefixes[] = {temporaryLinkPrefix(kGameLinkName),
+                                  temporaryLinkPrefix(kOverlayLinkName)};
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     std::size_t prefix = 0;
-    for (const std::string_view link : {kGameLinkName, kOverlayLinkName}) {
-      // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
-      std::string temporary(".");
-      temporary.append(link).append(".tmp-");
+    for (const auto& temporary : prefixes) {
       if (name.rfind(temporary, 0) == 0) {
         prefix = temporary.size();
       }
@@ -119,11 +126,8 @@ void removeStaleTemporaries(const fs::path& folder) {
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
 // install or another game folder is followed at the next start.
 Status makeLink(const fs::path& link, const fs::path& target) {
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
-  std::string name(".");
-  name.append(link.filename().string())
-      .append(".tmp-")
-      .append(std::to_string(static_cast<long>(::getpid())));
+  std::string name = temporaryLinkPrefix(link.filename().string());
+  name.append(std::to_string(static_cast<long>(::getpid())));
   const fs::path temporary = link.parent_path() / name;
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {

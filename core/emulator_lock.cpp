@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -99,13 +100,8 @@ void endLeftoverEmulators(const fs::path& supportFolder, const std::vector<pid_t
     }
     if (!lockIsFree(file.get())) {
       const pid_t pid = pidIn(file.get());
-      bool ours = false;
-      for (const pid_t mine : own) {
-        ours = ours || mine == pid;
-      }
-      // A start of this launcher that has not written its pid yet is ours too; one of another
-      // launcher is left to it.
-      if (ours || pid < 0) {
+      // A start that has not written its pid yet is left to the launcher that makes it.
+      if (pid < 0 || std::find(own.begin(), own.end(), pid) != own.end()) {
         continue;
       }
       // The lock is held, so the emulator that wrote this pid (or a child it left) still runs.

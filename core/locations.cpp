@@ -24,7 +24,8 @@ bool entryExists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-// Creates `folder` and its missing parents; an existing folder is success and stays untouched.
+}  // namespace
+
 Status createFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -33,8 +34,6 @@ Status createFolder(const fs::path& folder) {
   }
   return Done{};
 }
-
-}  // namespace
 
 Result<fs::path> dosboxBinary(const Bundle& bundle) {
   const auto resources = bundle.resourceFolder();

@@ -14,6 +14,7 @@
 #include "core/atomic_file.h"
 #include "core/file_descriptor.h"
 #include "core/launcher_error.h"
+#include "core/locations.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -184,10 +185,8 @@ Status KeyFilePreferences::synchronize() {
   gsize length = 0;
   const std::unique_ptr<gchar, GFree> data(g_key_file_to_data(keyFile.get(), &length, nullptr));
 
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) {
-    return systemError(ec.value(), "Cannot create folder " + path.parent_path().string());
+  if (auto made = createFolder(path.parent_path()); !made) {
+    return made.error();
   }
   if (auto written = writeFileAtomically(path, std::string_view(data.get(), length)); !written) {
     return written.error();

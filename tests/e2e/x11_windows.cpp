@@ -113,6 +113,20 @@ std::vector<long> cardinals(Display* display, Window window, const char* propert
   return values;
 }
 
+// A window manager's client message about `window`, sent to `target`, as a pager or the close
+// button sends it.
+void sendClientMessage(Display* display, Window target, Window window, Atom type, long first,
+                       long mask) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, target, False, mask, &event);
+}
+
 }  // namespace
 
 std::optional<WindowPlace> placeOfWindowTitled(const std::string& title) {
@@ -205,15 +219,10 @@ bool activateWindowTitled(const std::string& title) {
   if (!window) {
     return false;
   }
-  const Window root = DefaultRootWindow(display.get());
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = *window;
-  event.xclient.message_type = XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // from a pager: the user's own request
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  // 2: from a pager, the user's own request.
+  sendClientMessage(display.get(), DefaultRootWindow(display.get()), *window,
+                    XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False), 2,
+                    SubstructureRedirectMask | SubstructureNotifyMask);
   XFlush(display.get());
   return true;
 }
@@ -227,14 +236,8 @@ bool closeWindowsTitled(const std::string& title) {
   const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
   const Atom deleteWindow = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
   for (Window window : windows) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display.get(), window, False, NoEventMask, &event);
+    sendClientMessage(display.get(), window, window, protocols, static_cast<long>(deleteWindow),
+                      NoEventMask);
   }
   XFlush(display.get());
   return !windows.empty();

@@ -86,6 +86,19 @@ class LauncherWindowTest : public ::testing::Test {
     return *window;
   }
   std::string status() { return shell_->statusLine().widget().get_text(); }
+  // Where each control is, in the window's content, in drawing order.
+  struct Layout {
+    Bounds status, caption, chooser, play, stop, note;
+  };
+  Layout layout(gtk::LauncherWindow& window) {
+    auto& root = window.rootView();
+    return {boundsIn(shell_->statusLine().widget(), root),
+            boundsIn(window.sizeLabel(), root),
+            boundsIn(shell_->sizeChooser().widget(), root),
+            boundsIn(window.playButton(), root),
+            boundsIn(window.stopButton(), root),
+            boundsIn(window.infoLabel(), root)};
+  }
   std::vector<std::string> chooserItems() {
     auto model = shell_->sizeChooser().widget().get_model();
     std::vector<std::string> items;
@@ -158,12 +171,7 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
 TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   auto& window = launch();
   auto& root = window.rootView();
-  const Bounds status = boundsIn(shell_->statusLine().widget(), root);
-  const Bounds caption = boundsIn(window.sizeLabel(), root);
-  const Bounds chooser = boundsIn(shell_->sizeChooser().widget(), root);
-  const Bounds play = boundsIn(window.playButton(), root);
-  const Bounds stop = boundsIn(window.stopButton(), root);
-  const Bounds note = boundsIn(window.infoLabel(), root);
+  const auto [status, caption, chooser, play, stop, note] = layout(window);
 
   EXPECT_DOUBLE_EQ(status.x, 20);
   EXPECT_DOUBLE_EQ(status.y, 20);
@@ -200,12 +208,7 @@ TEST_F(LauncherWindowTest, RightToLeftMirrorsTheLayoutAndKeepsTheTitlesInOrder) 
   auto& root = window.rootView();
   ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
   const double width = root.get_width();
-  const Bounds status = boundsIn(shell_->statusLine().widget(), root);
-  const Bounds caption = boundsIn(window.sizeLabel(), root);
-  const Bounds chooser = boundsIn(shell_->sizeChooser().widget(), root);
-  const Bounds play = boundsIn(window.playButton(), root);
-  const Bounds stop = boundsIn(window.stopButton(), root);
-  const Bounds note = boundsIn(window.infoLabel(), root);
+  const auto [status, caption, chooser, play, stop, note] = layout(window);
   EXPECT_EQ(width, 480);
   EXPECT_EQ(root.get_height(), 220);
   EXPECT_DOUBLE_EQ(status.right(), width - 20);

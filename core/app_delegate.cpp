@@ -20,7 +20,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services,
 AppDelegate::AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLine> status,
                          std::unique_ptr<SizeChooser> sizePopup)
     : status_(std::move(status)), sizePopup_(std::move(sizePopup)), services_(std::move(services)) {
-  status_->setText("Starting Quillfen\u2026");
+  show(Message("Starting Quillfen\u2026"));
 }
 
 AppDelegate::~AppDelegate() {
@@ -29,6 +29,14 @@ AppDelegate::~AppDelegate() {
   finishStopping();
   status_.reset();
   sizePopup_.reset();
+}
+
+const Translator& AppDelegate::translator() const {
+  return services_.translator ? *services_.translator : untranslated();
+}
+
+void AppDelegate::show(const Message& text) {
+  status_->setText(text.in(translator()));
 }
 
 void AppDelegate::finishStopping() {
@@ -80,7 +88,8 @@ void AppDelegate::playGame() {
 
   const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
   const auto fail = [this](const Error& error) {
-    status_->setText("Launch failed: " + error.description);
+    // TRANSLATORS: {reason} is one of the launcher's error texts, or a system error.
+    show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
   };
 
   const auto configFile = writeConf(row);
@@ -92,7 +101,9 @@ void AppDelegate::playGame() {
     return fail(task.error());
   }
   process_ = std::move(task).value();
-  status_->setText("Running at " + row.statusTitle() + " \u2014 play in the game window.");
+  // TRANSLATORS: {size} is a size title such as "2× — 1280 × 960" or "fullscreen (desktop)".
+  show(
+      Message("Running at {size} \u2014 play in the game window.").with("size", row.statusTitle()));
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,
@@ -150,9 +161,9 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
   // An emulator that was asked to end ended as asked, whatever its status; one that ended by
   // itself with a failure says why.
   if (outcome.requested || !outcome.failed()) {
-    status_->setText("DOSBox stopped. Click Play to launch again.");
+    show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
-    status_->setText(emulatorFailureText(outcome));
+    show(emulatorFailureText(outcome));
   }
   process_.reset();
 }
@@ -177,18 +188,21 @@ void AppDelegate::screenSizeChanged() {
   const std::string label =
       sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())].statusTitle();
   if (process_ && process_->isRunning()) {
-    status_->setText("Applying " + label + " \u2014 restarting DOSBox\u2026");
+    show(Message("Applying {size} \u2014 restarting DOSBox\u2026").with("size", label));
     playGame();
     if (!*saved && process_) {
-      status_->setText("Running at " + label +
-                       " \u2014 play in the game window. The size could not be saved: " +
-                       saved->error().description + ".");
+      show(Message("Running at {size} \u2014 play in the game window. The size could not be "
+                   "saved: {reason}.")
+               .with("size", label)
+               .with("reason", describe(saved->error(), translator())));
     }
   } else if (!*saved) {
-    status_->setText("Screen size set to " + label + " for this run; it could not be saved: " +
-                     saved->error().description + ". Click Play when ready.");
+    show(Message("Screen size set to {size} for this run; it could not be saved: {reason}. "
+                 "Click Play when ready.")
+             .with("size", label)
+             .with("reason", describe(saved->error(), translator())));
   } else {
-    status_->setText("Screen size set to " + label + ". Click Play when ready.");
+    show(Message("Screen size set to {size}. Click Play when ready.").with("size", label));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "core/main_queue.h"
+#include "core/message.h"
 #include "core/platform_folders.h"
 #include "core/preferences.h"
 #include "core/screen_size.h"
@@ -28,6 +29,8 @@ struct AppServices {
   // The emulator's environment, one NAME=VALUE entry each; absent, it gets the launcher's own.
   // A shell that changes its own environment for its toolkit passes the one it started with.
   std::optional<std::vector<std::string>> emulatorEnvironment;
+  // The texts in the user's language; absent, they are in English.
+  std::shared_ptr<const Translator> translator;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
@@ -69,6 +72,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::int64_t selectedSizeIndex() const;
 
   StatusLine& status() { return *status_; }
+  // The one that every text of the launcher, the window's included, is shown through.
+  const Translator& translator() const;
   SizeChooser& sizePopup() { return *sizePopup_; }
   // The emulator of the last successful start; null when none is held.
   const Task* process() const { return process_.get(); }
@@ -83,6 +88,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome);
   // Asks the held process to end and lets go of it; its grace period follows it.
   void stopHeldProcess();
+  // Sets the status text to `text` in the user's language.
+  void show(const Message& text);
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Task> process_;

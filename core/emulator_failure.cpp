@@ -2,30 +2,60 @@
 
 #include <string.h>
 
+#include <string>
+
 namespace quillfen {
 
-std::string emulatorFailureText(const ExitOutcome& outcome) {
-  std::string text = "DOSBox stopped with an error (";
-  if (outcome.signalled) {
-    text += "signal " + std::to_string(outcome.code);
-    // Main thread only, where strsignal's buffer is not shared.
-    if (const char* name = ::strsignal(outcome.code); name != nullptr) {
-      text += ", ";
-      text += name;
-    }
-  } else {
-    text += "exit status " + std::to_string(outcome.code);
+namespace {
+
+// Each one a whole sentence, so that a translation can order it as its language does.
+// TRANSLATORS: {line} is the emulator's own last message, in English.
+Message withStatus(bool hasLine) {
+  return hasLine ? Message(
+                       "DOSBox stopped with an error (exit status {status}): {line}. Click "
+                       "Play to launch again.")
+                 : Message(
+                       "DOSBox stopped with an error (exit status {status}). Click Play to "
+                       "launch again.");
+}
+
+// TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
+Message withSignal(bool hasName, bool hasLine) {
+  if (hasName) {
+    return hasLine ? Message(
+                         "DOSBox stopped with an error (signal {signal}, {name}): {line}. "
+                         "Click Play to launch again.")
+                   : Message(
+                         "DOSBox stopped with an error (signal {signal}, {name}). Click Play "
+                         "to launch again.");
   }
-  text += ")";
-  std::string reason = outcome.lastErrorLine;
-  while (!reason.empty() && reason.back() == '.') {
-    reason.pop_back();
+  return hasLine ? Message(
+                       "DOSBox stopped with an error (signal {signal}): {line}. Click Play to "
+                       "launch again.")
+                 : Message(
+                       "DOSBox stopped with an error (signal {signal}). Click Play to launch "
+                       "again.");
+}
+
+}  // namespace
+
+Message emulatorFailureText(const ExitOutcome& outcome) {
+  std::string line = outcome.lastErrorLine;
+  while (!line.empty() && line.back() == '.') {
+    line.pop_back();
   }
-  if (!reason.empty()) {
-    text += ": " + reason;
+  const bool hasLine = !line.empty();
+  if (!outcome.signalled) {
+    return withStatus(hasLine)
+        .with("status", std::to_string(outcome.code))
+        .with("line", std::move(line));
   }
-  text += ". Click Play to launch again.";
-  return text;
+  // Main thread only, where strsignal's buffer is not shared.
+  const char* name = ::strsignal(outcome.code);
+  return withSignal(name != nullptr, hasLine)
+      .with("signal", std::to_string(outcome.code))
+      .with("name", name != nullptr ? name : "")
+      .with("line", std::move(line));
 }
 
 }  // namespace quillfen

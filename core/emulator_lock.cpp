@@ -61,14 +61,14 @@ Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
   name += "XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    return systemError(errno, "Cannot create " + name);
+    return systemError(errno, Message("Cannot create {path}").with("path", name));
   }
   FileDescriptor file(fd);
   // Nobody else has the new file open yet.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::unlink(name.c_str());
-    return systemError(error, "Cannot lock " + name);
+    return systemError(error, Message("Cannot lock {path}").with("path", name));
   }
   return EmulatorLock(fs::path(name), std::move(file));
 }

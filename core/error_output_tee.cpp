@@ -104,11 +104,11 @@ Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open() {
   int ends[2];
 #ifdef __linux__
   if (::pipe2(ends, O_CLOEXEC) != 0) {
-    return systemError(errno, "Cannot make a pipe");
+    return systemError(errno, Message("Cannot make a pipe"));
   }
 #else
   if (::pipe(ends) != 0) {
-    return systemError(errno, "Cannot make a pipe");
+    return systemError(errno, Message("Cannot make a pipe"));
   }
   ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
@@ -131,7 +131,7 @@ Status ErrorOutputTee::start() {
   try {
     std::thread(readUntilClosed, readEnd_, shared_).detach();
   } catch (const std::system_error& failure) {
-    return systemError(failure.code().value(), "Cannot read the emulator's output");
+    return systemError(failure.code().value(), Message("Cannot read the emulator's output"));
   }
   readEnd_ = -1;  // the thread's now
   return Done{};

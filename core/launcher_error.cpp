@@ -7,32 +7,42 @@ namespace quillfen {
 
 namespace {
 
-std::string_view descriptionOf(LauncherErrorCode code) {
+Message wordingOf(LauncherErrorCode code) {
   switch (code) {
     case LauncherErrorCode::missingResources:
-      return "Missing Resources";
+      // TRANSLATORS: "Resources" is the name of the launcher's resource folder.
+      return Message("Missing Resources");
     case LauncherErrorCode::missingEngine:
-      return "Missing Engine/dosbox-x";
+      // TRANSLATORS: "Engine/dosbox-x" is the emulator's path in the resource folder.
+      return Message("Missing Engine/dosbox-x");
     case LauncherErrorCode::missingStartFile:
-      return "Missing Resources/dos/QLF.BAT";
+      // TRANSLATORS: "Resources/dos/QLF.BAT" is the game's start file in the resource folder.
+      return Message("Missing Resources/dos/QLF.BAT");
     case LauncherErrorCode::unsupportedPath:
-      return "A game or support folder path holds a line break or a double quote, which DOSBox "
-             "cannot read";
+      return Message(
+          "A game or support folder path holds a line break or a double quote, which DOSBox "
+          "cannot read");
     case LauncherErrorCode::noPlainPath:
-      return "A game or support folder path has letters that DOSBox cannot read, and no private "
-             "folder could be made for a link to it";
+      return Message(
+          "A game or support folder path has letters that DOSBox cannot read, and no private "
+          "folder could be made for a link to it");
   }
-  return "Unknown launcher error";
+  return Message("Unknown launcher error");
 }
 
 }  // namespace
 
 Error launcherError(LauncherErrorCode code) {
-  return Error{std::string(kLauncherErrorDomain), static_cast<long>(code),
-               std::string(descriptionOf(code))};
+  Message wording = wordingOf(code);
+  std::string description = wording.english();
+  return Error{std::string(kLauncherErrorDomain),
+               static_cast<long>(code),
+               std::move(description),
+               std::move(wording),
+               {}};
 }
 
-Error systemError(int errnum, std::string_view what) {
+Error systemError(int errnum, Message what) {
   // strerror_r is thread-safe, unlike strerror; glibc and the BSDs give it different forms.
   char buffer[256] = "Unknown error";
 #if defined(__GLIBC__) && defined(_GNU_SOURCE)
@@ -40,10 +50,24 @@ Error systemError(int errnum, std::string_view what) {
 #else
   const char* reason = strerror_r(errnum, buffer, sizeof buffer) == 0 ? buffer : "Unknown error";
 #endif
-  std::string description(what);
-  description += ": ";
-  description += reason;
-  return Error{std::string(kPosixErrorDomain), errnum, std::move(description)};
+  Error error{std::string(kPosixErrorDomain), errnum, {}, std::move(what), reason};
+  error.description = describe(error, untranslated());
+  return error;
+}
+
+std::string describe(const Error& error, const Translator& translator) {
+  if (!error.wording) {
+    return error.description;
+  }
+  std::string what = error.wording->in(translator);
+  if (error.systemReason.empty()) {
+    return what;
+  }
+  // TRANSLATORS: what failed, then the system's reason, as in "Cannot write /x: Disk full".
+  return Message("{what}: {reason}")
+      .with("what", std::move(what))
+      .with("reason", error.systemReason)
+      .in(translator);
 }
 
 }  // namespace quillfen

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/message.h"
 
 namespace quillfen {
 
@@ -23,7 +24,7 @@ enum class LauncherErrorCode : long {
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
 
-// `what` says what was being done ("Cannot create folder /x/y"); the system's reason follows.
-Error systemError(int errnum, std::string_view what);
+// `what` says what was being done ("Cannot create folder {path}"); the system's reason follows.
+Error systemError(int errnum, Message what);
 
 }  // namespace quillfen

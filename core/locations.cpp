@@ -30,7 +30,8 @@ Status createFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    return systemError(ec.value(), "Cannot create folder " + folder.string());
+    return systemError(ec.value(),
+                       Message("Cannot create folder {path}").with("path", folder.string()));
   }
   return Done{};
 }

@@ -59,7 +59,7 @@ void Task::setGracePeriod(std::chrono::milliseconds grace) {
 }
 
 Status Task::launch() {
-  const std::string what = "Cannot start " + executable_.string();
+  const Message what = Message("Cannot start {path}").with("path", executable_.string());
   if (shared_) {
     return systemError(EALREADY, what);
   }

@@ -4,28 +4,24 @@
 
 namespace quillfen::gtk {
 
-namespace {
-
-constexpr std::string_view kHelp =
-    "Usage: quillfen [OPTION]\n"
-    "Plays the DOS game Quillfen in the DOSBox-X emulator, at the screen size chosen in its "
-    "window.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "In the window, Ctrl+Q or Ctrl+W closes it and stops the emulator.\n";
-
-}  // namespace
-
 std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& errors) {
+                                     std::ostream& errors, const Translator& translator) {
   if (argc < 2) {
     return std::nullopt;
   }
   const std::string_view first = argv[1] != nullptr ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
-    out << kHelp;
+    // TRANSLATORS: the options and keys stay as they are; keep the option column aligned.
+    out << Message(
+               "Usage: quillfen [OPTION]\n"
+               "Plays the DOS game Quillfen in the DOSBox-X emulator, at the screen size "
+               "chosen in its window.\n"
+               "\n"
+               "  -h, --help     show this help and exit\n"
+               "      --version  show the version and exit\n"
+               "\n"
+               "In the window, Ctrl+Q or Ctrl+W closes it and stops the emulator.\n")
+               .in(translator);
     return 0;
   }
   if (argc == 2 && first == "--version") {
@@ -33,13 +29,19 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ost
     return 0;
   }
   if (argc > 2) {
-    errors << "quillfen: takes one option at most\n";
+    errors << Message("quillfen: takes one option at most").in(translator) << "\n";
   } else if (!first.empty() && first.front() == '-') {
-    errors << "quillfen: unknown option '" << first << "'\n";
+    errors << Message("quillfen: unknown option '{option}'")
+                  .with("option", std::string(first))
+                  .in(translator)
+           << "\n";
   } else {
-    errors << "quillfen: takes no arguments, but was given '" << first << "'\n";
+    errors << Message("quillfen: takes no arguments, but was given '{argument}'")
+                  .with("argument", std::string(first))
+                  .in(translator)
+           << "\n";
   }
-  errors << "Try 'quillfen --help' for more information.\n";
+  errors << Message("Try 'quillfen --help' for more information.").in(translator) << "\n";
   return 2;
 }
 

@@ -80,13 +80,13 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
   // The list inside the drop-down's pop-up, whose rows the user picks from.
   list_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_LIST_VIEW);
   // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
-  // named "Screen size" with the selected size, not a nameless toggle button. Its role can still
-  // be set while nothing has asked for its accessible yet.
+  // named by its caption with the selected size, not a nameless toggle button. Its role can
+  // still be set while nothing has asked for its accessible yet.
   button_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_TOGGLE_BUTTON);
   if (button_ != nullptr) {
     g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   kAccessibleName, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE, -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE,
+                                   -1);
   }
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
@@ -103,6 +103,13 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
                              static_cast<GtkSizeChooser*>(chooser)->userPicked();
                            }),
                            this);
+  }
+}
+
+void GtkSizeChooser::setAccessibleName(const Glib::ustring& name) {
+  if (button_ != nullptr) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
   }
 }
 

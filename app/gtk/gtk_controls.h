@@ -36,8 +36,8 @@ class GtkSizeChooser final : public SizeChooser {
   GtkWidget* popupList() const { return list_; }
   // The drop-down's inner button, which takes the focus.
   GtkWidget* focusButton() const { return button_; }
-
-  static constexpr const char* kAccessibleName = "Screen size";
+  // What assistive technology calls the chooser: its caption's text.
+  void setAccessibleName(const Glib::ustring& name);
 
  private:
   void userPicked();

@@ -63,10 +63,14 @@ class QuitOnSignals {
 
 }  // namespace
 
-int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment) {
+int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
+                std::shared_ptr<const Translator> translator) {
   if (!gtk_init_check()) {
-    std::cerr << "quillfen: cannot open a display. Start Quillfen from a desktop session, or set "
-                 "DISPLAY or WAYLAND_DISPLAY.\n";
+    std::cerr << Message(
+                     "quillfen: cannot open a display. Start Quillfen from a desktop "
+                     "session, or set DISPLAY or WAYLAND_DISPLAY.")
+                     .in(translator ? *translator : untranslated())
+              << "\n";
     return 1;
   }
   // The application id names the window's class too, so that desktops match the window to its
@@ -88,7 +92,8 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     return application->run(1, arguments);
   }
 
-  LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment)));
+  LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment),
+                                                                  std::move(translator)));
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
   // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window

@@ -44,7 +44,8 @@ class LauncherShell {
 // The program: opens the display, runs the application (or hands over to the one that runs
 // already) and answers the exit status. GTK gets no arguments (handleCommandLine has read them),
 // so that its own option parsing cannot turn one into an action. The emulator gets
-// `emulatorEnvironment`.
-int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment);
+// `emulatorEnvironment`; every text comes from `translator` (absent: English).
+int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
+                std::shared_ptr<const Translator> translator);
 
 }  // namespace quillfen::gtk

@@ -24,13 +24,14 @@ void installStyleSheet(Gtk::Widget& anyWidget) {
 
 }  // namespace
 
-LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
-    : sizeLabel_("Screen size"),
-      playButton_("Play"),
-      stopButton_("Stop DOSBox"),
-      infoLabel_(
-          "Size uses a forced scaler so the game pixels enlarge with the window. Changing size "
-          "restarts DOSBox.") {
+LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
+                               const Translator& translator)
+    : sizeLabel_(Message("Screen size").in(translator)),
+      playButton_(Message("Play").in(translator)),
+      stopButton_(Message("Stop DOSBox").in(translator)),
+      infoLabel_(Message("Size uses a forced scaler so the game pixels enlarge with the window. "
+                         "Changing size restarts DOSBox.")
+                     .in(translator)) {
   using A = RootView::Attribute;
   using R = RootView::Relation;
 
@@ -60,6 +61,7 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup)
   root_.addSubview(sizeLabel_);
 
   Gtk::DropDown& chooser = sizePopup.widget();
+  sizePopup.setAccessibleName(sizeLabel_.get_text());
   // Screen readers announce the chooser by its caption.
   gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()),
                                  GTK_ACCESSIBLE_RELATION_LABELLED_BY,
@@ -123,7 +125,7 @@ LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkS
     : application_(application), status_(status), sizePopup_(sizePopup) {}
 
 std::unique_ptr<Window> LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
-  auto window = std::make_unique<LauncherWindow>(status_, sizePopup_);
+  auto window = std::make_unique<LauncherWindow>(status_, sizePopup_, controller.translator());
 
   // All of these run on the main thread, from the GTK main loop.
   sizePopup_.setAction([&controller] { controller.screenSizeChanged(); });

@@ -6,6 +6,7 @@
 
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/root_view.h"
+#include "core/message.h"
 #include "core/shell_interfaces.h"
 
 namespace quillfen::gtk {
@@ -17,7 +18,8 @@ inline constexpr int kContentHeight = 220;
 // holds the other controls and lets go of all of them when it goes.
 class LauncherWindow final : public Window {
  public:
-  LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup);
+  // Its texts come from `translator`.
+  LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup, const Translator& translator);
   LauncherWindow(const LauncherWindow&) = delete;
   LauncherWindow& operator=(const LauncherWindow&) = delete;
   ~LauncherWindow() override;

@@ -1,13 +1,20 @@
+#include <clocale>
 #include <iostream>
 
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
+#include "platform/linux/linux_services.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
 
 int main(int argc, char** argv) {
   quillfen::linux_platform::ensureStandardStreamsOpen();
-  if (const auto status = quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr)) {
+  // The user's language, for the options' texts too (GTK reads it again later).
+  std::setlocale(LC_ALL, "");
+  auto translator = quillfen::linux_platform::installTranslator();
+  const quillfen::Translator& texts = translator ? *translator : quillfen::untranslated();
+  if (const auto status =
+          quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr, texts)) {
     return *status;
   }
   // The emulator gets the environment that the launcher was started with, not the renderer
@@ -15,5 +22,5 @@ int main(int argc, char** argv) {
   auto startEnvironment = quillfen::linux_platform::environmentCopy();
   quillfen::linux_platform::preferSoftwareRenderer();
   return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen",
-                                    std::move(startEnvironment));
+                                    std::move(startEnvironment), std::move(translator));
 }

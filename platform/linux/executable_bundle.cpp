@@ -10,7 +10,7 @@ ExecutableBundle::ExecutableBundle() = default;
 
 ExecutableBundle::ExecutableBundle(fs::path executable) : executable_(std::move(executable)) {}
 
-std::optional<fs::path> ExecutableBundle::resourceFolder() const {
+std::optional<fs::path> ExecutableBundle::shareFolder() const {
   std::error_code ec;
   fs::path executable;
   if (executable_) {
@@ -21,10 +21,21 @@ std::optional<fs::path> ExecutableBundle::resourceFolder() const {
       return std::nullopt;
     }
   }
-  const fs::path folder =
-      fs::absolute(executable, ec).lexically_normal().parent_path().parent_path() / "share" /
-      "quillfen";
-  if (ec || !fs::is_directory(folder, ec)) {
+  fs::path folder = fs::absolute(executable, ec).lexically_normal().parent_path().parent_path();
+  if (ec) {
+    return std::nullopt;
+  }
+  return folder / "share";
+}
+
+std::optional<fs::path> ExecutableBundle::resourceFolder() const {
+  const auto share = shareFolder();
+  if (!share) {
+    return std::nullopt;
+  }
+  const fs::path folder = *share / "quillfen";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
     return std::nullopt;
   }
   return folder;

@@ -170,7 +170,7 @@ Status KeyFilePreferences::synchronize() {
   }
   const auto named = file();
   if (!named) {
-    return systemError(ENOENT, "Cannot find the preferences folder (HOME is not set)");
+    return systemError(ENOENT, Message("Cannot find the preferences folder (HOME is not set)"));
   }
   // A preference file that is a link (as dotfile managers keep them) stays one: the file that it
   // points to is what gets replaced.

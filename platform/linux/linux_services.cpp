@@ -1,16 +1,24 @@
 #include "platform/linux/linux_services.h"
 
 #include "platform/linux/executable_bundle.h"
+#include "platform/linux/gettext_translator.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
 
-AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment) {
+std::shared_ptr<const Translator> installTranslator() {
+  const auto share = ExecutableBundle().shareFolder();
+  // Without a known install, the texts stay in English.
+  return share ? std::make_shared<GettextTranslator>(kTextDomain, *share / "locale") : nullptr;
+}
+
+AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment,
+                          std::shared_ptr<const Translator> translator) {
   return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
-                     std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
-                     std::move(emulatorEnvironment)};
+                     std::make_unique<XdgUserFolders>(),     std::make_shared<GlibMainQueue>(),
+                     std::move(emulatorEnvironment),         std::move(translator)};
 }
 
 }  // namespace quillfen::linux_platform

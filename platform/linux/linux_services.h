@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,9 +9,13 @@
 
 namespace quillfen::linux_platform {
 
+// The catalogues of the running install (<share folder>/locale), through gettext.
+std::shared_ptr<const Translator> installTranslator();
+
 // The Linux services: key-file preferences, the install's own resource folder, the XDG data
-// folder and GLib's main context; the emulator gets `emulatorEnvironment` (absent: the
-// launcher's own).
-AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment = {});
+// folder, GLib's main context and `translator`; the emulator gets `emulatorEnvironment` (absent:
+// the launcher's own).
+AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment = {},
+                          std::shared_ptr<const Translator> translator = {});
 
 }  // namespace quillfen::linux_platform

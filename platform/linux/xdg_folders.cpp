@@ -26,7 +26,7 @@ Result<fs::path> homeFolder() {
   passwd* found = nullptr;
   const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
   if (found == nullptr || entry.pw_dir == nullptr || entry.pw_dir[0] != '/') {
-    return systemError(rc != 0 ? rc : ENOENT, "Cannot find the home folder");
+    return systemError(rc != 0 ? rc : ENOENT, Message("Cannot find the home folder"));
   }
   return fs::path(entry.pw_dir).lexically_normal();
 }

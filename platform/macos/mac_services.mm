@@ -31,7 +31,7 @@ Status UserDefaultsPreferences::synchronize() {
     return Done{};
   }
   // The user defaults give no reason of their own.
-  return systemError(EIO, "Cannot save the preferences");
+  return systemError(EIO, Message("Cannot save the preferences"));
 }
 
 std::optional<std::filesystem::path> MainBundle::resourceFolder() const {
@@ -47,7 +47,7 @@ Result<std::filesystem::path> ApplicationSupportFolders::applicationSupportFolde
       [[NSFileManager defaultManager] URLsForDirectory:NSApplicationSupportDirectory
                                              inDomains:NSUserDomainMask];
   if (folders.count == 0) {
-    return systemError(ENOENT, "Cannot find the Application Support folder");
+    return systemError(ENOENT, Message("Cannot find the Application Support folder"));
   }
   return std::filesystem::path([folders.firstObject fileSystemRepresentation]);
 }
@@ -71,7 +71,8 @@ void DispatchMainQueue::post(std::function<void()> block) {
 AppServices macServices() {
   return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
                      std::make_unique<ApplicationSupportFolders>(),
-                     std::make_shared<DispatchMainQueue>(), std::nullopt};
+                     std::make_shared<DispatchMainQueue>(), std::nullopt,
+                     std::make_shared<BundleTranslator>()};
 }
 
 }  // namespace quillfen::macos_platform

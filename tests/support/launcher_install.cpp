@@ -65,11 +65,14 @@ void LauncherInstall::savePreference(std::int64_t index) {
   EXPECT_TRUE(saved) << (saved ? "" : saved.error().description);
 }
 
-AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue) const {
+AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
+                                      std::shared_ptr<const Translator> translator) const {
   return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                      std::make_unique<linux_platform::ExecutableBundle>(executable()),
-                     std::make_unique<linux_platform::XdgUserFolders>(), std::move(queue),
-                     std::nullopt};
+                     std::make_unique<linux_platform::XdgUserFolders>(),
+                     std::move(queue),
+                     std::nullopt,
+                     std::move(translator)};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {

@@ -54,8 +54,10 @@ class LauncherInstall {
   void installLauncher(const std::filesystem::path& built) const;
   // Saves a size choice as an earlier run would have.
   void savePreference(std::int64_t index);
-  // The Linux services, with the resource folder of this install.
-  AppServices services(std::shared_ptr<MainQueue> queue) const;
+  // The Linux services, with the resource folder of this install; the texts come from
+  // `translator` (absent: English).
+  AppServices services(std::shared_ptr<MainQueue> queue,
+                       std::shared_ptr<const Translator> translator = {}) const;
   // The arguments that the emulator must get for a windowed row.
   std::vector<std::string> windowedArguments(const std::string& scaler) const;
   std::vector<std::string> fullscreenArguments() const;

@@ -1,0 +1,60 @@
+#include "core/message.h"
+
+#include <algorithm>
+
+namespace quillfen {
+
+namespace {
+
+class Untranslated final : public Translator {
+ public:
+  std::string_view translate(const char* id) const override { return id; }
+};
+
+}  // namespace
+
+const Translator& untranslated() {
+  static const Untranslated instance;
+  return instance;
+}
+
+Message& Message::with(std::string_view name, std::string value) & {
+  values_.emplace_back(std::string(name), std::move(value));
+  return *this;
+}
+
+Message&& Message::with(std::string_view name, std::string value) && {
+  return std::move(with(name, std::move(value)));
+}
+
+std::string Message::in(const Translator& translator) const {
+  const std::string_view wording = translator.translate(id_);
+  std::string text;
+  text.reserve(wording.size());
+  // One pass over the wording only, so that a value is never read for placeholders itself.
+  std::size_t from = 0;
+  while (from < wording.size()) {
+    const std::size_t open = wording.find('{', from);
+    const std::size_t close =
+        open == std::string_view::npos ? std::string_view::npos : wording.find('}', open);
+    if (close == std::string_view::npos) {
+      text.append(wording.substr(from));
+      break;
+    }
+    const std::string_view name = wording.substr(open + 1, close - open - 1);
+    const auto value = std::find_if(values_.begin(), values_.end(),
+                                    [name](const auto& entry) { return entry.first == name; });
+    text.append(wording.substr(from, open - from));
+    if (value != values_.end()) {
+      text.append(value->second);
+      from = close + 1;
+    } else {
+      // Not a placeholder of this text: kept as written.
+      text.push_back('{');
+      from = open + 1;
+    }
+  }
+  return text;
+}
+
+}  // namespace quillfen

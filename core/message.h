@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillfen {
+
+// Where the launcher's texts come from in the user's language. A shell answers with its
+// platform's catalogues; every call is on the main thread.
+class Translator {
+ public:
+  virtual ~Translator() = default;
+  // The user's language's wording of the English text `id`, or `id` itself when there is none.
+  // The answer lives as long as the translator.
+  virtual std::string_view translate(const char* id) const = 0;
+};
+
+// Answers every text in English: the launcher without catalogues, and its tests.
+const Translator& untranslated();
+
+// One whole text of the launcher's own. Its English wording is the key of its translations
+// (the build's template collects every `Message("…")`), and `{name}` in it stands for a value
+// that is filled in after the translation, so that a translator can move it.
+class Message {
+ public:
+  // `id` is a string literal: its storage outlives every message.
+  explicit Message(const char* id) : id_(id) {}
+
+  Message& with(std::string_view name, std::string value) &;
+  Message&& with(std::string_view name, std::string value) &&;
+
+  const char* id() const { return id_; }
+  // The text in the translator's language (its English wording for `untranslated()`), with the
+  // values in place. A value is put in as it is: braces in a path stay braces.
+  std::string in(const Translator& translator) const;
+  std::string english() const { return in(untranslated()); }
+
+  friend bool operator==(const Message& a, const Message& b) {
+    return std::string_view(a.id_) == b.id_ && a.values_ == b.values_;
+  }
+
+ private:
+  const char* id_;
+  std::vector<std::pair<std::string, std::string>> values_;
+};
+
+}  // namespace quillfen

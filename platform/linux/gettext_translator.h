@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/message.h"
+
+namespace quillfen::linux_platform {
+
+// The launcher's catalogue domain: <locale folder>/<language>/LC_MESSAGES/quillfen.mo.
+inline constexpr const char* kTextDomain = "quillfen";
+
+// GLib's gettext: the catalogues of `domain` under `localeFolder`, in the language that the
+// user's locale names (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG), once setlocale has read it.
+// A text without a translation there, or a language without a catalogue, stays in English.
+// A domain's folder is bound for the whole process: one translator per domain.
+class GettextTranslator final : public Translator {
+ public:
+  GettextTranslator(std::string domain, const std::filesystem::path& localeFolder);
+
+  std::string_view translate(const char* id) const override;
+
+ private:
+  std::string domain_;
+};
+
+}  // namespace quillfen::linux_platform

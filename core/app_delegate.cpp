@@ -101,9 +101,9 @@ void AppDelegate::playGame() {
     return fail(task.error());
   }
   process_ = std::move(task).value();
+  const std::string size = row.statusTitle();
   // TRANSLATORS: {size} is a size title such as "2× — 1280 × 960" or "fullscreen (desktop)".
-  show(
-      Message("Running at {size} \u2014 play in the game window.").with("size", row.statusTitle()));
+  show(Message("Running at {size} \u2014 play in the game window.").with("size", size));
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,

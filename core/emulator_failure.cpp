@@ -9,32 +9,34 @@ namespace quillfen {
 namespace {
 
 // Each one a whole sentence, so that a translation can order it as its language does.
-// TRANSLATORS: {line} is the emulator's own last message, in English.
 Message withStatus(bool hasLine) {
-  return hasLine ? Message(
-                       "DOSBox stopped with an error (exit status {status}): {line}. Click "
-                       "Play to launch again.")
-                 : Message(
-                       "DOSBox stopped with an error (exit status {status}). Click Play to "
-                       "launch again.");
+  if (hasLine) {
+    return Message(
+        // TRANSLATORS: {line} is the emulator's own last message, in English.
+        "DOSBox stopped with an error (exit status {status}): {line}. Click Play to launch again.");
+  }
+  return Message(
+      "DOSBox stopped with an error (exit status {status}). Click Play to launch again.");
 }
 
-// TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
 Message withSignal(bool hasName, bool hasLine) {
-  if (hasName) {
-    return hasLine ? Message(
-                         "DOSBox stopped with an error (signal {signal}, {name}): {line}. "
-                         "Click Play to launch again.")
-                   : Message(
-                         "DOSBox stopped with an error (signal {signal}, {name}). Click Play "
-                         "to launch again.");
+  if (hasName && hasLine) {
+    return Message(
+        // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
+        // {line} is the emulator's own last message, in English.
+        "DOSBox stopped with an error (signal {signal}, {name}): {line}. Click Play to launch "
+        "again.");
   }
-  return hasLine ? Message(
-                       "DOSBox stopped with an error (signal {signal}): {line}. Click Play to "
-                       "launch again.")
-                 : Message(
-                       "DOSBox stopped with an error (signal {signal}). Click Play to launch "
-                       "again.");
+  if (hasName) {
+    return Message(
+        // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
+        "DOSBox stopped with an error (signal {signal}, {name}). Click Play to launch again.");
+  }
+  if (hasLine) {
+    return Message(
+        "DOSBox stopped with an error (signal {signal}): {line}. Click Play to launch again.");
+  }
+  return Message("DOSBox stopped with an error (signal {signal}). Click Play to launch again.");
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ost
   }
   const std::string_view first = argv[1] != nullptr ? argv[1] : "";
   if (argc == 2 && (first == "--help" || first == "-h")) {
-    // TRANSLATORS: the options and keys stay as they are; keep the option column aligned.
     out << Message(
+               // TRANSLATORS: the options stay as they are, in one column; name the keys as
+               // keyboards in your language do.
                "Usage: quillfen [OPTION]\n"
                "Plays the DOS game Quillfen in the DOSBox-X emulator, at the screen size "
                "chosen in its window.\n"

@@ -3,10 +3,15 @@
 #include "app/macos/mac_controls.h"
 
 #include "core/app_delegate.h"
+#include "core/message.h"
+#include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {
 
 std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
+  const auto text = [&controller](const Message& message) {
+    return macos_platform::toNSString(message.in(controller.translator()));
+  };
   // 1. Titled, closable, miniaturizable; not resizable.
   NSWindow* window =
       [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 480, 220)
@@ -35,7 +40,7 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
   [root addSubview:status];
 
   // 8.
-  NSTextField* sizeLabel = [NSTextField labelWithString:@"Screen size"];
+  NSTextField* sizeLabel = [NSTextField labelWithString:text(Message("Screen size"))];
   [sizeLabel setFont:[NSFont systemFontOfSize:13 weight:NSFontWeightSemibold]];
   [sizeLabel setTranslatesAutoresizingMaskIntoConstraints:NO];
   [root addSubview:sizeLabel];
@@ -49,10 +54,10 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
   [root addSubview:sizePopup];
 
   // 10.–11.
-  NSButton* playButton = [NSButton buttonWithTitle:@"Play"
+  NSButton* playButton = [NSButton buttonWithTitle:text(Message("Play"))
                                             target:target_
                                             action:@selector(playGame)];
-  NSButton* stopButton = [NSButton buttonWithTitle:@"Stop DOSBox"
+  NSButton* stopButton = [NSButton buttonWithTitle:text(Message("Stop DOSBox"))
                                             target:target_
                                             action:@selector(stopGame)];
   // 12.
@@ -63,9 +68,9 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
   }
 
   // 13.
-  NSTextField* infoLabel =
-      [NSTextField wrappingLabelWithString:@"Size uses a forced scaler so the game pixels enlarge "
-                                           @"with the window. Changing size restarts DOSBox."];
+  NSTextField* infoLabel = [NSTextField
+      wrappingLabelWithString:text(Message("Size uses a forced scaler so the game pixels enlarge "
+                                           "with the window. Changing size restarts DOSBox."))];
   [infoLabel setFont:[NSFont systemFontOfSize:11]];
   [infoLabel setTextColor:[NSColor secondaryLabelColor]];
   [infoLabel setTranslatesAutoresizingMaskIntoConstraints:NO];

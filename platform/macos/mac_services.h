@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/app_delegate.h"
 #include "core/main_queue.h"
+#include "core/message.h"
 #include "core/platform_folders.h"
 #include "core/preferences.h"
 
@@ -41,6 +44,18 @@ class ApplicationSupportFolders final : public UserFolders {
 class DispatchMainQueue final : public MainQueue {
  public:
   void post(std::function<void()> block) override;
+};
+
+// The main bundle's localized strings (<language>.lproj/Localizable.strings, made from the
+// catalogues by the build), in the user's preferred language; a text without one stays English.
+class BundleTranslator final : public Translator {
+ public:
+  std::string_view translate(const char* id) const override;
+
+ private:
+  // Each answer is kept, so that it lives as long as the translator; the node of an unordered
+  // map keeps its place when the map grows.
+  mutable std::unordered_map<std::string, std::string> answers_;
 };
 
 AppServices macServices();

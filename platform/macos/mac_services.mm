@@ -68,10 +68,29 @@ void DispatchMainQueue::post(std::function<void()> block) {
   });
 }
 
+std::string_view BundleTranslator::translate(const char* id) const {
+  const auto known = answers_.find(id);
+  if (known != answers_.end()) {
+    return known->second;
+  }
+  std::string answer = id;
+  if (NSString* key = [NSString stringWithUTF8String:id]) {
+    NSString* localized = [[NSBundle mainBundle] localizedStringForKey:key
+                                                                 value:key
+                                                                 table:@"Localizable"];
+    if (const char* bytes = [localized UTF8String]) {
+      answer = bytes;
+    }
+  }
+  return answers_.emplace(id, std::move(answer)).first->second;
+}
+
 AppServices macServices() {
-  return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
+  return AppServices{std::make_unique<UserDefaultsPreferences>(),
+                     std::make_unique<MainBundle>(),
                      std::make_unique<ApplicationSupportFolders>(),
-                     std::make_shared<DispatchMainQueue>(), std::nullopt,
+                     std::make_shared<DispatchMainQueue>(),
+                     std::nullopt,
                      std::make_shared<BundleTranslator>()};
 }
 

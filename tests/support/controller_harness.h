@@ -15,7 +15,9 @@ namespace quillfen::testing {
 // a hand-drained main queue and the Linux services of a LauncherInstall.
 class ControllerHarness {
  public:
-  explicit ControllerHarness(const LauncherInstall& install);
+  // The texts come from `translator` (absent: English).
+  explicit ControllerHarness(const LauncherInstall& install,
+                             std::shared_ptr<const Translator> translator = {});
   ControllerHarness(const ControllerHarness&) = delete;
   ControllerHarness& operator=(const ControllerHarness&) = delete;
   ~ControllerHarness();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/executable_bundle.h"
+#include "platform/linux/gettext_translator.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/xdg_folders.h"
 
@@ -56,6 +57,16 @@ LauncherInstall::~LauncherInstall() {
 void LauncherInstall::installLauncher(const fs::path& built) const {
   fs::create_directories(executable().parent_path());
   fs::copy_file(built, executable());
+}
+
+void LauncherInstall::installCatalogues() const {
+  fs::create_directories(catalogues());
+  fs::copy(QLF_STAGED_CATALOGUES, catalogues(), fs::copy_options::recursive);
+}
+
+std::shared_ptr<const Translator> LauncherInstall::translator() const {
+  return std::make_shared<linux_platform::GettextTranslator>(linux_platform::kTextDomain,
+                                                             catalogues());
 }
 
 void LauncherInstall::savePreference(std::int64_t index) {

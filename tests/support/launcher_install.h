@@ -52,6 +52,12 @@ class LauncherInstall {
 
   // Copies a built launcher to executable(), as an install would put it there.
   void installLauncher(const std::filesystem::path& built) const;
+  // Copies the build's compiled catalogues to share/locale, as an install puts them there.
+  void installCatalogues() const;
+  std::filesystem::path catalogues() const { return root() / appFolder_ / "share" / "locale"; }
+  // The launcher's texts from this install's catalogues, in the language that the environment
+  // names once setlocale has read it (useLanguage).
+  std::shared_ptr<const Translator> translator() const;
   // Saves a size choice as an earlier run would have.
   void savePreference(std::int64_t index);
   // The Linux services, with the resource folder of this install; the texts come from

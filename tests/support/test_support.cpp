@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,22 @@
 namespace quillfen::testing {
 
 namespace fs = std::filesystem;
+
+ScopedLanguage::ScopedLanguage(std::optional<std::string> language, const std::string& locale) {
+  environment_.unset("LC_ALL");
+  environment_.unset("LC_MESSAGES");
+  environment_.set("LANG", locale);
+  if (language) {
+    environment_.set("LANGUAGE", *language);
+  } else {
+    environment_.unset("LANGUAGE");
+  }
+  std::setlocale(LC_ALL, "");
+}
+
+ScopedLanguage::~ScopedLanguage() {
+  std::setlocale(LC_ALL, "C");
+}
 
 StandardErrorToFile::StandardErrorToFile(const fs::path& file)
     : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {

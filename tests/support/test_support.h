@@ -42,6 +42,22 @@ class ScopedEnvironment {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// The user's language for the life of the object, as a desktop session sets it: LANGUAGE (absent:
+// unset) over the locale `locale` (LANG; LC_ALL and LC_MESSAGES unset), read by setlocale, which
+// also makes gettext look its texts up afresh. Afterwards the environment is restored and the
+// process is back in the C locale that a program starts in.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(std::optional<std::string> language,
+                          const std::string& locale = "C.UTF-8");
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+  ~ScopedLanguage();
+
+ private:
+  ScopedEnvironment environment_;
+};
+
 // Sends this process's standard error to a file for the life of the object.
 class StandardErrorToFile {
  public:

@@ -1,0 +1,424 @@
+// The launcher's texts in the user's language: the build's own catalogues, installed in an
+// install's share/locale and looked up there by gettext, as the launcher does; the controller
+// runs with the stand-in emulator.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/app_delegate.h"
+#include "core/launcher_error.h"
+#include "platform/linux/gettext_translator.h"
+#include "tests/support/controller_harness.h"
+#include "tests/support/launcher_install.h"
+#include "tests/support/test_support.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using Text = std::function<std::string(const std::string&)>;
+using Text2 = std::function<std::string(const std::string&, const std::string&)>;
+
+const std::string k4x = "4\u00d7 \u2014 2560 \u00d7 1920";
+const std::string k3x = "3\u00d7 \u2014 1920 \u00d7 1440";
+const std::string k1x = "1\u00d7 \u2014 640 \u00d7 480";
+// Hebrew keeps left-to-right values (sizes, paths, the emulator's English) in isolates, and a
+// value in either direction (a reason) in a first-strong isolate.
+std::string ltr(const std::string& value) {
+  return "\u2066" + value + "\u2069";
+}
+std::string either(const std::string& value) {
+  return "\u2068" + value + "\u2069";
+}
+
+// What the status line says in one language; the values are put in by the test.
+struct StatusTexts {
+  const char* name;
+  std::optional<std::string> language;  // LANGUAGE; absent: unset
+  std::string locale;                   // LANG
+  std::string starting;
+  Text running;
+  std::string stopped;
+  Text applying;
+  Text sizeSet;
+  Text exitStatus;       // (status)
+  Text2 exitWithLine;    // (status, line)
+  Text2 signalWithLine;  // (signal name, line), signal 11
+  Text launchFailed;     // (reason)
+  Text2 cannotStart;     // (path, reason)
+  std::string missingEngine;
+  // The start and end of the texts for a size that could not be saved (the system's reason
+  // between them), and the prefix of what was tried.
+  Text notSavedIdleStart;
+  std::string notSavedIdleEnd;
+  Text notSavedRunningStart;
+  Text cannotCreateFolder;
+};
+
+const std::string kEnglishStop = "DOSBox stopped. Click Play to launch again.";
+StatusTexts english(const char* name, std::optional<std::string> language, std::string locale) {
+  return {
+      name,
+      std::move(language),
+      std::move(locale),
+      "Starting Quillfen\u2026",
+      [](auto& s) { return "Running at " + s + " \u2014 play in the game window."; },
+      kEnglishStop,
+      [](auto& s) { return "Applying " + s + " \u2014 restarting DOSBox\u2026"; },
+      [](auto& s) { return "Screen size set to " + s + ". Click Play when ready."; },
+      [](auto& n) {
+        return "DOSBox stopped with an error (exit status " + n + "). Click Play to launch again.";
+      },
+      [](auto& n, auto& line) {
+        return "DOSBox stopped with an error (exit status " + n + "): " + line +
+               ". Click Play to launch again.";
+      },
+      [](auto& signal, auto& line) {
+        return "DOSBox stopped with an error (signal 11, " + signal + "): " + line +
+               ". Click Play to launch again.";
+      },
+      [](auto& r) { return "Launch failed: " + r; },
+      [](auto& p, auto& r) { return "Cannot start " + p + ": " + r; },
+      "Missing Engine/dosbox-x",
+      [](auto& s) { return "Screen size set to " + s + " for this run; it could not be saved: "; },
+      ". Click Play when ready.",
+      [](auto& s) {
+        return "Running at " + s + " \u2014 play in the game window. The size could not be saved: ";
+      },
+      [](auto& p) { return "Cannot create folder " + p + ": "; },
+  };
+}
+
+const std::string kGermanAgain = " Klicken Sie auf \u201eSpielen\u201c, um erneut zu starten.";
+const StatusTexts kGerman{
+    "German",
+    "de",
+    "C.UTF-8",
+    "Quillfen wird gestartet\u2026",
+    [](auto& s) { return "L\u00e4uft in " + s + " \u2014 spielen Sie im Spielfenster."; },
+    "DOSBox wurde beendet." + kGermanAgain,
+    [](auto& s) { return s + " wird \u00fcbernommen \u2014 DOSBox startet neu\u2026"; },
+    [](auto& s) {
+      return "Bildschirmgr\u00f6\u00dfe auf " + s +
+             " gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.";
+    },
+    [](auto& n) {
+      return "DOSBox wurde mit einem Fehler beendet (Exit-Status " + n + ")." + kGermanAgain;
+    },
+    [](auto& n, auto& line) {
+      return "DOSBox wurde mit einem Fehler beendet (Exit-Status " + n + "): " + line + "." +
+             kGermanAgain;
+    },
+    [](auto& signal, auto& line) {
+      return "DOSBox wurde mit einem Fehler beendet (Signal 11, " + signal + "): " + line + "." +
+             kGermanAgain;
+    },
+    [](auto& r) { return "Start fehlgeschlagen: " + r; },
+    [](auto& p, auto& r) { return p + " kann nicht gestartet werden: " + r; },
+    "Engine/dosbox-x fehlt",
+    [](auto& s) {
+      return "Bildschirmgr\u00f6\u00dfe " + s +
+             " gilt f\u00fcr diesen Start; sie konnte nicht gespeichert werden: ";
+    },
+    ". Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.",
+    [](auto& s) {
+      return "L\u00e4uft in " + s +
+             " \u2014 spielen Sie im Spielfenster. Die Gr\u00f6\u00dfe konnte nicht gespeichert "
+             "werden: ";
+    },
+    [](auto& p) { return "Ordner " + p + " kann nicht angelegt werden: "; },
+};
+
+const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour relancer.";
+const StatusTexts kFrench{
+    "French",
+    "fr",
+    "C.UTF-8",
+    "D\u00e9marrage de Quillfen\u2026",
+    [](auto& s) { return "Lanc\u00e9 en " + s + " \u2014 jouez dans la fen\u00eatre du jeu."; },
+    "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
+    [](auto& s) { return "Passage en " + s + " \u2014 red\u00e9marrage de DOSBox\u2026"; },
+    [](auto& s) {
+      return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
+             ". Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb quand vous \u00eates pr\u00eat.";
+    },
+    [](auto& n) {
+      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n + ")." +
+             kFrenchAgain;
+    },
+    [](auto& n, auto& line) {
+      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
+             ")\u00a0: " + line + "." + kFrenchAgain;
+    },
+    [](auto& signal, auto& line) {
+      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (signal 11, " + signal +
+             ")\u00a0: " + line + "." + kFrenchAgain;
+    },
+    [](auto& r) { return "\u00c9chec du lancement\u00a0: " + r; },
+    [](auto& p, auto& r) { return "Impossible de d\u00e9marrer " + p + "\u00a0: " + r; },
+    "Engine/dosbox-x est introuvable",
+    [](auto& s) {
+      return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
+             " pour cette fois\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
+    },
+    ". Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb quand vous \u00eates pr\u00eat.",
+    [](auto& s) {
+      return "Lanc\u00e9 en " + s +
+             " \u2014 jouez dans la fen\u00eatre du jeu. La taille n\u2019a pas pu \u00eatre "
+             "enregistr\u00e9e\u00a0: ";
+    },
+    [](auto& p) { return "Impossible de cr\u00e9er le dossier " + p + "\u00a0: "; },
+};
+
+const std::string kHebrewAgain =
+    " \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u05f4\u05d4\u05e4\u05e2\u05dc"
+    "\u05d4\u05f4 \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05e9\u05d5\u05d1.";
+const std::string kHebrewError =
+    "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
+const std::string kHebrewRunning = "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc ";
+const std::string kHebrewPlayHere =
+    " \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
+    "\u05d4\u05de\u05e9\u05d7\u05e7.";
+const std::string kHebrewSizeSetTo =
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 \u05dc\u05be";
+const std::string kHebrewWhenReady =
+    ". \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u05f4\u05d4\u05e4\u05e2\u05dc"
+    "\u05d4\u05f4 \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
+const std::string kHebrewCouldNotSave =
+    "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05d4\u05d9\u05d4 \u05dc\u05e9\u05de\u05d5\u05e8 ";
+const StatusTexts kHebrew{
+    "Hebrew",
+    "he",
+    "C.UTF-8",
+    "Quillfen \u05de\u05d5\u05e4\u05e2\u05dc\u2026",
+    [](auto& s) { return kHebrewRunning + ltr(s) + kHebrewPlayHere; },
+    "DOSBox \u05e0\u05e2\u05e6\u05e8." + kHebrewAgain,
+    [](auto& s) {
+      return "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05d2\u05d5\u05d3\u05dc " + ltr(s) +
+             " \u2014 DOSBox \u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026";
+    },
+    [](auto& s) { return kHebrewSizeSetTo + ltr(s) + kHebrewWhenReady; },
+    [](auto& n) {
+      return kHebrewError + " (\u05de\u05e6\u05d1 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n + ")." +
+             kHebrewAgain;
+    },
+    [](auto& n, auto& line) {
+      return kHebrewError + " (\u05de\u05e6\u05d1 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n +
+             "): " + ltr(line) + "." + kHebrewAgain;
+    },
+    [](auto& signal, auto& line) {
+      return kHebrewError + " (\u05d0\u05d5\u05ea 11, " + either(signal) + "): " + ltr(line) + "." +
+             kHebrewAgain;
+    },
+    [](auto& r) {
+      return "\u05d4\u05d4\u05e4\u05e2\u05dc\u05d4 \u05e0\u05db\u05e9\u05dc\u05d4: " + either(r);
+    },
+    [](auto& p, auto& r) {
+      return "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc "
+             "\u05d0\u05ea " +
+             ltr(p) + ": " + either(r);
+    },
+    ltr("Engine/dosbox-x") + " \u05d7\u05e1\u05e8",
+    [](auto& s) {
+      return kHebrewSizeSetTo + ltr(s) +
+             " \u05dc\u05d4\u05e4\u05e2\u05dc\u05d4 \u05d4\u05d6\u05d0\u05ea; " +
+             kHebrewCouldNotSave + "\u05d0\u05d5\u05ea\u05d5: \u2068";
+    },
+    "\u2069" + kHebrewWhenReady,
+    [](auto& s) {
+      return kHebrewRunning + ltr(s) + kHebrewPlayHere + " " + kHebrewCouldNotSave +
+             "\u05d0\u05ea \u05d4\u05d2\u05d5\u05d3\u05dc: \u2068";
+    },
+    [](auto& p) {
+      return "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05dc\u05d9\u05e6\u05d5\u05e8 \u05d0\u05ea "
+             "\u05d4\u05ea\u05d9\u05e7\u05d9\u05d9\u05d4 " +
+             ltr(p) + ": \u2068";
+    },
+};
+
+// Runs the exit blocks as the main loop would, until the held emulator's end has been noticed.
+void awaitTheEnd(testing::ControllerHarness& harness) {
+  EXPECT_TRUE(testing::waitFor([&] {
+    harness.queue().drain();
+    return harness.controller().process() == nullptr;
+  }));
+}
+
+bool startsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+// Every text of the status table, through the controller, in `texts`'s language.
+void expectEveryStatusText(const StatusTexts& texts) {
+  SCOPED_TRACE(texts.name);
+  const testing::ScopedLanguage language(texts.language, texts.locale);
+  testing::LauncherInstall install;
+  install.installCatalogues();
+  testing::ControllerHarness harness(install, install.translator());
+  AppDelegate& controller = harness.controller();
+  auto& environment = install.environment();
+
+  EXPECT_EQ(harness.texts().front(), texts.starting);
+
+  // A size that cannot be saved, while idle and while running; the system's reason follows.
+  const fs::path folder = install.preferencesFile().parent_path();
+  fs::create_directories(folder.parent_path());
+  testing::writeFile(folder, "not a folder");
+  harness.choose(3);
+  const std::string idle = harness.status();
+  EXPECT_TRUE(
+      startsWith(idle, texts.notSavedIdleStart(k4x) + texts.cannotCreateFolder(folder.string())))
+      << idle;
+  EXPECT_TRUE(idle.ends_with(texts.notSavedIdleEnd)) << idle;
+  controller.playGame();
+  EXPECT_EQ(harness.status(), texts.running(k4x));
+  harness.choose(0);
+  const std::string running = harness.status();
+  EXPECT_TRUE(startsWith(
+      running, texts.notSavedRunningStart(k1x) + texts.cannotCreateFolder(folder.string())))
+      << running;
+  fs::remove(folder);
+
+  harness.choose(0);
+  EXPECT_EQ(harness.texts()[harness.texts().size() - 2], texts.applying(k1x));
+  EXPECT_EQ(harness.status(), texts.running(k1x));
+  const std::size_t written = harness.texts().size();
+  controller.stopGame();
+  EXPECT_TRUE(testing::waitFor([&] {
+    harness.queue().drain();
+    return harness.texts().size() > written;
+  }));
+  EXPECT_EQ(harness.status(), texts.stopped);
+  harness.choose(2);
+  EXPECT_EQ(harness.status(), texts.sizeSet(k3x));
+  // The size titles are the same in every language.
+  harness.choose(5);
+  EXPECT_EQ(harness.status(), texts.sizeSet("fullscreen (desktop)"));
+  harness.choose(2);
+
+  // The emulator's own line stays as it wrote it; the signal's name is the system's.
+  const std::string line = "E_Exit: Can't init SDL x11 not available";
+  const std::string signalName = ::strsignal(SIGSEGV);
+  struct Ending {
+    const char* mode;
+    std::string says;
+    std::string expected;
+  };
+  const Ending endings[] = {
+      {"exit", "", texts.stopped},
+      {"exit-code=7", "", texts.exitStatus("7")},
+      {"exit-code=1", line, texts.exitWithLine("1", line)},
+      {"crash", "Starting the game.", texts.signalWithLine(signalName, "Starting the game")},
+  };
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.mode);
+    environment.set("QLF_STANDIN_MODE", ending.mode);
+    environment.set("QLF_STANDIN_SAY", ending.says);
+    controller.playGame();
+    awaitTheEnd(harness);
+    EXPECT_EQ(harness.status(), ending.expected);
+  }
+  environment.unset("QLF_STANDIN_MODE");
+  environment.unset("QLF_STANDIN_SAY");
+
+  // A launcher error in the user's language; a system error with the system's own reason.
+  fs::remove(install.engine());
+  controller.playGame();
+  EXPECT_EQ(harness.status(), texts.launchFailed(texts.missingEngine));
+  fs::create_directories(install.engine());
+  controller.playGame();
+  EXPECT_EQ(harness.status(), texts.launchFailed(texts.cannotStart(install.engine().string(),
+                                                                   std::strerror(EACCES))));
+  fs::remove_all(install.engine());
+  fs::create_symlink(testing::standInEmulator(), install.engine());
+}
+
+TEST(Translations, EveryStatusTextIsInTheUsersLanguageWithItsValuesInPlace) {
+  for (const StatusTexts* texts : {&kGerman, &kFrench, &kHebrew}) {
+    expectEveryStatusText(*texts);
+  }
+}
+
+// English, the C locale and a language without a catalogue show the texts as the sources have
+// them, byte for byte.
+TEST(Translations, EnglishAndTheCLocaleShowTheSourcesTexts) {
+  for (const auto& texts :
+       {english("C locale", std::nullopt, "C"), english("C.UTF-8", std::nullopt, "C.UTF-8"),
+        english("en", "en", "C.UTF-8"), english("en_GB", "en_GB", "C.UTF-8"),
+        english("no catalogue", "es", "C.UTF-8"),
+        // gettext reads LANGUAGE only over a locale other than C.
+        english("LANGUAGE over the C locale", "de", "C")}) {
+    expectEveryStatusText(texts);
+  }
+}
+
+// A regional variant finds its language's catalogue, and the first language of a list that has
+// one is used.
+TEST(Translations, ARegionAndALanguageListFindTheCatalogue) {
+  StatusTexts austrian = kGerman;
+  austrian.language = "de_AT";
+  StatusTexts list = kFrench;
+  list.language = "es:fr:de";
+  for (const auto* texts : {&austrian, &list}) {
+    expectEveryStatusText(*texts);
+  }
+}
+
+// A text that a catalogue lacks is shown in English; the others stay translated.
+TEST(Translations, ATextMissingFromACatalogueFallsBackToEnglish) {
+  const testing::ScopedLanguage language("de");
+  testing::LauncherInstall install;
+  testing::TempFolder work;
+  // The German catalogue without its entry for the stopped message.
+  const std::string catalogue = testing::readFile(QLF_SOURCE_DIR "/po/de.po");
+  const std::string entry = "msgid \"DOSBox stopped. Click Play to launch again.\"";
+  const std::size_t at = catalogue.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = catalogue.rfind("\n\n", at);
+  const std::size_t end = catalogue.find("\n\n", at);
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  testing::writeFile(work.path() / "de.po", catalogue.substr(0, start) + catalogue.substr(end));
+  const fs::path compiled = install.catalogues() / "de" / "LC_MESSAGES" / "quillfen.mo";
+  fs::create_directories(compiled.parent_path());
+  const std::string command = std::string(QLF_MSGFMT) + " --check -o '" + compiled.string() +
+                              "' '" + (work.path() / "de.po").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  testing::ControllerHarness harness(install, install.translator());
+  EXPECT_EQ(harness.texts().front(), kGerman.starting);
+  harness.controller().playGame();
+  EXPECT_EQ(harness.status(), kGerman.running(k4x));
+  const std::size_t written = harness.texts().size();
+  harness.controller().stopGame();
+  EXPECT_TRUE(testing::waitFor([&] {
+    harness.queue().drain();
+    return harness.texts().size() > written;
+  }));
+  EXPECT_EQ(harness.status(), kEnglishStop);
+}
+
+// The parts of an error: its English description stays as it was, whatever the language.
+TEST(Translations, AnErrorKeepsItsEnglishDescriptionAndIsDescribedInTheUsersLanguage) {
+  const testing::ScopedLanguage language("de");
+  testing::LauncherInstall install;
+  install.installCatalogues();
+  const auto translator = install.translator();
+  const Error launcher = launcherError(LauncherErrorCode::missingStartFile);
+  EXPECT_EQ(launcher.description, "Missing Resources/dos/QLF.BAT");
+  EXPECT_EQ(describe(launcher, *translator), "Resources/dos/QLF.BAT fehlt");
+  // A path with braces is a value, never read for placeholders.
+  const Error system =
+      systemError(ENOSPC, Message("Cannot write {path}").with("path", "/x/{path}{reason}"));
+  EXPECT_EQ(describe(system, *translator), "/x/{path}{reason} kann nicht geschrieben werden: " +
+                                               std::string(std::strerror(ENOSPC)));
+  EXPECT_EQ(system.description.rfind("Cannot write /x/{path}{reason}: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quillfen

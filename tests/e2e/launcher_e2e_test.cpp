@@ -189,6 +189,59 @@ TEST_F(LauncherEndToEnd, TheCommandLineHelpsAndRefusesWithoutAWindow) {
   }
 }
 
+// With its catalogues installed beside it, the launcher answers in the user's language; without
+// a display it says so in that language too.
+TEST_F(LauncherEndToEnd, TheCommandLineSpeaksTheUsersLanguage) {
+  install_.installCatalogues();
+  struct Case {
+    const char* language;
+    std::vector<std::string> arguments;
+    int status;
+    std::string printed;  // the start of its standard output, or of its errors when it fails
+  };
+  const Case cases[] = {
+      {"de", {"--help"}, 0, "Aufruf: quillfen [OPTION]\nSpielt das DOS-Spiel Quillfen"},
+      {"de",
+       {"--bogus"},
+       2,
+       "quillfen: unbekannte Option \u201e--bogus\u201c\n\u201equillfen --help\u201c zeigt "
+       "weitere Informationen.\n"},
+      {"fr", {"--help", "-h"}, 2, "quillfen\u00a0: accepte une option au plus\n"},
+      {"he",
+       {"x"},
+       2,
+       "quillfen: \u05d0\u05d9\u05e0\u05d5 \u05de\u05e7\u05d1\u05dc "
+       "\u05d0\u05e8\u05d2\u05d5\u05de\u05e0\u05d8\u05d9\u05dd, \u05d0\u05da "
+       "\u05e7\u05d9\u05d1\u05dc \u201a\u2068x\u2069\u2019\n"},
+      {"de", {}, 1, "quillfen: Es kann keine Anzeige ge\u00f6ffnet werden."},
+      {"en", {"--help"}, 0, "Usage: quillfen [OPTION]\n"},
+      {"es", {"--bogus"}, 2, "quillfen: unknown option '--bogus'\n"},
+  };
+  install_.environment().set("LANG", "C.UTF-8");
+  install_.environment().unset("LC_ALL");
+  install_.environment().unset("LC_MESSAGES");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language + (c.arguments.empty() ? std::string() : " " + c.arguments.front()));
+    install_.environment().set("LANGUAGE", c.language);
+    testing::ScopedEnvironment noDisplay;
+    if (c.arguments.empty()) {
+      noDisplay.unset("DISPLAY");
+      noDisplay.unset("WAYLAND_DISPLAY");
+    }
+    const fs::path output = install_.root() / "stdout";
+    std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" >\"$QLF_OUT\"",
+                                     install_.executable().string()};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    install_.environment().set("QLF_OUT", output.string());
+    LauncherProcess launcher("/bin/sh", command, errors());
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+    EXPECT_EQ(launcher.exitStatus(), c.status);
+    const std::string printed = c.status == 0 ? readFile(output) : readFile(errors());
+    EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+    EXPECT_TRUE(standInRuns(install_.records()).empty());
+  }
+}
+
 // Ctrl+Q and Ctrl+W, typed into the window, close it as its close button does.
 TEST_F(LauncherEndToEnd, ControlQAndControlWCloseTheWindowAndStopTheEmulator) {
   for (const char* keys : {"ctrl+q", "ctrl+w"}) {

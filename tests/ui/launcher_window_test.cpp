@@ -2,10 +2,16 @@
 #include <gtkmm.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
+#include "core/launcher_error.h"
+#include "core/message.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/launcher_install.h"
@@ -69,9 +75,10 @@ class LauncherWindowTest : public ::testing::Test {
     shell_.reset();
   }
 
-  void makeShell() {
+  void makeShell(std::shared_ptr<const Translator> translator = {}) {
     shell_ = std::make_unique<LauncherShell>(
-        *theApplication, install_.services(std::make_shared<linux_platform::GlibMainQueue>()));
+        *theApplication, install_.services(std::make_shared<linux_platform::GlibMainQueue>(),
+                                           std::move(translator)));
   }
   // Activation as the application makes it, then the loop until the window is laid out.
   gtk::LauncherWindow& launch() {
@@ -123,6 +130,121 @@ class LauncherWindowTest : public ::testing::Test {
     return found;
   }
 
+  // The left-to-right layout table, in pixels.
+  void expectLayout(gtk::LauncherWindow& window) {
+    const auto [status, caption, chooser, play, stop, note] = layout(window);
+    EXPECT_DOUBLE_EQ(status.x, 20);
+    EXPECT_DOUBLE_EQ(status.y, 20);
+    EXPECT_DOUBLE_EQ(status.width, 440);
+    EXPECT_DOUBLE_EQ(caption.x, 20);
+    EXPECT_DOUBLE_EQ(caption.y, status.bottom() + 16);
+    EXPECT_DOUBLE_EQ(chooser.x, caption.right() + 10);
+    EXPECT_GE(chooser.width, 200);
+    EXPECT_NEAR(chooser.centerY(), caption.centerY(), 0.5);
+    EXPECT_DOUBLE_EQ(play.x, 20);
+    EXPECT_DOUBLE_EQ(play.y, caption.bottom() + 18);
+    EXPECT_DOUBLE_EQ(stop.x, play.right() + 10);
+    EXPECT_NEAR(stop.centerY(), play.centerY(), 0.5);
+    EXPECT_DOUBLE_EQ(note.x, 20);
+    EXPECT_DOUBLE_EQ(note.width, 440);
+    EXPECT_DOUBLE_EQ(note.y, play.bottom() + 14);
+    EXPECT_LE(note.bottom(), 220 - 16);
+  }
+  // Under a right-to-left locale (Hebrew, Arabic) the window is the mirror image of the
+  // left-to-right one, leading and trailing edges swapped.
+  void expectMirroredLayout(gtk::LauncherWindow& window) {
+    auto& root = window.rootView();
+    ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
+    const double width = root.get_width();
+    const auto [status, caption, chooser, play, stop, note] = layout(window);
+    EXPECT_EQ(width, 480);
+    EXPECT_EQ(root.get_height(), 220);
+    EXPECT_DOUBLE_EQ(status.right(), width - 20);
+    EXPECT_DOUBLE_EQ(status.width, 440);
+    EXPECT_DOUBLE_EQ(caption.right(), width - 20);
+    EXPECT_DOUBLE_EQ(chooser.right(), caption.x - 10);
+    EXPECT_GE(chooser.x, 20);
+    EXPECT_GE(chooser.width, 200);
+    EXPECT_DOUBLE_EQ(play.right(), width - 20);
+    EXPECT_DOUBLE_EQ(stop.right(), play.x - 10);
+    EXPECT_GE(stop.x, 20);
+    EXPECT_LT(stop.width, 200) << "Stop must not stretch";
+    EXPECT_DOUBLE_EQ(note.right(), width - 20);
+    EXPECT_DOUBLE_EQ(note.width, 440);
+  }
+  // The label in the chooser's button that shows `title`.
+  GtkLabel* chooserTitleLabel(const std::string& title) {
+    std::vector<GtkWidget*> pending{GTK_WIDGET(shell_->sizeChooser().widget().gobj())};
+    while (!pending.empty()) {
+      GtkWidget* widget = pending.back();
+      pending.pop_back();
+      if (GTK_IS_LABEL(widget) &&
+          std::string(gtk_label_get_text(GTK_LABEL(widget))).find(title) != std::string::npos) {
+        return GTK_LABEL(widget);
+      }
+      for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+           child = gtk_widget_get_next_sibling(child)) {
+        pending.push_back(child);
+      }
+    }
+    ADD_FAILURE() << "no label shows " << title;
+    return nullptr;
+  }
+  // A size title keeps its reading order in any text around it ("4× — 2560 × 1920", never
+  // "1920 × 2560 — ×4"): its first number is drawn left of its last.
+  static void expectSizeReadsInOrder(GtkLabel* label, const std::string& title) {
+    ASSERT_NE(label, nullptr);
+    const std::string text = gtk_label_get_text(label);
+    const std::size_t at = text.find(title);
+    ASSERT_NE(at, std::string::npos) << text;
+    PangoLayout* layout = gtk_label_get_layout(label);
+    PangoRectangle first{}, last{};
+    pango_layout_index_to_pos(layout, static_cast<int>(at), &first);
+    pango_layout_index_to_pos(layout, static_cast<int>(at + title.rfind(' ') + 1), &last);
+    EXPECT_LT(first.x, last.x) << text;
+  }
+  // Every text in `texts` is shown whole at every text size: the status line takes as many lines
+  // as it needs and the window grows; nothing is cut, clipped or overlapped.
+  void expectReadableInFull(const std::vector<std::string>& texts,
+                            std::shared_ptr<const Translator> translator = {}) {
+    auto settings = Gtk::Settings::get_default();
+    const int defaultDpi = settings->property_gtk_xft_dpi();
+    for (const double scale : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(scale);
+      settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+      shell_.reset();
+      makeShell(translator);
+      auto& window = launch();
+      auto& root = window.rootView();
+      auto& label = shell_->statusLine().widget();
+      for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        shell_->statusLine().setText(text);
+        runLoopFor(std::chrono::milliseconds(40));
+        PangoLayout* layout = gtk_label_get_layout(label.gobj());
+        EXPECT_EQ(std::string(pango_layout_get_text(layout)), text);
+        EXPECT_FALSE(pango_layout_is_ellipsized(layout));
+        int laidWidth = 0, laidHeight = 0;
+        pango_layout_get_pixel_size(layout, &laidWidth, &laidHeight);
+        const Bounds status = boundsIn(label, root);
+        EXPECT_LE(laidWidth, status.width + 0.5);
+        EXPECT_LE(laidHeight, status.height + 0.5);
+        EXPECT_GE(status.x, 0);
+        EXPECT_GE(status.y, 0);
+        EXPECT_LE(status.right(), root.get_width());
+        EXPECT_LE(status.bottom(), boundsIn(window.sizeLabel(), root).y);
+        EXPECT_LE(status.bottom(), boundsIn(shell_->sizeChooser().widget(), root).y);
+        const Bounds note = boundsIn(window.infoLabel(), root);
+        EXPECT_GE(note.x, 0);
+        EXPECT_LE(note.right(), root.get_width());
+        EXPECT_LE(note.bottom(), root.get_height());
+      }
+      window.window().close();
+      runLoopFor(std::chrono::milliseconds(20));
+    }
+    settings->property_gtk_xft_dpi() = defaultDpi;
+  }
+
   testing::LauncherInstall install_;
   std::unique_ptr<LauncherShell> shell_;
 };
@@ -171,24 +293,8 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
 TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   auto& window = launch();
   auto& root = window.rootView();
-  const auto [status, caption, chooser, play, stop, note] = layout(window);
-
-  EXPECT_DOUBLE_EQ(status.x, 20);
-  EXPECT_DOUBLE_EQ(status.y, 20);
-  EXPECT_DOUBLE_EQ(status.width, 440);
-  EXPECT_DOUBLE_EQ(caption.x, 20);
-  EXPECT_DOUBLE_EQ(caption.y, status.bottom() + 16);
-  EXPECT_DOUBLE_EQ(chooser.x, caption.right() + 10);
-  EXPECT_GE(chooser.width, 200);
-  EXPECT_NEAR(chooser.centerY(), caption.centerY(), 0.5);
-  EXPECT_DOUBLE_EQ(play.x, 20);
-  EXPECT_DOUBLE_EQ(play.y, caption.bottom() + 18);
-  EXPECT_DOUBLE_EQ(stop.x, play.right() + 10);
-  EXPECT_NEAR(stop.centerY(), play.centerY(), 0.5);
-  EXPECT_DOUBLE_EQ(note.x, 20);
-  EXPECT_DOUBLE_EQ(note.width, 440);
-  EXPECT_DOUBLE_EQ(note.y, play.bottom() + 14);
-  EXPECT_LE(note.bottom(), 220 - 16);
+  expectLayout(window);
+  const Bounds note = layout(window).note;
   // The note is as tall as its wrapped text, not stretched: two lines at most at this width.
   EXPECT_LT(note.height, 40);
   // A long status text wraps at the same width, and the window grows only in height.
@@ -205,51 +311,133 @@ TEST_F(LauncherWindowTest, RightToLeftMirrorsTheLayoutAndKeepsTheTitlesInOrder) 
   install_.savePreference(3);
   Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
   auto& window = launch();
-  auto& root = window.rootView();
-  ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
-  const double width = root.get_width();
-  const auto [status, caption, chooser, play, stop, note] = layout(window);
-  EXPECT_EQ(width, 480);
-  EXPECT_EQ(root.get_height(), 220);
-  EXPECT_DOUBLE_EQ(status.right(), width - 20);
-  EXPECT_DOUBLE_EQ(status.width, 440);
-  EXPECT_DOUBLE_EQ(caption.right(), width - 20);
-  EXPECT_DOUBLE_EQ(chooser.right(), caption.x - 10);
-  EXPECT_GE(chooser.x, 20);
-  EXPECT_GE(chooser.width, 200);
-  EXPECT_DOUBLE_EQ(play.right(), width - 20);
-  EXPECT_DOUBLE_EQ(stop.right(), play.x - 10);
-  EXPECT_GE(stop.x, 20);
-  EXPECT_LT(stop.width, 200) << "Stop must not stretch";
-  EXPECT_DOUBLE_EQ(note.right(), width - 20);
-  EXPECT_DOUBLE_EQ(note.width, 440);
-
-  // The title in the chooser's button: "4" is drawn left of "1920".
-  GtkWidget* shown = GTK_WIDGET(shell_->sizeChooser().widget().gobj());
-  std::vector<GtkWidget*> pending{shown};
-  GtkLabel* titleLabel = nullptr;
-  while (!pending.empty() && titleLabel == nullptr) {
-    GtkWidget* widget = pending.back();
-    pending.pop_back();
-    if (GTK_IS_LABEL(widget) &&
-        std::string(gtk_label_get_text(GTK_LABEL(widget))).find(k4x) != std::string::npos) {
-      titleLabel = GTK_LABEL(widget);
-    }
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-      pending.push_back(child);
-    }
-  }
-  ASSERT_NE(titleLabel, nullptr);
-  const std::string text = gtk_label_get_text(titleLabel);
-  PangoLayout* layout = gtk_label_get_layout(titleLabel);
-  PangoRectangle four{}, last{};
-  pango_layout_index_to_pos(layout, static_cast<int>(text.find('4')), &four);
-  pango_layout_index_to_pos(layout, static_cast<int>(text.find("1920")), &last);
-  EXPECT_LT(four.x, last.x) << text;
+  expectMirroredLayout(window);
+  expectSizeReadsInOrder(chooserTitleLabel(k4x), k4x);
   window.window().close();
   runLoopFor(std::chrono::milliseconds(20));
   Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR);
+}
+
+// The window as a German, French or Hebrew desktop session starts it (ctest
+// launcher_window_test_de, _fr and _he set LANGUAGE): its controls and status in that language,
+// laid out as the language reads, Hebrew right to left by itself, and every status text of the
+// table, with long values, readable in full at every text size.
+TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
+  struct Texts {
+    const char* language;
+    const char* caption;
+    const char* play;
+    const char* stop;
+    const char* note;
+    std::string running1x;
+    Gtk::TextDirection direction;
+  };
+  const Texts languages[] = {
+      {"de", "Bildschirmgr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
+       "Die Gr\u00f6\u00dfe nutzt eine feste Skalierung, damit die Pixel des Spiels mit dem "
+       "Fenster wachsen. Eine neue Gr\u00f6\u00dfe startet DOSBox neu.",
+       "L\u00e4uft in 1\u00d7 \u2014 640 \u00d7 480 \u2014 spielen Sie im Spielfenster.",
+       Gtk::TextDirection::LTR},
+      {"fr", "Taille d\u2019\u00e9cran", "Jouer", "Arr\u00eater DOSBox",
+       "La taille impose une mise \u00e0 l\u2019\u00e9chelle, pour que les pixels du jeu "
+       "grandissent avec la fen\u00eatre. Changer de taille red\u00e9marre DOSBox.",
+       "Lanc\u00e9 en 1\u00d7 \u2014 640 \u00d7 480 \u2014 jouez dans la fen\u00eatre du jeu.",
+       Gtk::TextDirection::LTR},
+      {"he", "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da", "\u05d4\u05e4\u05e2\u05dc\u05d4",
+       "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
+       "\u05d4\u05d2\u05d5\u05d3\u05dc \u05e0\u05e7\u05d1\u05e2 \u05d1\u05d4\u05d2\u05d3"
+       "\u05dc\u05d4 \u05db\u05e4\u05d5\u05d9\u05d4, \u05db\u05da \u05e9\u05e4\u05d9\u05e7"
+       "\u05e1\u05dc\u05d9 \u05d4\u05de\u05e9\u05d7\u05e7 \u05d2\u05d3\u05dc\u05d9\u05dd "
+       "\u05e2\u05dd \u05d4\u05d7\u05dc\u05d5\u05df. \u05e9\u05d9\u05e0\u05d5\u05d9 "
+       "\u05d4\u05d2\u05d5\u05d3\u05dc \u05de\u05e4\u05e2\u05d9\u05dc \u05de\u05d7\u05d3"
+       "\u05e9 \u05d0\u05ea DOSBox.",
+       "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc \u2066"
+       "1\u00d7 \u2014 640 "
+       "\u00d7 480\u2069 \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 "
+       "\u05d1\u05d7\u05dc\u05d5\u05df \u05d4\u05de\u05e9\u05d7\u05e7.",
+       Gtk::TextDirection::RTL},
+  };
+  const char* language = std::getenv("LANGUAGE");
+  const Texts* expected = nullptr;
+  for (const auto& texts : languages) {
+    if (language != nullptr && std::string_view(language) == texts.language) {
+      expected = &texts;
+    }
+  }
+  if (expected == nullptr) {
+    GTEST_SKIP() << "skipped: runs under LANGUAGE=de, fr or he (ctest launcher_window_test_de, "
+                    "launcher_window_test_fr, launcher_window_test_he)";
+  }
+  install_.installCatalogues();
+  const auto translator = install_.translator();
+  makeShell(translator);
+  auto& window = launch();
+  EXPECT_EQ(window.window().get_title(), "Quillfen");
+  EXPECT_EQ(window.sizeLabel().get_text(), expected->caption);
+  EXPECT_EQ(window.playButton().get_label(), expected->play);
+  EXPECT_EQ(window.stopButton().get_label(), expected->stop);
+  EXPECT_EQ(window.infoLabel().get_text(), expected->note);
+  EXPECT_EQ(status(), expected->running1x);
+  // The size titles are the same in every language.
+  std::vector<std::string> titles;
+  for (const auto& row : AppDelegate::sizeOptions()) {
+    titles.push_back(row.title);
+  }
+  EXPECT_EQ(chooserItems(), titles);
+
+  EXPECT_EQ(Gtk::Widget::get_default_direction(), expected->direction);
+  if (expected->direction == Gtk::TextDirection::RTL) {
+    expectMirroredLayout(window);
+  } else {
+    expectLayout(window);
+  }
+  const std::string k1x = "1\u00d7 \u2014 640 \u00d7 480";
+  expectSizeReadsInOrder(chooserTitleLabel(k1x), k1x);
+  expectSizeReadsInOrder(shell_->statusLine().widget().gobj(), k1x);
+  window.window().close();
+  runLoopFor(std::chrono::milliseconds(20));
+
+  const std::string path =
+      "/home/" + std::string(81, 'p') + "/.local/share/" + std::string(90, 'q') + "/Quillfen";
+  const auto reason = [&](const Error& error) { return describe(error, *translator); };
+  const std::string cannotCreate =
+      reason(systemError(ENOTDIR, Message("Cannot create folder {path}").with("path", path)));
+  const std::string noSpace = reason(
+      systemError(ENOSPC, Message("Cannot write {path}").with("path", path + "/preferences.ini")));
+  const auto text = [&](Message message) { return message.in(*translator); };
+  const std::string k5x = "5\u00d7 \u2014 3200 \u00d7 2400";
+  expectReadableInFull(
+      {
+          text(Message("Starting Quillfen\u2026")),
+          text(Message("Running at {size} \u2014 play in the game window.").with("size", k4x)),
+          text(Message("Running at {size} \u2014 play in the game window.")
+                   .with("size", "fullscreen (desktop)")),
+          text(Message("Applying {size} \u2014 restarting DOSBox\u2026").with("size", k5x)),
+          text(Message("Screen size set to {size}. Click Play when ready.").with("size", k4x)),
+          text(Message("Launch failed: {reason}").with("reason", cannotCreate)),
+          text(Message("Launch failed: {reason}")
+                   .with("reason", reason(launcherError(LauncherErrorCode::missingEngine)))),
+          text(Message("Launch failed: {reason}")
+                   .with("reason", reason(launcherError(LauncherErrorCode::noPlainPath)))),
+          text(Message("DOSBox stopped. Click Play to launch again.")),
+          text(Message("DOSBox stopped with an error (exit status {status}): {line}. Click Play "
+                       "to launch again.")
+                   .with("status", "1")
+                   .with("line", "E_Exit: " + std::string(190, 'e') + "\u2026")),
+          text(Message("DOSBox stopped with an error (signal {signal}, {name}). Click Play to "
+                       "launch again.")
+                   .with("signal", "11")
+                   .with("name", ::strsignal(SIGSEGV))),
+          text(Message("Screen size set to {size} for this run; it could not be saved: {reason}. "
+                       "Click Play when ready.")
+                   .with("size", k4x)
+                   .with("reason", noSpace)),
+          text(Message("Running at {size} \u2014 play in the game window. The size could not be "
+                       "saved: {reason}.")
+                   .with("size", k4x)
+                   .with("reason", cannotCreate)),
+      },
+      translator);
 }
 
 // The desktop's text size (what "Large Text" and the scaling settings set): the status line,
@@ -345,38 +533,7 @@ TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
       "Running at " + k4x +
           " \xE2\x80\x94 play in the game window. The size could not be saved: " + reason + ".",
   };
-  auto settings = Gtk::Settings::get_default();
-  const int defaultDpi = settings->property_gtk_xft_dpi();
-  for (const double scale : {1.0, 1.5, 2.0}) {
-    SCOPED_TRACE(scale);
-    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
-    shell_.reset();
-    auto& window = launch();
-    auto& root = window.rootView();
-    auto& label = shell_->statusLine().widget();
-    for (const auto& text : texts) {
-      SCOPED_TRACE(text);
-      shell_->statusLine().setText(text);
-      runLoopFor(std::chrono::milliseconds(40));
-      PangoLayout* layout = gtk_label_get_layout(label.gobj());
-      EXPECT_EQ(std::string(pango_layout_get_text(layout)), text);
-      EXPECT_FALSE(pango_layout_is_ellipsized(layout));
-      int laidWidth = 0, laidHeight = 0;
-      pango_layout_get_pixel_size(layout, &laidWidth, &laidHeight);
-      const Bounds status = boundsIn(label, root);
-      EXPECT_LE(laidWidth, status.width + 0.5);
-      EXPECT_LE(laidHeight, status.height + 0.5);
-      EXPECT_GE(status.x, 0);
-      EXPECT_GE(status.y, 0);
-      EXPECT_LE(status.right(), root.get_width());
-      EXPECT_LE(status.bottom(), boundsIn(window.sizeLabel(), root).y);
-      EXPECT_LE(status.bottom(), boundsIn(shell_->sizeChooser().widget(), root).y);
-      EXPECT_LE(boundsIn(window.infoLabel(), root).bottom(), root.get_height());
-    }
-    window.window().close();
-    runLoopFor(std::chrono::milliseconds(20));
-  }
-  settings->property_gtk_xft_dpi() = defaultDpi;
+  expectReadableInFull(texts);
 }
 
 TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {

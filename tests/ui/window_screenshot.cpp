@@ -1,8 +1,9 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
 //   window_screenshot OUTPUT.png [TEXT_SCALE [rtl]]
 // TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default; "rtl" lays the
-// window out right to left, as a Hebrew or Arabic locale does. It runs under Xvfb like the UI
-// tests, with the stand-in emulator as the engine.
+// window out right to left, as a Hebrew or Arabic locale does. The texts are in the language that
+// LANGUAGE names, from the build's catalogues. It runs under Xvfb like the UI tests, with the
+// stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
   int result = 1;
   {
     quillfen::testing::LauncherInstall install;
+    install.installCatalogues();
     quillfen::gtk::LauncherShell shell(
-        *application,
-        install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>()));
+        *application, install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>(),
+                                       install.translator()));
     shell.activate();
     runLoopFor(std::chrono::milliseconds(800));
 

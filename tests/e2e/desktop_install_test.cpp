@@ -84,6 +84,19 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
   EXPECT_NE(readFile(icon).find("<svg"), std::string::npos);
   EXPECT_EQ(run({QLF_DESKTOP_FILE_VALIDATE, desktop.string()}), 0);
   EXPECT_EQ(run({QLF_APPSTREAMCLI, "validate", "--no-net", metainfo.string()}), 0);
+  // Each language's catalogue, and its names and descriptions in the menu entry and metadata.
+  for (const char* language : {"de", "fr", "he"}) {
+    SCOPED_TRACE(language);
+    EXPECT_TRUE(fs::is_regular_file(share() / "locale" / language / "LC_MESSAGES" / "quillfen.mo"));
+    EXPECT_NE(readFile(desktop).find("\nComment[" + std::string(language) + "]="),
+              std::string::npos);
+    EXPECT_NE(readFile(metainfo).find("<summary xml:lang=\"" + std::string(language) + "\">"),
+              std::string::npos);
+  }
+  EXPECT_NE(readFile(desktop).find("\nGenericName[de]=Starter f\u00fcr DOS-Spiele\n"),
+            std::string::npos);
+  // The game's name is not translated.
+  EXPECT_EQ(readFile(desktop).find("\nName["), std::string::npos);
   // The engine is the link, not a copy of the emulator.
   const fs::path engine = share() / "quillfen" / "Engine" / "dosbox-x";
   if (fs::exists(fs::path(QLF_BUILD_DIR) / "stage" / "share" / "quillfen" / "Engine" /
@@ -138,6 +151,19 @@ TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
                 .find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),
             std::string::npos);
   testing::closeWindowAndExpectExit(*launcher);
+}
+
+// Moved with its tree, the launcher still finds its catalogues beside itself.
+TEST_F(InstalledLauncher, SpeaksTheUsersLanguageFromItsOwnTree) {
+  install_.environment().set("LANG", "C.UTF-8");
+  install_.environment().unset("LC_ALL");
+  install_.environment().unset("LC_MESSAGES");
+  install_.environment().set("LANGUAGE", "de");
+  testing::LauncherProcess launcher(moved() / "bin" / "quillfen", {"--bogus"}, errors());
+  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+  EXPECT_EQ(launcher.exitStatus(), 2);
+  EXPECT_EQ(readFile(errors()).rfind("quillfen: unbekannte Option \u201e--bogus\u201c\n", 0), 0u)
+      << readFile(errors());
 }
 
 TEST_F(InstalledLauncher, ASecondStartBringsTheFirstWindowForward) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "core/emulator_lock.h"
 #include "core/task.h"
@@ -35,6 +37,20 @@ class LauncherEndToEnd : public ::testing::Test {
     return std::make_unique<LauncherProcess>(install_.executable(), arguments, errors());
   }
   fs::path errors() const { return install_.root() / "launcher.stderr"; }
+  // Runs the launcher with `arguments` until it ends: its exit status, and what it printed, to
+  // its standard output when it succeeded and to its errors otherwise.
+  std::pair<std::optional<int>, std::string> runToTheEnd(
+      const std::vector<std::string>& arguments) {
+    const fs::path output = install_.root() / "stdout";
+    std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" >\"$QLF_OUT\"",
+                                     install_.executable().string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    install_.environment().set("QLF_OUT", output.string());
+    LauncherProcess launcher("/bin/sh", command, errors());
+    EXPECT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+    const auto status = launcher.exitStatus();
+    return {status, status == 0 ? readFile(output) : readFile(errors())};
+  }
   testing::StandInRun firstRun() {
     EXPECT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
         << readFile(errors());
@@ -174,15 +190,8 @@ TEST_F(LauncherEndToEnd, TheCommandLineHelpsAndRefusesWithoutAWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
-    const fs::path output = install_.root() / "stdout";
-    std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" >\"$QLF_OUT\"",
-                                     install_.executable().string()};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    install_.environment().set("QLF_OUT", output.string());
-    LauncherProcess launcher("/bin/sh", command, errors());
-    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
-    EXPECT_EQ(launcher.exitStatus(), c.status);
-    const std::string printed = c.status == 0 ? readFile(output) : readFile(errors());
+    const auto [status, printed] = runToTheEnd(c.arguments);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
     EXPECT_TRUE(standInRuns(install_.records()).empty());
     EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 0);
@@ -228,15 +237,8 @@ TEST_F(LauncherEndToEnd, TheCommandLineSpeaksTheUsersLanguage) {
       noDisplay.unset("DISPLAY");
       noDisplay.unset("WAYLAND_DISPLAY");
     }
-    const fs::path output = install_.root() / "stdout";
-    std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" >\"$QLF_OUT\"",
-                                     install_.executable().string()};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    install_.environment().set("QLF_OUT", output.string());
-    LauncherProcess launcher("/bin/sh", command, errors());
-    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
-    EXPECT_EQ(launcher.exitStatus(), c.status);
-    const std::string printed = c.status == 0 ? readFile(output) : readFile(errors());
+    const auto [status, printed] = runToTheEnd(c.arguments);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
     EXPECT_TRUE(standInRuns(install_.records()).empty());
   }

@@ -220,7 +220,17 @@ class LauncherWindowTest : public ::testing::Test {
       for (const auto& text : texts) {
         SCOPED_TRACE(text);
         shell_->statusLine().setText(text);
-        runLoopFor(std::chrono::milliseconds(40));
+        // Until the window has grown for the text (longer on a loaded machine); the checks
+        // below tell what is wrong when it never does.
+        runLoopUntil(
+            [&] {
+              int width = 0, height = 0;
+              pango_layout_get_pixel_size(gtk_label_get_layout(label.gobj()), &width, &height);
+              const Bounds status = boundsIn(label, root);
+              return height <= status.height + 0.5 &&
+                     status.bottom() <= boundsIn(window.sizeLabel(), root).y;
+            },
+            std::chrono::seconds(3));
         PangoLayout* layout = gtk_label_get_layout(label.gobj());
         EXPECT_EQ(std::string(pango_layout_get_text(layout)), text);
         EXPECT_FALSE(pango_layout_is_ellipsized(layout));

@@ -1,14 +1,19 @@
-// The launcher's inner costs: building the configuration text and the argument list, and reading
-// the saved choice from its file.
+// The launcher's inner costs: building the configuration text and the argument list, reading the
+// saved choice from its file, and making a status text (glued from English pieces as it once was,
+// as a message in English, and as a message in German from the build's catalogue).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/emulator_command_line.h"
 #include "core/emulator_config.h"
+#include "core/message.h"
 #include "core/screen_size.h"
+#include "platform/linux/gettext_translator.h"
 #include "platform/linux/key_file_preferences.h"
 
 namespace {
@@ -52,6 +57,43 @@ void savedChoice(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(savedChoice);
+
+const std::string kTitle = quillfen::sizeOptions()[3].statusTitle();
+
+void statusTextGlued(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text = "Running at " + kTitle + " \u2014 play in the game window.";
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(statusTextGlued);
+
+void statusText(benchmark::State& state, const quillfen::Translator& translator) {
+  for (auto _ : state) {
+    auto text =
+        quillfen::Message("Running at {size} \u2014 play in the game window.").with("size", kTitle);
+    benchmark::DoNotOptimize(text.in(translator));
+  }
+}
+
+void statusTextEnglish(benchmark::State& state) {
+  statusText(state, quillfen::untranslated());
+}
+BENCHMARK(statusTextEnglish);
+
+void statusTextGerman(benchmark::State& state) {
+  ::setenv("LANGUAGE", "de", 1);
+  ::setenv("LANG", "C.UTF-8", 1);
+  std::setlocale(LC_ALL, "");
+  const quillfen::linux_platform::GettextTranslator german(quillfen::linux_platform::kTextDomain,
+                                                           QLF_STAGED_CATALOGUES);
+  if (german.translate("Play") == std::string_view("Play")) {
+    state.SkipWithError("no German catalogue in the build");
+  }
+  statusText(state, german);
+  std::setlocale(LC_ALL, "C");
+}
+BENCHMARK(statusTextGerman);
 
 }  // namespace
 

@@ -19,24 +19,17 @@ Message withStatus(bool hasLine) {
       "DOSBox stopped with an error (exit status {status}). Click Play to launch again.");
 }
 
-Message withSignal(bool hasName, bool hasLine) {
-  if (hasName && hasLine) {
+Message withSignal(bool hasLine) {
+  if (hasLine) {
     return Message(
         // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
         // {line} is the emulator's own last message, in English.
         "DOSBox stopped with an error (signal {signal}, {name}): {line}. Click Play to launch "
         "again.");
   }
-  if (hasName) {
-    return Message(
-        // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
-        "DOSBox stopped with an error (signal {signal}, {name}). Click Play to launch again.");
-  }
-  if (hasLine) {
-    return Message(
-        "DOSBox stopped with an error (signal {signal}): {line}. Click Play to launch again.");
-  }
-  return Message("DOSBox stopped with an error (signal {signal}). Click Play to launch again.");
+  return Message(
+      // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
+      "DOSBox stopped with an error (signal {signal}, {name}). Click Play to launch again.");
 }
 
 }  // namespace
@@ -52,11 +45,12 @@ Message emulatorFailureText(const ExitOutcome& outcome) {
         .with("status", std::to_string(outcome.code))
         .with("line", std::move(line));
   }
-  // Main thread only, where strsignal's buffer is not shared.
+  // Main thread only, where strsignal's buffer is not shared. glibc and macOS name every number
+  // ("Unknown signal 99"); POSIX alone would allow none.
   const char* name = ::strsignal(outcome.code);
-  return withSignal(name != nullptr, hasLine)
+  return withSignal(hasLine)
       .with("signal", std::to_string(outcome.code))
-      .with("name", name != nullptr ? name : "")
+      .with("name", name != nullptr ? name : "unknown signal")
       .with("line", std::move(line));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cassert>
-#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -10,26 +9,26 @@
 
 namespace quillfen {
 
-// An error that the user can meet. The shell shows only its description (`describe`); `domain`
-// and `code` let callers and tests tell errors apart without parsing text.
+struct Error;
+
+// The error's description in the translator's language.
+std::string describe(const Error& error, const Translator& translator);
+
+// An error that the user can meet. The shell shows only its description; `domain` and `code` let
+// callers and tests tell errors apart without parsing text.
 struct Error {
   std::string domain;
   long code = 0;
-  // In English.
-  std::string description;
-  // The description in parts, for the user's language: the launcher's own wording (what failed),
-  // and for a system error the system's reason, which is in the user's language already.
-  std::optional<Message> wording{};
+  // What failed, in the launcher's own words.
+  Message wording{""};
+  // For a system error, the system's reason, which is in the user's language already.
   std::string systemReason{};
 
-  // The same error, whatever the parts it was made from.
-  friend bool operator==(const Error& a, const Error& b) {
-    return a.domain == b.domain && a.code == b.code && a.description == b.description;
-  }
-};
+  // In English, as logs and tests read it.
+  std::string description() const { return describe(*this, untranslated()); }
 
-// The description in the translator's language.
-std::string describe(const Error& error, const Translator& translator);
+  friend bool operator==(const Error&, const Error&) = default;
+};
 
 // Either a value or the error that prevented it. Nothing in the core throws across its API.
 template <class T>

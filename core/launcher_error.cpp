@@ -33,13 +33,7 @@ Message wordingOf(LauncherErrorCode code) {
 }  // namespace
 
 Error launcherError(LauncherErrorCode code) {
-  Message wording = wordingOf(code);
-  std::string description = wording.english();
-  return Error{std::string(kLauncherErrorDomain),
-               static_cast<long>(code),
-               std::move(description),
-               std::move(wording),
-               {}};
+  return Error{std::string(kLauncherErrorDomain), static_cast<long>(code), wordingOf(code)};
 }
 
 Error systemError(int errnum, Message what) {
@@ -50,16 +44,11 @@ Error systemError(int errnum, Message what) {
 #else
   const char* reason = strerror_r(errnum, buffer, sizeof buffer) == 0 ? buffer : "Unknown error";
 #endif
-  Error error{std::string(kPosixErrorDomain), errnum, {}, std::move(what), reason};
-  error.description = describe(error, untranslated());
-  return error;
+  return Error{std::string(kPosixErrorDomain), errnum, std::move(what), reason};
 }
 
 std::string describe(const Error& error, const Translator& translator) {
-  if (!error.wording) {
-    return error.description;
-  }
-  std::string what = error.wording->in(translator);
+  std::string what = error.wording.in(translator);
   if (error.systemReason.empty()) {
     return what;
   }

@@ -35,7 +35,6 @@ class Message {
   // The text in the translator's language (its English wording for `untranslated()`), with the
   // values in place. A value is put in as it is: braces in a path stay braces.
   std::string in(const Translator& translator) const;
-  std::string english() const { return in(untranslated()); }
 
   friend bool operator==(const Message& a, const Message& b) {
     return std::string_view(a.id_) == b.id_ && a.values_ == b.values_;

@@ -69,7 +69,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     std::cerr << Message(
                      "quillfen: cannot open a display. Start Quillfen from a desktop "
                      "session, or set DISPLAY or WAYLAND_DISPLAY.")
-                     .in(translator ? *translator : untranslated())
+                     .in(*translator)
               << "\n";
     return 1;
   }

@@ -44,7 +44,7 @@ class LauncherShell {
 // The program: opens the display, runs the application (or hands over to the one that runs
 // already) and answers the exit status. GTK gets no arguments (handleCommandLine has read them),
 // so that its own option parsing cannot turn one into an action. The emulator gets
-// `emulatorEnvironment`; every text comes from `translator` (absent: English).
+// `emulatorEnvironment`; every text comes from `translator`, which is never null.
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
                 std::shared_ptr<const Translator> translator);
 

@@ -12,9 +12,8 @@ int main(int argc, char** argv) {
   // The user's language, for the options' texts too (GTK reads it again later).
   std::setlocale(LC_ALL, "");
   auto translator = quillfen::linux_platform::installTranslator();
-  const quillfen::Translator& texts = translator ? *translator : quillfen::untranslated();
   if (const auto status =
-          quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr, texts)) {
+          quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr, *translator)) {
     return *status;
   }
   // The emulator gets the environment that the launcher was started with, not the renderer

@@ -9,9 +9,11 @@
 namespace quillfen::linux_platform {
 
 std::shared_ptr<const Translator> installTranslator() {
-  const auto share = ExecutableBundle().shareFolder();
-  // Without a known install, the texts stay in English.
-  return share ? std::make_shared<GettextTranslator>(kTextDomain, *share / "locale") : nullptr;
+  if (const auto share = ExecutableBundle().shareFolder()) {
+    return std::make_shared<GettextTranslator>(kTextDomain, *share / "locale");
+  }
+  // Without a known install the texts stay in English; the English one lives for the process.
+  return {std::shared_ptr<const Translator>(), &untranslated()};
 }
 
 AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment,

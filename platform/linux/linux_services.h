@@ -9,7 +9,7 @@
 
 namespace quillfen::linux_platform {
 
-// The catalogues of the running install (<share folder>/locale), through gettext.
+// The catalogues of the running install (<share folder>/locale), through gettext; never null.
 std::shared_ptr<const Translator> installTranslator();
 
 // The Linux services: key-file preferences, the install's own resource folder, the XDG data

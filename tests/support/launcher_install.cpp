@@ -73,7 +73,7 @@ void LauncherInstall::savePreference(std::int64_t index) {
   linux_platform::KeyFilePreferences preferences;
   preferences.setInteger(index, kScreenScaleIndexKey);
   const auto saved = preferences.synchronize();
-  EXPECT_TRUE(saved) << (saved ? "" : saved.error().description);
+  EXPECT_TRUE(saved) << (saved ? "" : saved.error().description());
 }
 
 AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,

@@ -108,7 +108,7 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
     folders_.runtime = c.runtimeUsable ? std::optional(runtime()) : std::nullopt;
     const auto folders = makeFolders(c.install, c.home);
     const auto paths = resolve(folders);
-    ASSERT_TRUE(paths) << paths.error().description;
+    ASSERT_TRUE(paths) << paths.error().description();
     const fs::path linkFolder = c.expectedFolder.empty()              ? support_
                                 : c.expectedFolder == "tmp/quillfen-" ? privateShared()
                                                                       : root() / c.expectedFolder;
@@ -137,7 +137,7 @@ TEST_F(DriveCPathsTest, FoldersOthersCouldRedirectAreSkippedForAFreshPrivateOne)
   fs::create_directories(root() / "elsewhere");
   fs::create_symlink(root() / "elsewhere", privateShared());
   const auto first = resolve(folders);
-  ASSERT_TRUE(first) << first.error().description;
+  ASSERT_TRUE(first) << first.error().description();
   const fs::path fresh = first.value().overlay.parent_path();
   EXPECT_EQ(fresh.parent_path(), shared());
   EXPECT_EQ(fresh.filename().string().rfind(privateShared().filename().string() + "-", 0), 0u)
@@ -214,9 +214,9 @@ TEST_F(DriveCPathsTest, AFolderInPlaceOfALinkFailsWithTheSystemsReason) {
   const auto paths = resolve(folders);
   ASSERT_FALSE(paths);
   EXPECT_EQ(paths.error().domain, "POSIX");
-  EXPECT_EQ(paths.error().description.rfind("Cannot make link " + (support_ / "game").string(), 0),
-            0u)
-      << paths.error().description;
+  EXPECT_EQ(
+      paths.error().description().rfind("Cannot make link " + (support_ / "game").string(), 0), 0u)
+      << paths.error().description();
   EXPECT_TRUE(fs::exists(support_ / "game" / "inside"));
   EXPECT_EQ(testing::entryNames(support_), (std::vector<std::string>{"drive-c", "game"}));
 }

@@ -206,7 +206,7 @@ TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {
       EXPECT_EQ(text.error().domain, "QLF") << c.name;
       EXPECT_EQ(text.error().code, 4) << c.name;
       // The description names no path of the user's system.
-      EXPECT_EQ(text.error().description.find('/'), std::string::npos) << c.name;
+      EXPECT_EQ(text.error().description().find('/'), std::string::npos) << c.name;
     }
   }
 }
@@ -256,7 +256,7 @@ TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
   fs::remove(gameFolder() / "QLF.BAT");
   const auto written = write(3);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), (Error{"QLF", 3, "Missing Resources/dos/QLF.BAT"}));
+  EXPECT_EQ(written.error(), (Error{"QLF", 3, Message("Missing Resources/dos/QLF.BAT")}));
   EXPECT_FALSE(fs::exists(root() / "my data"));
 }
 
@@ -306,7 +306,7 @@ TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().domain, "POSIX");
   EXPECT_EQ(written.error().code, EFBIG);
-  EXPECT_EQ(written.error().description,
+  EXPECT_EQ(written.error().description(),
             "Cannot write " + configFile().string() + ": " + strerror(EFBIG));
   EXPECT_EQ(readFile(configFile()), earlier);
   EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));

@@ -300,7 +300,7 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
           << c.folder;
       EXPECT_TRUE(fs::equivalent(mounted, game)) << c.folder;
     } else {
-      EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description) << c.folder;
+      EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description()) << c.folder;
       EXPECT_EQ(harness.controller().process(), nullptr);
       EXPECT_FALSE(fs::exists(install.configFile())) << c.folder;
     }

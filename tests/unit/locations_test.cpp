@@ -83,14 +83,14 @@ TEST_F(LocationsTest, EngineCandidatesInOrder) {
     } else {
       ASSERT_FALSE(found) << c.name;
       EXPECT_EQ(found.error(), qlf(LauncherErrorCode::missingEngine)) << c.name;
-      EXPECT_EQ(found.error().description, "Missing Engine/dosbox-x");
+      EXPECT_EQ(found.error().description(), "Missing Engine/dosbox-x");
       EXPECT_EQ(found.error().code, 2);
     }
   }
 }
 
 TEST_F(LocationsTest, NoResourceFolderIsMissingResourcesForBoth) {
-  const Error expected{"QLF", 1, "Missing Resources"};
+  const Error expected{"QLF", 1, Message("Missing Resources")};
   EXPECT_EQ(dosboxBinary(bundle()).error(), expected);
   EXPECT_EQ(dosDirectory(bundle()).error(), expected);
 }
@@ -100,7 +100,7 @@ TEST_F(LocationsTest, GameFolderNeedsAnEntryNamedQlfBat) {
   fs::create_directories(resources() / "dos");
   const auto missing = dosDirectory(bundle());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), (Error{"QLF", 3, "Missing Resources/dos/QLF.BAT"}));
+  EXPECT_EQ(missing.error(), (Error{"QLF", 3, Message("Missing Resources/dos/QLF.BAT")}));
 
   // Any kind of entry will do, a folder included.
   fs::create_directories(resources() / "dos" / "QLF.BAT");
@@ -145,9 +145,9 @@ TEST_F(LocationsTest, AFileNamedQuillfenGivesTheSystemsErrorAndNoCaptures) {
   EXPECT_EQ(folder.error().domain, "POSIX");
   EXPECT_TRUE(folder.error().code == EEXIST || folder.error().code == ENOTDIR)
       << folder.error().code;
-  EXPECT_NE(folder.error().description.find(strerror(static_cast<int>(folder.error().code))),
+  EXPECT_NE(folder.error().description().find(strerror(static_cast<int>(folder.error().code))),
             std::string::npos)
-      << folder.error().description;
+      << folder.error().description();
   EXPECT_EQ(testing::readFile(root() / "data" / "Quillfen"), "in the way");
 }
 

@@ -209,7 +209,7 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
     ASSERT_FALSE(launched) << c.executable;
     EXPECT_EQ(launched.error().domain, "POSIX");
     EXPECT_EQ(launched.error().code, c.errnum) << c.executable;
-    EXPECT_EQ(launched.error().description,
+    EXPECT_EQ(launched.error().description(),
               "Cannot start " + c.executable.string() + ": " + strerror(c.errnum));
     EXPECT_FALSE(task.isRunning());
     task.terminate();

@@ -410,14 +410,14 @@ TEST(Translations, AnErrorKeepsItsEnglishDescriptionAndIsDescribedInTheUsersLang
   install.installCatalogues();
   const auto translator = install.translator();
   const Error launcher = launcherError(LauncherErrorCode::missingStartFile);
-  EXPECT_EQ(launcher.description, "Missing Resources/dos/QLF.BAT");
+  EXPECT_EQ(launcher.description(), "Missing Resources/dos/QLF.BAT");
   EXPECT_EQ(describe(launcher, *translator), "Resources/dos/QLF.BAT fehlt");
   // A path with braces is a value, never read for placeholders.
   const Error system =
       systemError(ENOSPC, Message("Cannot write {path}").with("path", "/x/{path}{reason}"));
   EXPECT_EQ(describe(system, *translator), "/x/{path}{reason} kann nicht geschrieben werden: " +
                                                std::string(std::strerror(ENOSPC)));
-  EXPECT_EQ(system.description.rfind("Cannot write /x/{path}{reason}: ", 0), 0u);
+  EXPECT_EQ(system.description().rfind("Cannot write /x/{path}{reason}: ", 0), 0u);
 }
 
 }  // namespace

@@ -835,6 +835,10 @@ TEST(GlibMainQueue, BlocksPostedFromAnyThreadRunInOrderOnTheMainLoopsThread) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the cases without a display.
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();
+  }
   if (!gtk_init_check()) {
     std::fprintf(stderr, "launcher_window_test: no display\n");
     return 1;

@@ -38,6 +38,7 @@ class PrintingStatusLine final : public quillfen::StatusLine {
 
 int main(int argc, char** argv) {
   using namespace quillfen;
+  namespace testing = quillfen::testing;
   if (argc < 2) {
     std::fprintf(stderr, "usage: fault_probe EXECUTABLE ACTION...\n");
     return 2;

@@ -143,7 +143,7 @@ TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
   install_.savePreference(5);
   auto launcher = start();
   ASSERT_TRUE(waitFor([&] { return !testing::standInRuns(install_.records()).empty(); }))
-      << readFile(errors());
+      << launcher->description();
   const auto run = testing::standInRuns(install_.records()).front();
   EXPECT_EQ(run.arguments(), install_.fullscreenArguments());
   EXPECT_EQ(run.config(), readFile(configFile()));
@@ -160,26 +160,30 @@ TEST_F(InstalledLauncher, SpeaksTheUsersLanguageFromItsOwnTree) {
   install_.environment().unset("LC_MESSAGES");
   install_.environment().set("LANGUAGE", "de");
   testing::LauncherProcess launcher(moved() / "bin" / "quillfen", {"--bogus"}, errors());
-  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
-  EXPECT_EQ(launcher.exitStatus(), 2);
+  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.description();
+  EXPECT_EQ(launcher.exitStatus(), 2) << launcher.description();
   EXPECT_EQ(readFile(errors()).rfind("quillfen: unbekannte Option \u201e--bogus\u201c\n", 0), 0u)
-      << readFile(errors());
+      << launcher.description();
 }
 
 TEST_F(InstalledLauncher, ASecondStartBringsTheFirstWindowForward) {
   auto first = start();
   ASSERT_TRUE(waitFor([&] { return testing::standInRuns(install_.records()).size() == 1; }))
-      << readFile(errors());
-  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+      << first->description();
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+      << first->description();
 
   testing::LauncherProcess second(moved() / "bin" / "quillfen", {}, install_.root() / "second.txt");
   ASSERT_TRUE(waitFor([&] { return second.exitStatus().has_value(); }))
-      << "the second start should hand over and end";
-  EXPECT_EQ(second.exitStatus(), 0) << readFile(install_.root() / "second.txt");
+      << "the second start should hand over and end; " << second.description();
+  EXPECT_EQ(second.exitStatus(), 0) << second.description();
+  // The second start ends once the first has answered its activation, so an emulator or window
+  // that either made would already be there; 300 ms more lets a stand-in's records appear, and a
+  // slow machine can only let a fault slip through here, never fail a sound launcher.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(testing::standInRuns(install_.records()).size(), 1u);
   EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
-  EXPECT_FALSE(first->exitStatus().has_value());
+  EXPECT_FALSE(first->exitStatus().has_value()) << first->description();
   testing::closeWindowAndExpectExit(*first);
 }
 

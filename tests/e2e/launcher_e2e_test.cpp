@@ -47,13 +47,14 @@ class LauncherEndToEnd : public ::testing::Test {
     command.insert(command.end(), arguments.begin(), arguments.end());
     install_.environment().set("QLF_OUT", output.string());
     LauncherProcess launcher("/bin/sh", command, errors());
-    EXPECT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }))
+        << launcher.description();
     const auto status = launcher.exitStatus();
     return {status, status == 0 ? readFile(output) : readFile(errors())};
   }
-  testing::StandInRun firstRun() {
+  testing::StandInRun firstRun(LauncherProcess& launcher) {
     EXPECT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
-        << readFile(errors());
+        << launcher.description();
     const auto runs = standInRuns(install_.records());
     return runs.empty() ? testing::StandInRun{} : runs.front();
   }
@@ -64,7 +65,7 @@ class LauncherEndToEnd : public ::testing::Test {
 TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
   install_.savePreference(1);
   auto launcher = start();
-  const auto run = firstRun();
+  const auto run = firstRun(*launcher);
   EXPECT_EQ(run.arguments(), install_.windowedArguments("normal2x forced"));
   ASSERT_TRUE(run.config().has_value());
   EXPECT_EQ(*run.config(), readFile(install_.configFile()));
@@ -73,7 +74,8 @@ TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
             std::string::npos);
 
   testing::closeWindowAndExpectExit(*launcher);
-  EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+  EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+      << launcher->description();
 }
 
 // At logout, Ctrl+C in a terminal or a closed terminal, the launcher ends as when its window is
@@ -83,22 +85,45 @@ TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
     SCOPED_TRACE(strsignal(signal));
     fs::remove_all(install_.records());
     auto launcher = start();
-    const auto run = firstRun();
-    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
+    const auto run = firstRun(*launcher);
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+        << launcher->description();
     ASSERT_EQ(::kill(launcher->pid(), signal), 0);
-    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); })) << launcher->errors();
-    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->errors();
-    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+        << launcher->description();
+    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+        << launcher->description();
   }
 }
 
+// -1 when there is no such process (any more).
 pid_t parentOf(pid_t pid) {
-  std::istringstream stat(readFile("/proc/" + std::to_string(pid) + "/stat"));
-  std::string field;
-  // pid, (name), state, then the parent; the name holds no blank here.
-  for (int i = 0; i < 4 && stat >> field; ++i) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  // pid, (name), state, then the parent; the name may hold blanks and parentheses.
+  const auto nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) {
+    return -1;
   }
-  return static_cast<pid_t>(std::stol(field));
+  std::istringstream rest(stat.substr(nameEnd + 1));
+  char state = 0;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return rest ? parent : -1;
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos &&
+        parentOf(std::stoi(name)) == parent) {
+      children.push_back(std::stoi(name));
+    }
+  }
+  return children;
 }
 
 // With nothing stored, the first start is the largest window that fits the screen.
@@ -110,13 +135,14 @@ TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
     fs::remove_all(install_.records());
     LauncherProcess launcher(QLF_RUN_UNDER_XVFB, {"--screen", screen, install_.executable()},
                              errors());
-    const auto run = firstRun();
+    const auto run = firstRun(launcher);
     EXPECT_EQ(run.arguments(), install_.windowedArguments(scaler));
     EXPECT_FALSE(fs::exists(install_.preferencesFile()));
-    ASSERT_NE(run.pid, -1);
+    ASSERT_NE(run.pid, -1) << launcher.description();
     ASSERT_EQ(::kill(parentOf(run.pid), SIGTERM), 0);
-    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.errors();
-    EXPECT_EQ(launcher.exitStatus(), 0) << launcher.errors();
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }))
+        << launcher.description();
+    EXPECT_EQ(launcher.exitStatus(), 0) << launcher.description();
   }
 }
 
@@ -127,12 +153,14 @@ TEST_F(LauncherEndToEnd, AnEmulatorDoesNotOutliveItsLauncher) {
     SCOPED_TRACE(strsignal(signal));
     fs::remove_all(install_.records());
     auto launcher = start();
-    const auto run = firstRun();
-    ASSERT_NE(run.pid, -1);
+    const auto run = firstRun(*launcher);
+    ASSERT_NE(run.pid, -1) << launcher->description();
     ASSERT_EQ(::kill(launcher->pid(), signal), 0);
-    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }));
-    EXPECT_TRUE(waitFor([&] { return testing::processGone(run.pid); }, std::chrono::seconds(2)))
-        << "the emulator outlived its launcher";
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+        << launcher->description();
+    // The stand-in runs until it is ended, so any end at all is the launcher's doing.
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(run.pid); }))
+        << "the emulator outlived its launcher; " << launcher->description();
   }
 }
 
@@ -154,9 +182,9 @@ TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
   install_.environment().unset("QLF_STANDIN_MODE");
   auto launcher = start();
   ASSERT_TRUE(waitFor([&] { return standInRuns(install_.records()).size() == 2; }))
-      << launcher->errors();
+      << launcher->description();
   // Killed at the end of its grace period (it ignores SIGTERM), before the new one started.
-  EXPECT_TRUE(leftover->waitUntilEnded(std::chrono::seconds(1)));
+  EXPECT_TRUE(leftover->waitUntilEnded(testing::kEventDeadline)) << launcher->description();
   EXPECT_TRUE(testing::processGone(left));
   testing::closeWindowAndExpectExit(*launcher);
 }
@@ -164,11 +192,14 @@ TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
 TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {
   install_.environment().set("QLF_STANDIN_MODE", "exit");
   auto launcher = start();
-  const auto run = firstRun();
-  ASSERT_TRUE(waitFor([&] { return testing::processGone(run.pid); }));
+  const auto run = firstRun(*launcher);
+  ASSERT_TRUE(waitFor([&] { return testing::processGone(run.pid); })) << launcher->description();
+  // Gone means reaped, and a launcher that ended with its emulator would do so from the handler
+  // that its main loop runs right after the reap: within microseconds, so 300 ms is plenty even
+  // on a loaded machine, where a fault could only slip through, never show where there is none.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(launcher->exitStatus().has_value());
-  EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1);
+  EXPECT_FALSE(launcher->exitStatus().has_value()) << launcher->description();
+  EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 1) << launcher->description();
   testing::closeWindowAndExpectExit(*launcher);
 }
 
@@ -250,17 +281,19 @@ TEST_F(LauncherEndToEnd, ControlQAndControlWCloseTheWindowAndStopTheEmulator) {
     SCOPED_TRACE(keys);
     fs::remove_all(install_.records());
     auto launcher = start();
-    const auto run = firstRun();
+    const auto run = firstRun(*launcher);
     ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }));
     LauncherProcess typing(
         "/usr/bin/xdotool",
         {"search", "--onlyvisible", "--name", "^Quillfen$", "windowfocus", "--sync", "key", keys},
         install_.root() / "xdotool.stderr");
     // (xdotool may fail on the key's release: by then the window it typed into has gone.)
-    ASSERT_TRUE(waitFor([&] { return typing.exitStatus().has_value(); }));
-    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); })) << launcher->errors();
-    EXPECT_EQ(launcher->exitStatus(), 0);
-    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }));
+    ASSERT_TRUE(waitFor([&] { return typing.exitStatus().has_value(); })) << typing.description();
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+        << launcher->description() << "\nxdotool: " << typing.description();
+    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+        << launcher->description();
   }
 }
 
@@ -268,10 +301,11 @@ TEST_F(LauncherEndToEnd, WithoutADisplayItSaysSoAndFails) {
   install_.environment().unset("DISPLAY");
   install_.environment().unset("WAYLAND_DISPLAY");
   auto launcher = start();
-  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }));
-  EXPECT_EQ(launcher->exitStatus(), 1);
+  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+      << launcher->description();
+  EXPECT_EQ(launcher->exitStatus(), 1) << launcher->description();
   EXPECT_NE(readFile(errors()).find("quillfen: cannot open a display"), std::string::npos)
-      << readFile(errors());
+      << launcher->description();
   EXPECT_TRUE(standInRuns(install_.records()).empty());
 }
 
@@ -289,7 +323,7 @@ TEST(LauncherDriveC, TheGameIsReachedFromAnyInstallAndItsWritesLandInDriveC) {
 
     LauncherProcess launcher(install.executable(), {}, install.root() / "launcher.stderr");
     ASSERT_TRUE(waitFor([&] { return !standInRuns(install.records()).empty(); }))
-        << launcher.errors();
+        << launcher.description();
     const auto run = standInRuns(install.records()).front();
     EXPECT_TRUE(run.mounted());
     ASSERT_TRUE(run.reachedGame().has_value()) << *run.config();
@@ -339,7 +373,7 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     const std::vector<std::string> started = linux_platform::environmentCopy();
     fs::remove_all(install_.records());
     auto launcher = start();
-    const auto run = firstRun();
+    const auto run = firstRun(*launcher);
     EXPECT_EQ(run.environment(), started);
     testing::closeWindowAndExpectExit(*launcher);
     shaderCacheFiles[userChoice] = filesBelow(cache);
@@ -375,7 +409,7 @@ TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsTheFirstSizeWithout
     fs::create_directories(install_.preferencesFile().parent_path());
     c.make(install_.preferencesFile());
     auto launcher = start();
-    EXPECT_EQ(firstRun().arguments(), install_.windowedArguments(kFirstScaler));
+    EXPECT_EQ(firstRun(*launcher).arguments(), install_.windowedArguments(kFirstScaler));
     testing::closeWindowAndExpectExit(*launcher);
   }
   for (const int fd : sockets) {
@@ -387,7 +421,7 @@ TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThe
   auto launcher =
       std::make_unique<LauncherProcess>(install_.executable(), std::vector<std::string>{}, errors(),
                                         LauncherProcess::Streams::closed);
-  const auto run = firstRun();
+  const auto run = firstRun(*launcher);
   EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
   const auto target = [](pid_t process, int stream) {
     std::error_code ec;
@@ -427,11 +461,13 @@ TEST_F(LauncherEndToEnd, ARealDosboxRunsTheGamesBatchFile) {
   testing::writeFile(install_.resources() / "dos" / "QLF.BAT",
                      "@echo off\r\necho launched > MARKER.TXT\r\nexit\r\n");
   auto launcher = start();
-  EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }, std::chrono::seconds(60)))
-      << readFile(errors());
-  // The batch file's exit ends the emulator; the launcher stays.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(launcher->exitStatus().has_value());
+  ASSERT_TRUE(waitFor([&] { return fs::exists(marker); }, std::chrono::seconds(60)))
+      << launcher->description();
+  // The batch file's exit ends the emulator (the launcher reaps it); the launcher stays.
+  EXPECT_TRUE(
+      waitFor([&] { return childrenOf(launcher->pid()).empty(); }, std::chrono::seconds(60)))
+      << "the emulator did not end after the batch file's exit; " << launcher->description();
+  EXPECT_FALSE(launcher->exitStatus().has_value()) << launcher->description();
   testing::closeWindowAndExpectExit(*launcher);
 }
 

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/test_support.h"
 
@@ -63,11 +65,25 @@ std::string LauncherProcess::errors() const {
   return readFile(errorOutput_);
 }
 
+std::string LauncherProcess::description() {
+  std::string text = "process " + std::to_string(pid_) + " ";
+  if (const auto status = exitStatus(); !status) {
+    text += "still runs";
+  } else if (*status > 128) {
+    text += "was ended by signal " + std::to_string(*status - 128) + " (" +
+            strsignal(*status - 128) + ")";
+  } else {
+    text += "ended with exit status " + std::to_string(*status);
+  }
+  return text + "; " + lastLines(errors(), "its standard error");
+}
+
 void closeWindowAndExpectExit(LauncherProcess& launcher) {
-  ASSERT_TRUE(waitFor([] { return mappedWindowsTitled("Quillfen") == 1; })) << launcher.errors();
-  ASSERT_TRUE(closeWindowsTitled("Quillfen"));
-  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.errors();
-  EXPECT_EQ(launcher.exitStatus(), 0) << launcher.errors();
+  ASSERT_TRUE(waitFor([] { return mappedWindowsTitled("Quillfen") == 1; }))
+      << launcher.description();
+  ASSERT_TRUE(closeWindowsTitled("Quillfen")) << launcher.description();
+  ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); })) << launcher.description();
+  EXPECT_EQ(launcher.exitStatus(), 0) << launcher.description();
 }
 
 }  // namespace quillfen::testing

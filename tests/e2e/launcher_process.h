@@ -32,6 +32,9 @@ class LauncherProcess {
   std::optional<int> exitStatus();
   // What it has written to its standard error so far.
   std::string errors() const;
+  // For a failure's message: whether it still runs or how it ended, and the last lines of its
+  // standard error.
+  std::string description();
 
  private:
   std::filesystem::path errorOutput_;

@@ -76,6 +76,13 @@ class RealDosboxX : public ::testing::Test {
     fs::remove(install.engine());
     fs::create_symlink(*dosbox_, install.engine());
   }
+  // For a launcher run by another user, who may not reach the engine where it lies (inside a
+  // private folder, say): a copy of its own in the install.
+  void copyRealEngine(testing::LauncherInstall& install) const {
+    fs::remove(install.engine());
+    fs::copy_file(*dosbox_, install.engine());
+    fs::permissions(install.engine(), fs::perms(0755));
+  }
 
   std::optional<fs::path> dosbox_;
 };
@@ -84,7 +91,7 @@ class RealDosboxX : public ::testing::Test {
 // unprivileged user when the test runs as root) with a non-ASCII home.
 TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
   testing::FaultInstall install("pr\xC3\xA9 fix \xC3\xBCn\xC3\xAF", "h\xC3\xB6me/.local/share");
-  useRealEngine(install);
+  copyRealEngine(install);
   const fs::path game = install.resources() / "dos";
   writeFile(game / "QLF.BAT",
             "@echo off\r\necho saved > SAVED.TXT\r\ntype QLF.BAT > COPY.TXT\r\nexit\r\n");
@@ -97,7 +104,9 @@ TEST_F(RealDosboxX, TheGamesWritesLandInDriveCFromAReadOnlyNonAsciiInstall) {
 
   const auto output =
       install.runProbe({"play", "await=" + (install.driveC() / "COPY.TXT").string()});
-  EXPECT_TRUE(output.awaited()) << output.text;
+  EXPECT_TRUE(output.awaited()) << "the probe ended with exit status " << output.exitStatus
+                                << "; what it printed:\n"
+                                << output.text;
   EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
   // Read through the overlay from the game folder beneath it (the copy may still be in writing
   // when it first shows).
@@ -171,7 +180,7 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
       {"search", "--onlyvisible", "--name", kGameWindow, "windowfocus", "--sync", "key", "F12+m"},
       install.root() / "xdotool.stderr");
   ASSERT_TRUE(waitFor([&] { return keys.exitStatus().has_value(); }));
-  ASSERT_EQ(keys.exitStatus(), 0) << keys.errors();
+  ASSERT_EQ(keys.exitStatus(), 0) << keys.description();
   ASSERT_TRUE(waitFor([&] {
     const auto now = testing::placeOfWindowTitled(kGameWindow);
     return now && (now->width != game->width || now->height != game->height);
@@ -245,7 +254,7 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
         return place && place->width == 1280 && place->height == 994;
       },
       kEmulatorStart))
-      << launcher.errors();
+      << launcher.description();
   const auto place = *testing::placeOfWindowTitled(kGameWindow);
   const auto screen = testing::screenSize();
   ASSERT_EQ(screen.width, 1920);
@@ -307,7 +316,7 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowShowsOnlyWhatTheGamePrints) {
                textLinesIn(*before) == textLinesIn(*shown);
       },
       kEmulatorStart))
-      << launcher.errors();
+      << launcher.description();
   if (const char* keep = std::getenv("QLF_TEST_SCREENSHOT"); keep != nullptr && keep[0] != '\0') {
     EXPECT_TRUE(testing::savePng(*shown, keep)) << keep;
   }

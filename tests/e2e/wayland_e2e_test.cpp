@@ -37,23 +37,30 @@ TEST_F(WaylandLauncher, StartsTheEmulatorAndStaysOpen) {
   install_.savePreference(2);
   auto launcher = start("first.txt");
   ASSERT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
-      << launcher->errors();
+      << launcher->description();
   EXPECT_EQ(standInRuns(install_.records()).front().arguments(),
             install_.windowedArguments("normal3x forced"));
+  // A launcher that cannot keep its Wayland window ends as soon as the compositor answers its
+  // first requests, long done once the emulator runs; 300 ms more is a wide margin, and a slow
+  // machine can only let a fault slip through here, never fail a sound launcher.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(launcher->exitStatus().has_value()) << launcher->errors();
+  EXPECT_FALSE(launcher->exitStatus().has_value()) << launcher->description();
 }
 
 TEST_F(WaylandLauncher, ASecondStartHandsOverToTheFirst) {
   auto first = start("first.txt");
-  ASSERT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); })) << first->errors();
+  ASSERT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
+      << first->description();
   auto second = start("second.txt");
   ASSERT_TRUE(waitFor([&] { return second->exitStatus().has_value(); }))
-      << "the second start should hand over and end";
-  EXPECT_EQ(second->exitStatus(), 0) << second->errors();
+      << "the second start should hand over and end; " << second->description();
+  EXPECT_EQ(second->exitStatus(), 0) << second->description();
+  // The second start ends once the first has answered its activation, so an emulator that either
+  // started would already be spawned; 300 ms more lets its records appear, and a slow machine can
+  // only let a fault slip through here, never fail a sound launcher.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(standInRuns(install_.records()).size(), 1u);
-  EXPECT_FALSE(first->exitStatus().has_value()) << first->errors();
+  EXPECT_FALSE(first->exitStatus().has_value()) << first->description();
 }
 
 }  // namespace

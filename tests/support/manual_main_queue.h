@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/main_queue.h"
+#include "tests/support/test_support.h"
 
 namespace quillfen::testing {
 
@@ -19,7 +20,7 @@ class ManualMainQueue final : public MainQueue {
   // Runs what has been posted so far, in order; answers how many blocks ran.
   int drain();
   // Waits until at least one block is queued (or the timeout passes), then drains.
-  int waitAndDrain(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  int waitAndDrain(std::chrono::milliseconds timeout = kEventDeadline);
 
  private:
   std::mutex mutex_;

@@ -103,15 +103,31 @@ void ScopedEnvironment::unset(const std::string& name) {
   ::unsetenv(name.c_str());
 }
 
-bool waitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+::testing::AssertionResult waitFor(const std::function<bool()>& predicate,
+                                   std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) {
-      return false;
+      return ::testing::AssertionFailure()
+             << "(it did not happen within " << timeout.count() << " ms)";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return true;
+  return ::testing::AssertionSuccess();
+}
+
+std::string lastLines(const std::string& text, const std::string& what, std::size_t count) {
+  if (text.empty()) {
+    return what + " is empty";
+  }
+  // Back from the end (a last newline ends the last line) to the count-th line's start.
+  std::size_t start = text.size() - (text.back() == '\n' ? 1 : 0);
+  for (std::size_t newlines = 0; start > 0; --start) {
+    if (text[start - 1] == '\n' && ++newlines == count) {
+      break;
+    }
+  }
+  return what + " ends:\n" + text.substr(start);
 }
 
 std::string readFile(const fs::path& file) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/process_table.h"
 
 namespace quillfen::testing {
@@ -70,11 +72,20 @@ class StandardErrorToFile {
   int saved_;
 };
 
-// Polls `predicate` until it holds or `timeout` has passed; answers whether it held.
-bool waitFor(const std::function<bool()>& predicate,
-             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// How long a test waits for an event unless it says otherwise: ample for a launcher or an
+// emulator to start under a sanitizer on a busy two-core machine, and only ever spent in full
+// when the test fails.
+inline constexpr std::chrono::seconds kEventDeadline{30};
+
+// Polls `predicate` until it holds or `timeout` has passed; answers whether it held, and when it
+// did not, says how long it waited (the assertion's own text says for what).
+::testing::AssertionResult waitFor(const std::function<bool()>& predicate,
+                                   std::chrono::milliseconds timeout = kEventDeadline);
 
 std::string readFile(const std::filesystem::path& file);
+// The last `count` lines of `text` for a failure's message, introduced by `what`: "<what> ends:"
+// and the lines, or "<what> is empty".
+std::string lastLines(const std::string& text, const std::string& what, std::size_t count = 20);
 void writeFile(const std::filesystem::path& file, const std::string& contents);
 void makeExecutable(const std::filesystem::path& file);
 // A Unix socket bound and listening at `at` (nobody ever connects); its descriptor, -1 on failure.

@@ -109,7 +109,7 @@ void ScopedEnvironment::unset(const std::string& name) {
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) {
       return ::testing::AssertionFailure()
-             << "(it did not happen within " << timeout.count() << " ms)";
+             << "it did not happen within " << timeout.count() / 1000.0 << " s";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -328,8 +328,8 @@ TEST_F(LauncherWindowTest, RightToLeftMirrorsTheLayoutAndKeepsTheTitlesInOrder) 
   Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR);
 }
 
-// The window as a German, French or Hebrew desktop session starts it (ctest
-// launcher_window_test_de, _fr and _he set LANGUAGE): its controls and status in that language,
+// The window as a German, French or Hebrew desktop session starts it (ctest's de/, fr/ and he/
+// entries set LANGUAGE): its controls and status in that language,
 // laid out as the language reads, Hebrew right to left by itself, and every status text of the
 // table, with long values, readable in full at every text size.
 TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
@@ -375,8 +375,7 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
     }
   }
   if (expected == nullptr) {
-    GTEST_SKIP() << "skipped: runs under LANGUAGE=de, fr or he (ctest launcher_window_test_de, "
-                    "launcher_window_test_fr, launcher_window_test_he)";
+    GTEST_SKIP() << "skipped: runs under LANGUAGE=de, fr or he (ctest -R '^(de|fr|he)/')";
   }
   install_.installCatalogues();
   const auto translator = install_.translator();
@@ -665,7 +664,7 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
   // GTK keeps what assistive technology is told only with its test backend; its own test entry
   // runs this under it.
   if (g_strcmp0(g_getenv("GTK_A11Y"), "test") != 0) {
-    GTEST_SKIP() << "skipped: runs under GTK_A11Y=test (ctest launcher_window_a11y_test)";
+    GTEST_SKIP() << "skipped: runs under GTK_A11Y=test (ctest -R '^a11y/')";
   }
   install_.savePreference(3);
   auto& window = launch();

@@ -36,8 +36,8 @@ struct PixelSize {
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
-// The outer size of the emulator's window for a windowed row, with the game's 640 × 480 picture
-// in it, DOSBox-X's menu bar and a window manager's frame.
+// The outer size of the emulator's largest window for a windowed row: a text-mode screen in it
+// (larger than the game's 640 × 480 graphics), DOSBox-X's menu bar and a window manager's frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
 
 // The first size for a screen whose work area is `workArea`: the largest windowed row whose

@@ -129,7 +129,7 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 // With nothing stored, the first start is the largest window that fits the screen.
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   const std::pair<std::string, std::string> cases[] = {
-      {"1366x768", "none"}, {"1920x1080", "normal2x forced"}, {"3840x2160", "normal4x forced"}};
+      {"1366x768", "none"}, {"1920x1080", "none"}, {"3840x2160", "normal3x forced"}};
   for (const auto& [screen, scaler] : cases) {
     SCOPED_TRACE(screen);
     fs::remove_all(install_.records());

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 
+#include "core/screen_size.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/png_file.h"
 #include "tests/e2e/x11_windows.h"
@@ -242,28 +244,53 @@ class RealDosboxXOnADesktop : public RealDosboxX {
 // A game in the 640 × 480 mode of the real one: it switches to it, then waits for a key.
 constexpr char kVgaProgram[] = "\xB8\x12\x00\xCD\x10\x31\xC0\xCD\x16\xC3";
 
+// On 1920 × 1080 the first size is 1×: at 2× the shipped demo's text mode would make a 1440 × 1114
+// window, taller than the screen. Both the demo and a game in 640 × 480 graphics lie inside it.
 TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
-  writeFile(install_.resources() / "dos" / "VGA.COM",
-            std::string(kVgaProgram, sizeof kVgaProgram - 1));
-  writeFile(install_.resources() / "dos" / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
-  testing::LauncherProcess launcher(install_.executable(), {}, errors());
-  // Placed once it has switched to the game's mode: 2× with its menu bar.
-  ASSERT_TRUE(waitFor(
-      [] {
-        const auto place = testing::placeOfWindowTitled(kGameWindow);
-        return place && place->width == 1280 && place->height == 994;
-      },
-      kEmulatorStart))
-      << launcher.description();
-  const auto place = *testing::placeOfWindowTitled(kGameWindow);
-  const auto screen = testing::screenSize();
-  ASSERT_EQ(screen.width, 1920);
-  ASSERT_EQ(screen.height, 1080);
-  EXPECT_GE(place.x - place.frameLeft, 0);
-  EXPECT_GE(place.y - place.frameTop, 0);
-  EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
-  EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
-  testing::closeWindowAndExpectExit(launcher);
+  struct Case {
+    const char* name;
+    std::function<void()> install;
+    PixelSize window;  // its size once placed: the picture at 1× and the menu bar
+  };
+  const fs::path game = install_.resources() / "dos";
+  const Case cases[] = {
+      {"the shipped demo, in text mode",
+       [&] {
+         fs::copy_file(QLF_DEMO_GAME, game / "QLF.BAT", fs::copy_options::overwrite_existing);
+       },
+       {720, 557}},
+      {"a game in 640 × 480 graphics",
+       [&] {
+         writeFile(game / "VGA.COM", std::string(kVgaProgram, sizeof kVgaProgram - 1));
+         writeFile(game / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
+       },
+       {640, 497}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.install();
+    testing::LauncherProcess launcher(install_.executable(), {}, errors());
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const auto place = testing::placeOfWindowTitled(kGameWindow);
+          return place && place->width == c.window.width && place->height == c.window.height;
+        },
+        kEmulatorStart))
+        << launcher.description() << "\nthe game window: " << [] {
+             const auto place = testing::placeOfWindowTitled(kGameWindow);
+             return place ? std::to_string(place->width) + " × " + std::to_string(place->height)
+                          : std::string("none");
+           }();
+    const auto place = *testing::placeOfWindowTitled(kGameWindow);
+    const auto screen = testing::screenSize();
+    ASSERT_EQ(screen.width, 1920);
+    ASSERT_EQ(screen.height, 1080);
+    EXPECT_GE(place.x - place.frameLeft, 0);
+    EXPECT_GE(place.y - place.frameTop, 0);
+    EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
+    EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
+    testing::closeWindowAndExpectExit(launcher);
+  }
 }
 
 // Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,

@@ -129,7 +129,7 @@ TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
 // chooser shows it, and nothing is saved until the player picks.
 TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
   RecordingWindowBuilder builder;
-  builder.workArea = PixelSize{1920, 1080};
+  builder.workArea = PixelSize{2560, 1440};
   controller_->applicationDidFinishLaunching(builder);
 
   EXPECT_EQ(chooser_->selected, 1);

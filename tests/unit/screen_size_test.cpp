@@ -53,12 +53,14 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   const Case cases[] = {
       {std::nullopt, 3},
       {PixelSize{1366, 768}, 0},
-      {PixelSize{1920, 1080}, 1},
+      // The game's first screen is text mode: at 2× a 1440 × 1114 window, taller than 1080.
+      {PixelSize{1920, 1080}, 0},
       // GNOME's work area on such a screen: less its 32-pixel top bar.
-      {PixelSize{1920, 1048}, 1},
+      {PixelSize{1920, 1048}, 0},
+      {PixelSize{1920, 1200}, 1},
       {PixelSize{2560, 1440}, 1},
-      {PixelSize{2560, 1600}, 2},
-      {PixelSize{3840, 2160}, 3},
+      {PixelSize{2560, 1600}, 1},
+      {PixelSize{3840, 2160}, 2},
       {PixelSize{7680, 4320}, 4},
       // Nothing fits: the smallest row all the same, never fullscreen.
       {PixelSize{800, 500}, 0},
@@ -79,10 +81,14 @@ TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width, window.height - 1}), row - 1);
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width - 1, window.height}), row - 1);
   }
-  // The measured windows of DOSBox-X (picture and menu bar) fit inside ours with the frame.
-  EXPECT_GE(emulatorWindowSize(0).height, 497);
-  EXPECT_GE(emulatorWindowSize(1).height, 994);
-  EXPECT_GE(emulatorWindowSize(3).height, 1954);
+  // The measured windows of DOSBox-X in text mode (picture and menu bar) fit inside ours with
+  // the frame, and so do its graphics windows, which are smaller.
+  const PixelSize measured[] = {{720, 557}, {1440, 1114}, {2880, 2194}, {640, 497}, {2560, 1954}};
+  const std::int64_t rows[] = {0, 1, 3, 0, 3};
+  for (std::size_t i = 0; i < std::size(measured); ++i) {
+    EXPECT_GE(emulatorWindowSize(rows[i]).width, measured[i].width) << i;
+    EXPECT_GE(emulatorWindowSize(rows[i]).height, measured[i].height) << i;
+  }
 }
 
 class SavedChoice : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
 #include "core/locations.h"
+#include "core/size_status_texts.h"
 
 namespace quillfen {
 
@@ -101,9 +102,7 @@ void AppDelegate::playGame() {
     return fail(task.error());
   }
   process_ = std::move(task).value();
-  const std::string size = row.statusTitle();
-  // TRANSLATORS: {size} is a size title such as "2× — 1280 × 960" or "fullscreen (desktop)".
-  show(Message("Running at {size} \u2014 play in the game window.").with("size", size));
+  show(runningText(row));
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,
@@ -170,7 +169,7 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
 
 void fillSizeChooser(AppDelegate& controller) {
   for (const auto& row : AppDelegate::sizeOptions()) {
-    controller.sizePopup().addItem(row.title);
+    controller.sizePopup().addItem(chooserTitle(row, controller.translator()));
   }
   controller.sizePopup().selectItem(controller.selectedSizeIndex());
 }
@@ -185,24 +184,17 @@ void AppDelegate::screenSizeChanged() {
     return;
   }
   // Held for this run even when the save failed; then the status says so, with the reason.
-  const std::string label =
-      sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())].statusTitle();
+  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
   if (process_ && process_->isRunning()) {
-    show(Message("Applying {size} \u2014 restarting DOSBox\u2026").with("size", label));
+    show(applyingText(row));
     playGame();
     if (!*saved && process_) {
-      show(Message("Running at {size} \u2014 play in the game window. The size could not be "
-                   "saved: {reason}.")
-               .with("size", label)
-               .with("reason", describe(saved->error(), translator())));
+      show(runningUnsavedText(row, describe(saved->error(), translator())));
     }
   } else if (!*saved) {
-    show(Message("Screen size set to {size} for this run; it could not be saved: {reason}. "
-                 "Click Play when ready.")
-             .with("size", label)
-             .with("reason", describe(saved->error(), translator())));
+    show(setUnsavedText(row, describe(saved->error(), translator())));
   } else {
-    show(Message("Screen size set to {size}. Click Play when ready.").with("size", label));
+    show(setText(row));
   }
 }
 

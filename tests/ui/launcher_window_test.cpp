@@ -12,6 +12,7 @@
 #include "app/gtk/launcher_shell.h"
 #include "core/launcher_error.h"
 #include "core/message.h"
+#include "core/size_status_texts.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/launcher_install.h"
@@ -340,32 +341,35 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
     const char* stop;
     const char* note;
     std::string running1x;
+    const char* fullscreen;
     Gtk::TextDirection direction;
   };
   const Texts languages[] = {
       {"de", "Bildschirmgr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
        "Die Gr\u00f6\u00dfe nutzt eine feste Skalierung, damit die Pixel des Spiels mit dem "
        "Fenster wachsen. Eine neue Gr\u00f6\u00dfe startet DOSBox neu.",
-       "L\u00e4uft in 1\u00d7 \u2014 640 \u00d7 480 \u2014 spielen Sie im Spielfenster.",
-       Gtk::TextDirection::LTR},
+       "L\u00e4uft in der Gr\u00f6\u00dfe 1\u00d7 \u2014 640 \u00d7 480 \u2013 spielen Sie im "
+       "Spielfenster.",
+       "Vollbild", Gtk::TextDirection::LTR},
       {"fr", "Taille d\u2019\u00e9cran", "Jouer", "Arr\u00eater DOSBox",
        "La taille impose une mise \u00e0 l\u2019\u00e9chelle, pour que les pixels du jeu "
        "grandissent avec la fen\u00eatre. Changer de taille red\u00e9marre DOSBox.",
        "Lanc\u00e9 en 1\u00d7 \u2014 640 \u00d7 480 \u2014 jouez dans la fen\u00eatre du jeu.",
-       Gtk::TextDirection::LTR},
+       "Plein \u00e9cran", Gtk::TextDirection::LTR},
       {"he", "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da", "\u05d4\u05e4\u05e2\u05dc\u05d4",
        "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
-       "\u05d4\u05d2\u05d5\u05d3\u05dc \u05e0\u05e7\u05d1\u05e2 \u05d1\u05d4\u05d2\u05d3"
-       "\u05dc\u05d4 \u05db\u05e4\u05d5\u05d9\u05d4, \u05db\u05da \u05e9\u05e4\u05d9\u05e7"
-       "\u05e1\u05dc\u05d9 \u05d4\u05de\u05e9\u05d7\u05e7 \u05d2\u05d3\u05dc\u05d9\u05dd "
-       "\u05e2\u05dd \u05d4\u05d7\u05dc\u05d5\u05df. \u05e9\u05d9\u05e0\u05d5\u05d9 "
-       "\u05d4\u05d2\u05d5\u05d3\u05dc \u05de\u05e4\u05e2\u05d9\u05dc \u05de\u05d7\u05d3"
-       "\u05e9 \u05d0\u05ea DOSBox.",
+       "\u05db\u05dc \u05d2\u05d5\u05d3\u05dc \u05de\u05e9\u05ea\u05de\u05e9 "
+       "\u05d1\u05de\u05e1\u05e0\u05df \u05d4\u05d2\u05d3\u05dc\u05d4 \u05e7\u05d1\u05d5\u05e2, "
+       "\u05db\u05da \u05e9\u05e4\u05d9\u05e7\u05e1\u05dc\u05d9 \u05d4\u05de\u05e9\u05d7\u05e7 "
+       "\u05d2\u05d3\u05dc\u05d9\u05dd \u05d9\u05d7\u05d3 \u05e2\u05dd "
+       "\u05d4\u05d7\u05dc\u05d5\u05df. \u05e9\u05d9\u05e0\u05d5\u05d9 "
+       "\u05d4\u05d2\u05d5\u05d3\u05dc \u05de\u05e4\u05e2\u05d9\u05dc \u05de\u05d7\u05d3\u05e9 "
+       "\u05d0\u05ea DOSBox.",
        "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc \u2066"
        "1\u00d7 \u2014 640 "
        "\u00d7 480\u2069 \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 "
        "\u05d1\u05d7\u05dc\u05d5\u05df \u05d4\u05de\u05e9\u05d7\u05e7.",
-       Gtk::TextDirection::RTL},
+       "\u05de\u05e1\u05da \u05de\u05dc\u05d0", Gtk::TextDirection::RTL},
   };
   const char* language = std::getenv("LANGUAGE");
   const Texts* expected = nullptr;
@@ -387,10 +391,11 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
   EXPECT_EQ(window.stopButton().get_label(), expected->stop);
   EXPECT_EQ(window.infoLabel().get_text(), expected->note);
   EXPECT_EQ(status(), expected->running1x);
-  // The size titles are the same in every language.
+  // The windowed sizes' titles are digits and signs, the same in every language; fullscreen is
+  // in the user's words.
   std::vector<std::string> titles;
   for (const auto& row : AppDelegate::sizeOptions()) {
-    titles.push_back(row.title);
+    titles.push_back(row.fullscreen ? expected->fullscreen : row.title);
   }
   EXPECT_EQ(chooserItems(), titles);
 
@@ -419,8 +424,7 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
       {
           text(Message("Starting Quillfen\u2026")),
           text(Message("Running at {size} \u2014 play in the game window.").with("size", k4x)),
-          text(Message("Running at {size} \u2014 play in the game window.")
-                   .with("size", "fullscreen (desktop)")),
+          text(runningText(AppDelegate::sizeOptions()[5])),
           text(Message("Applying {size} \u2014 restarting DOSBox\u2026").with("size", k5x)),
           text(Message("Screen size set to {size}. Click Play when ready.").with("size", k4x)),
           text(Message("Launch failed: {reason}").with("reason", cannotCreate)),

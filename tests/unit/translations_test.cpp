@@ -58,6 +58,11 @@ struct StatusTexts {
   std::string notSavedIdleEnd;
   Text notSavedRunningStart;
   Text cannotCreateFolder;
+  // Fullscreen, in the chooser and in its own sentences.
+  std::string fullscreen;
+  std::string fullscreenRunning;
+  std::string fullscreenSet;
+  std::string fullscreenApplying;
 };
 
 const std::string kEnglishStop = "DOSBox stopped. Click Play to launch again.";
@@ -91,6 +96,10 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
         return "Running at " + s + " \u2014 play in the game window. The size could not be saved: ";
       },
       [](auto& p) { return "Cannot create folder " + p + ": "; },
+      "Fullscreen",
+      "Running at fullscreen (desktop) \u2014 play in the game window.",
+      "Screen size set to fullscreen (desktop). Click Play when ready.",
+      "Applying fullscreen (desktop) \u2014 restarting DOSBox\u2026",
   };
 }
 
@@ -99,10 +108,15 @@ const StatusTexts kGerman{
     "German",
     "de",
     "C.UTF-8",
-    "Quillfen wird gestartet\u2026",
-    [](auto& s) { return "L\u00e4uft in " + s + " \u2014 spielen Sie im Spielfenster."; },
+    "Quillfen wird gestartet \u2026",
+    [](auto& s) {
+      return "L\u00e4uft in der Gr\u00f6\u00dfe " + s + " \u2013 spielen Sie im Spielfenster.";
+    },
     "DOSBox wurde beendet." + kGermanAgain,
-    [](auto& s) { return s + " wird \u00fcbernommen \u2014 DOSBox startet neu\u2026"; },
+    [](auto& s) {
+      return "Gr\u00f6\u00dfe " + s +
+             " wird \u00fcbernommen \u2013 DOSBox wird neu gestartet \u2026";
+    },
     [](auto& s) {
       return "Bildschirmgr\u00f6\u00dfe auf " + s +
              " gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.";
@@ -123,18 +137,24 @@ const StatusTexts kGerman{
     "Engine/dosbox-x fehlt",
     [](auto& s) {
       return "Bildschirmgr\u00f6\u00dfe " + s +
-             " gilt f\u00fcr diesen Start; sie konnte nicht gespeichert werden: ";
+             " gilt bis zum Beenden des Starters; sie konnte nicht gespeichert werden: ";
     },
     ". Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.",
     [](auto& s) {
-      return "L\u00e4uft in " + s +
-             " \u2014 spielen Sie im Spielfenster. Die Gr\u00f6\u00dfe konnte nicht gespeichert "
+      return "L\u00e4uft in der Gr\u00f6\u00dfe " + s +
+             " \u2013 spielen Sie im Spielfenster. Die Gr\u00f6\u00dfe konnte nicht gespeichert "
              "werden: ";
     },
     [](auto& p) { return "Ordner " + p + " kann nicht angelegt werden: "; },
+    "Vollbild",
+    "L\u00e4uft im Vollbild \u2013 spielen Sie im Spielfenster.",
+    "Bildschirmgr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
+    "bereit sind.",
+    "Vollbild wird \u00fcbernommen \u2013 DOSBox wird neu gestartet \u2026",
 };
 
-const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour relancer.";
+const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour le relancer.";
+const std::string kFrenchPlay = ". Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour lancer le jeu.";
 const StatusTexts kFrench{
     "French",
     "fr",
@@ -143,10 +163,7 @@ const StatusTexts kFrench{
     [](auto& s) { return "Lanc\u00e9 en " + s + " \u2014 jouez dans la fen\u00eatre du jeu."; },
     "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
     [](auto& s) { return "Passage en " + s + " \u2014 red\u00e9marrage de DOSBox\u2026"; },
-    [](auto& s) {
-      return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
-             ". Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb quand vous \u00eates pr\u00eat.";
-    },
+    [](auto& s) { return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
     [](auto& n) {
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n + ")." +
              kFrenchAgain;
@@ -164,20 +181,24 @@ const StatusTexts kFrench{
     "Engine/dosbox-x est introuvable",
     [](auto& s) {
       return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
-             " pour cette fois\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
+             " pour cette session\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
     },
-    ". Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb quand vous \u00eates pr\u00eat.",
+    kFrenchPlay,
     [](auto& s) {
       return "Lanc\u00e9 en " + s +
              " \u2014 jouez dans la fen\u00eatre du jeu. La taille n\u2019a pas pu \u00eatre "
              "enregistr\u00e9e\u00a0: ";
     },
     [](auto& p) { return "Impossible de cr\u00e9er le dossier " + p + "\u00a0: "; },
+    "Plein \u00e9cran",
+    "Lanc\u00e9 en plein \u00e9cran \u2014 jouez dans la fen\u00eatre du jeu.",
+    "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
+    "Passage en plein \u00e9cran \u2014 red\u00e9marrage de DOSBox\u2026",
 };
 
 const std::string kHebrewAgain =
-    " \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u05f4\u05d4\u05e4\u05e2\u05dc"
-    "\u05d4\u05f4 \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05e9\u05d5\u05d1.";
+    " \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc"
+    "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05e9\u05d5\u05d1.";
 const std::string kHebrewError =
     "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
 const std::string kHebrewRunning = "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc ";
@@ -187,8 +208,8 @@ const std::string kHebrewPlayHere =
 const std::string kHebrewSizeSetTo =
     "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 \u05dc\u05be";
 const std::string kHebrewWhenReady =
-    ". \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u05f4\u05d4\u05e4\u05e2\u05dc"
-    "\u05d4\u05f4 \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
+    ". \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc"
+    "\u05d4\u201d \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
 const std::string kHebrewCouldNotSave =
     "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05d4\u05d9\u05d4 \u05dc\u05e9\u05de\u05d5\u05e8 ";
 const StatusTexts kHebrew{
@@ -204,11 +225,11 @@ const StatusTexts kHebrew{
     },
     [](auto& s) { return kHebrewSizeSetTo + ltr(s) + kHebrewWhenReady; },
     [](auto& n) {
-      return kHebrewError + " (\u05de\u05e6\u05d1 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n + ")." +
+      return kHebrewError + " (\u05e7\u05d5\u05d3 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n + ")." +
              kHebrewAgain;
     },
     [](auto& n, auto& line) {
-      return kHebrewError + " (\u05de\u05e6\u05d1 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n +
+      return kHebrewError + " (\u05e7\u05d5\u05d3 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n +
              "): " + ltr(line) + "." + kHebrewAgain;
     },
     [](auto& signal, auto& line) {
@@ -226,7 +247,7 @@ const StatusTexts kHebrew{
     ltr("Engine/dosbox-x") + " \u05d7\u05e1\u05e8",
     [](auto& s) {
       return kHebrewSizeSetTo + ltr(s) +
-             " \u05dc\u05d4\u05e4\u05e2\u05dc\u05d4 \u05d4\u05d6\u05d0\u05ea; " +
+             " \u05e2\u05d3 \u05dc\u05e1\u05d2\u05d9\u05e8\u05ea \u05d4\u05de\u05e9\u05d2\u05e8; " +
              kHebrewCouldNotSave + "\u05d0\u05d5\u05ea\u05d5: \u2068";
     },
     "\u2069" + kHebrewWhenReady,
@@ -239,6 +260,16 @@ const StatusTexts kHebrew{
              "\u05d4\u05ea\u05d9\u05e7\u05d9\u05d9\u05d4 " +
              ltr(p) + ": \u2068";
     },
+    "\u05de\u05e1\u05da \u05de\u05dc\u05d0",
+    "\u05e4\u05d5\u05e2\u05dc \u05d1\u05de\u05e1\u05da \u05de\u05dc\u05d0 \u2014 "
+    "\u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
+    "\u05d4\u05de\u05e9\u05d7\u05e7.",
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 "
+    "\u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 "
+    "\u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc\u05d4\u201d "
+    "\u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.",
+    "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0 \u2014 DOSBox "
+    "\u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026",
 };
 
 // Runs the exit blocks as the main loop would, until the held emulator's end has been noticed.
@@ -296,9 +327,23 @@ void expectEveryStatusText(const StatusTexts& texts) {
   EXPECT_EQ(harness.status(), texts.stopped);
   harness.choose(2);
   EXPECT_EQ(harness.status(), texts.sizeSet(k3x));
-  // The size titles are the same in every language.
+  // Fullscreen in the user's words, in the chooser and in sentences of its own; the windowed
+  // sizes' titles are digits and signs, the same in every language.
+  fillSizeChooser(controller);
+  ASSERT_EQ(harness.chooser().items.size(), 6u);
+  EXPECT_EQ(harness.chooser().items.back(), texts.fullscreen);
+  EXPECT_EQ(std::vector(harness.chooser().items.begin(), harness.chooser().items.end() - 1),
+            (std::vector<std::string>{k1x, "2\u00d7 \u2014 1280 \u00d7 960", k3x, k4x,
+                                      "5\u00d7 \u2014 3200 \u00d7 2400"}));
   harness.choose(5);
-  EXPECT_EQ(harness.status(), texts.sizeSet("fullscreen (desktop)"));
+  EXPECT_EQ(harness.status(), texts.fullscreenSet);
+  controller.playGame();
+  EXPECT_EQ(harness.status(), texts.fullscreenRunning);
+  harness.choose(5);
+  EXPECT_EQ(harness.texts()[harness.texts().size() - 2], texts.fullscreenApplying);
+  EXPECT_EQ(harness.status(), texts.fullscreenRunning);
+  controller.stopGame();
+  awaitTheEnd(harness);
   harness.choose(2);
 
   // The emulator's own line stays as it wrote it; the signal's name is the system's.

@@ -116,6 +116,11 @@ void ScopedEnvironment::unset(const std::string& name) {
   return ::testing::AssertionSuccess();
 }
 
+int threadCountBeforeTheTest() {
+  std::thread([] {}).join();
+  return threadCount();
+}
+
 std::string lastLines(const std::string& text, const std::string& what, std::size_t count) {
   if (text.empty()) {
     return what + " is empty";

@@ -95,6 +95,11 @@ bool makePipe(int ends[2]);
 // The names of the entries in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> entryNames(const std::filesystem::path& folder);
 
+// The threads of this process before a test starts any: a sanitizer's runtime starts a thread of
+// its own with the program's first one (ThreadSanitizer does), so one thread is started and
+// joined first, and the count then holds only the test's own.
+int threadCountBeforeTheTest();
+
 // processState, threadCount and openDescriptorCount come from here, one file per platform.
 bool isZombie(pid_t pid);
 bool processGone(pid_t pid);

@@ -464,7 +464,7 @@ TEST_F(AppDelegateTest, AnExitBlockAfterTheControllerHasGoneChangesNothing) {
 TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
   controller_->playGame();
   runOf(controller_->process());
-  const int threadsBefore = testing::threadCount();
+  const int threadsBefore = testing::threadCountBeforeTheTest();
   const int descriptorsBefore = testing::openDescriptorCount();
 
   for (int i = 0; i < 500; ++i) {

@@ -220,7 +220,7 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
 TEST_F(TaskTest, ManyChildrenLeaveNoThreadDescriptorOrZombieBehind) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   environment_.unset("QLF_STANDIN_DIR");
-  const int threadsBefore = testing::threadCount();
+  const int threadsBefore = testing::threadCountBeforeTheTest();
   const int descriptorsBefore = testing::openDescriptorCount();
   auto log = std::make_shared<HandlerLog>();
   constexpr int kChildren = 200;

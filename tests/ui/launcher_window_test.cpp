@@ -28,7 +28,7 @@ Glib::RefPtr<Gtk::Application> theApplication;
 
 // Runs the main loop, as the application would, until `predicate` holds.
 bool runLoopUntil(const std::function<bool()>& predicate,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds timeout = testing::kEventDeadline) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -621,7 +621,9 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   const auto third = runOf(process());
   EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
   EXPECT_TRUE(runLoopUntil([&] { return second.terminated(); }));
-  // The replaced one's end, noticed later, leaves the new start's text alone.
+  // The replaced one's end, noticed later, leaves the new start's text alone. Its end is posted
+  // to the main loop as soon as it is reaped, within milliseconds of its record; 100 ms of the
+  // loop is many times that, and a slow machine could only let a fault slip through.
   runLoopFor(std::chrono::milliseconds(100));
   EXPECT_EQ(
       status(),
@@ -774,6 +776,8 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
     EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), c.row);
     ++runs;
     EXPECT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() >= runs; }));
+    // A second start from one pick would be spawned in the same pass of the loop; 100 ms lets
+    // its records appear, and a slow machine could only let a fault slip through here.
     runLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(standInRuns(install_.records()).size(), runs);
     EXPECT_EQ(status().rfind("Running at ", 0), 0u) << status();
@@ -794,9 +798,8 @@ TEST_F(LauncherWindowTest, ClosingTheWindowStopsTheEmulatorAndEndsTheApplication
   const auto run = runOf(process());
   ASSERT_FALSE(theApplication->get_windows().empty());
   window.window().close();
-  runLoopFor(std::chrono::milliseconds(20));
+  EXPECT_TRUE(runLoopUntil([] { return theApplication->get_windows().empty(); }));
   EXPECT_EQ(process(), nullptr);
-  EXPECT_TRUE(theApplication->get_windows().empty());
   EXPECT_TRUE(runLoopUntil([&] { return run.terminated(); }));
   EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(run.pid); }));
 }
@@ -805,6 +808,8 @@ TEST_F(LauncherWindowTest, ASecondActivationOnlyBringsTheWindowForward) {
   launch();
   const pid_t pid = process()->processIdentifier();
   shell_->activate();
+  // The activation runs in this call; the loop only shows what it may have left behind, and a
+  // slow machine could only let a fault slip through here.
   runLoopFor(std::chrono::milliseconds(50));
   EXPECT_EQ(process()->processIdentifier(), pid);
   EXPECT_EQ(theApplication->get_windows().size(), 1u);

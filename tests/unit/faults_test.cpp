@@ -457,6 +457,29 @@ TEST(EmulatorFaults, EndingALeftoverNeverHoldsUpTheMainThread) {
   EXPECT_EQ(lockFiles(install.supportFolder()).size(), 1u);
 }
 
+// Stop while a start waits for a leftover to end: nothing is started, the status says that the
+// game is stopped, and the next Play starts as usual.
+TEST(EmulatorFaults, StopWhileAStartWaitsDropsTheStart) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  auto leftover = startLeftover(install);
+  install.environment().unset("QLF_STANDIN_MODE");
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.controller().startPending());
+  harness.controller().stopGame();
+  EXPECT_FALSE(harness.controller().startPending());
+  EXPECT_EQ(harness.status(), kStopped);
+  harness.queue().drain();
+  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_EQ(testing::standInRuns(install.records()).size(), 1u);
+
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(5)));
+}
+
 // Two launchers started in the same moment on one support folder (no session bus to make the
 // second hand over to the first): one emulator runs on drive C, never two.
 TEST(EmulatorFaults, TwoLaunchersStartedTogetherRunOneEmulator) {

@@ -25,6 +25,8 @@ AppDelegate::AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLi
 }
 
 AppDelegate::~AppDelegate() {
+  cancelPendingStart();
+  waits_.clear();
   window_.reset();
   process_.reset();
   finishStopping();
@@ -57,6 +59,7 @@ void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
+  cancelPendingStart();
   stopHeldProcess();
   return true;
 }
@@ -85,58 +88,144 @@ void AppDelegate::stopHeldProcess() {
 
 void AppDelegate::playGame() {
   const std::uint64_t startNumber = ++startCount_;
+  choiceShown_ = false;
+  cancelPendingStart();
   stopHeldProcess();
 
-  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
-  const auto fail = [this](const Error& error) {
-    // TRANSLATORS: {reason} is one of the launcher's error texts, or a system error.
-    show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
-  };
-
-  const auto configFile = writeConf(row);
+  const auto row = static_cast<std::size_t>(selectedSizeIndex());
+  const auto configFile = writeConf(sizeOptions()[row]);
   if (!configFile) {
-    return fail(configFile.error());
+    return showLaunchFailure(configFile.error());
   }
-  auto task = launchEmulator(row, configFile.value(), startNumber);
-  if (!task) {
-    return fail(task.error());
-  }
-  process_ = std::move(task).value();
-  show(runningText(row));
-}
-
-Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,
-                                                          const std::filesystem::path& configFile,
-                                                          std::uint64_t startNumber) {
   const auto executable = dosboxBinary(*services_.bundle);
   if (!executable) {
-    return executable.error();
+    return showLaunchFailure(executable.error());
   }
+  beginStart(PendingStart{startNumber, row, configFile.value(), executable.value(), std::nullopt});
+}
 
-  // Never two emulators on one drive C: one that a launcher left behind is ended first. This
-  // launcher's own, asked to end a moment ago, ends within its grace period.
-  const std::filesystem::path supportFolder = configFile.parent_path();
+void AppDelegate::showLaunchFailure(const Error& error) {
+  // TRANSLATORS: {reason} is one of the launcher's error texts, or a system error.
+  show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
+}
+
+std::vector<pid_t> AppDelegate::ownStopping() {
   std::vector<pid_t> own;
   for (const auto& task : stopping_) {
     own.push_back(task->processIdentifier());
   }
-  endLeftoverEmulators(supportFolder, own, kTerminationGrace);
-  auto created = EmulatorLock::create(supportFolder);
+  return own;
+}
+
+void AppDelegate::beginStart(PendingStart start) {
+  // Never two emulators on one drive C: ending what runs there, starting and recording the new
+  // one are one step under the folder's start lock, which another launcher may hold right now.
+  // This launcher's own emulators, asked to end a moment ago, end within their grace period.
+  const std::filesystem::path supportFolder = start.configFile.parent_path();
+  auto taken = StartLock::tryTake(supportFolder);
+  if (!taken) {
+    return showLaunchFailure(taken.error());
+  }
+  std::optional<StartLock> lock = std::move(taken).value();
+  std::vector<LeftoverEmulator> leftovers;
+  if (lock) {
+    leftovers = findLeftoverEmulators(supportFolder, ownStopping());
+    if (leftovers.empty()) {
+      return finishStart(start, std::move(*lock));
+    }
+  }
+  // Ending what runs takes up to its grace period and more: never on the main thread.
+  std::erase_if(waits_, [](const auto& wait) { return wait->finished(); });
+  const std::uint64_t startNumber = start.startNumber;
+  pending_ = std::move(start);
+  const auto post = [queue = services_.mainQueue,
+                     controller = weak_from_this()](std::function<void(AppDelegate&)> step) {
+    queue->post([controller, step = std::move(step)] {
+      if (const auto self = controller.lock()) {
+        step(*self);
+      }
+    });
+  };
+  // The handlers run on the wait's thread: they only post.
+  StartWait::Handlers handlers;
+  handlers.slow = [post, startNumber] {
+    post([startNumber](AppDelegate& self) {
+      if (self.pending_ && self.pending_->startNumber == startNumber) {
+        // TRANSLATORS: shown while a start waits until a DOSBox that still runs on the same game
+        // (left by an earlier run, or started by another Quillfen window) has ended.
+        self.show(Message("Waiting for another DOSBox to end\u2026"));
+      }
+    });
+  };
+  handlers.ready = [post, startNumber](StartLock ready) {
+    auto held = std::make_shared<StartLock>(std::move(ready));
+    post([startNumber, held](AppDelegate& self) {
+      self.resumeStart(startNumber, std::move(*held));
+    });
+  };
+  handlers.failed = [post, startNumber](const Error& error) {
+    post([startNumber, error](AppDelegate& self) {
+      if (self.pending_ && self.pending_->startNumber == startNumber) {
+        self.pending_.reset();
+        self.showLaunchFailure(error);
+      }
+    });
+  };
+  waits_.push_back(std::make_unique<StartWait>(supportFolder, ownStopping(), std::move(lock),
+                                               std::move(leftovers), kTerminationGrace,
+                                               std::move(handlers)));
+}
+
+void AppDelegate::resumeStart(std::uint64_t startNumber, StartLock lock) {
+  if (!pending_ || pending_->startNumber != startNumber) {
+    return;  // dropped meanwhile; the lock goes with this call
+  }
+  const PendingStart start = std::move(*pending_);
+  pending_.reset();
+  finishStart(start, std::move(lock));
+}
+
+bool AppDelegate::cancelPendingStart() {
+  for (const auto& wait : waits_) {
+    wait->cancel();
+  }
+  const bool had = pending_.has_value();
+  pending_.reset();
+  return had;
+}
+
+void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
+  // The start lock goes when this returns, with the emulator recorded in its lock file.
+  auto task = launchEmulator(start);
+  if (!task) {
+    return showLaunchFailure(task.error());
+  }
+  process_ = std::move(task).value();
+  const ScreenSizeOption& row = sizeOptions()[start.row];
+  if (start.unsaved) {
+    show(runningUnsavedText(row, describe(*start.unsaved, translator())));
+    return;
+  }
+  show(runningText(row));
+}
+
+Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
+  auto created = EmulatorLock::create(start.configFile.parent_path());
   if (!created) {
     return created.error();
   }
   EmulatorLock lock = std::move(created).value();
 
   auto task = std::make_unique<Task>();
-  task->setExecutable(executable.value());
-  task->setArguments(emulatorArguments(row, configFile));
+  task->setExecutable(start.executable);
+  task->setArguments(emulatorArguments(sizeOptions()[start.row], start.configFile));
   if (services_.emulatorEnvironment) {
     task->setEnvironment(*services_.emulatorEnvironment);
   }
   task->setInheritedDescriptor(lock.descriptor());
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
-                               startNumber](const ExitOutcome& outcome) {
+                               startNumber = start.startNumber](const ExitOutcome& outcome) {
     queue->post([controller, startNumber, outcome] {
       if (const auto self = controller.lock()) {
         self->processEnded(startNumber, outcome);
@@ -158,7 +247,11 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     return;
   }
   // An emulator that was asked to end ended as asked, whatever its status; one that ended by
-  // itself with a failure says why.
+  // itself with a failure says why. What the player chose after asking it to end stays shown.
+  if (outcome.requested && choiceShown_) {
+    process_.reset();
+    return;
+  }
   if (outcome.requested || !outcome.failed()) {
     show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
@@ -176,6 +269,10 @@ void fillSizeChooser(AppDelegate& controller) {
 
 void AppDelegate::stopGame() {
   stopHeldProcess();
+  // A start that waited for the folder ends here; nothing else would tell it.
+  if (cancelPendingStart()) {
+    show(Message("DOSBox stopped. Click Play to launch again."));
+  }
 }
 
 void AppDelegate::screenSizeChanged() {
@@ -185,13 +282,18 @@ void AppDelegate::screenSizeChanged() {
   }
   // Held for this run even when the save failed; then the status says so, with the reason.
   const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
-  if (process_ && process_->isRunning()) {
+  if ((process_ && process_->isRunning()) || pending_) {
     show(applyingText(row));
     playGame();
-    if (!*saved && process_) {
+    if (!*saved && pending_) {
+      pending_->unsaved = saved->error();
+    } else if (!*saved && process_) {
       show(runningUnsavedText(row, describe(saved->error(), translator())));
     }
-  } else if (!*saved) {
+    return;
+  }
+  choiceShown_ = true;
+  if (!*saved) {
     show(setUnsavedText(row, describe(saved->error(), translator())));
   } else {
     show(setText(row));

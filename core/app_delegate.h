@@ -15,6 +15,7 @@
 #include "core/preferences.h"
 #include "core/screen_size.h"
 #include "core/shell_interfaces.h"
+#include "core/start_wait.h"
 #include "core/task.h"
 
 namespace quillfen {
@@ -49,7 +50,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
   // Releases the window first, then the rest; waits for the emulators that were asked to end
-  // (finishStopping). A running emulator that nobody asked to end is left alone.
+  // (finishStopping) and drops a start that waits. A running emulator that nobody asked to end
+  // is left alone.
   ~AppDelegate();
 
   // Builds and shows the window, selects the first size for its screen, then starts the
@@ -77,13 +79,34 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   SizeChooser& sizePopup() { return *sizePopup_; }
   // The emulator of the last successful start; null when none is held.
   const Task* process() const { return process_.get(); }
+  // A start waits, off the main thread, for what else runs on the support folder to end.
+  bool startPending() const { return pending_.has_value(); }
 
  private:
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option) const;
-  // Starts the emulator for `row` with the written configuration file: the outcome of a start.
-  Result<std::unique_ptr<Task>> launchEmulator(const ScreenSizeOption& row,
-                                               const std::filesystem::path& configFile,
-                                               std::uint64_t startNumber);
+  // A start that has its configuration file and its engine and waits for the support folder.
+  struct PendingStart {
+    std::uint64_t startNumber = 0;
+    std::size_t row = 0;
+    std::filesystem::path configFile;
+    std::filesystem::path executable;
+    // The size choice that led to it and could not be saved, to be told with the outcome.
+    std::optional<Error> unsaved;
+  };
+  // Takes the support folder's start lock and starts at once when nothing else runs there;
+  // otherwise waits for it off the main thread (resumeStart).
+  void beginStart(PendingStart start);
+  // On the main thread, once the wait for start number `startNumber` has ended.
+  void resumeStart(std::uint64_t startNumber, StartLock lock);
+  // Starts the emulator under the start lock and shows the outcome.
+  void finishStart(const PendingStart& start, StartLock lock);
+  // Starts the emulator for `start` with the written configuration file: the outcome of a start.
+  Result<std::unique_ptr<Task>> launchEmulator(const PendingStart& start);
+  // Drops a start that waits, if any; answers whether there was one.
+  bool cancelPendingStart();
+  void showLaunchFailure(const Error& error);
+  // The pids of this launcher's emulators that were asked to end and may not have yet.
+  std::vector<pid_t> ownStopping();
   // The exit block, on the main thread, for the process of start number `startNumber`.
   void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome);
   // Asks the held process to end and lets go of it; its grace period follows it.
@@ -102,6 +125,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Counts the starts attempted, so that the end of a process that a later start replaced is
   // told apart from the end of the latest one.
   std::uint64_t startCount_ = 0;
+  // The start that waits for the support folder, and the waits (the latest last; the others are
+  // cancelled and end soon).
+  std::optional<PendingStart> pending_;
+  std::vector<std::unique_ptr<StartWait>> waits_;
+  // The status shows the player's own size choice, made since the last start: the end of an
+  // emulator that was asked to end does not replace it.
+  bool choiceShown_ = false;
 };
 
 // The part of every shell's window build that fills the chooser: one item per row of sizeOptions,

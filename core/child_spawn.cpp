@@ -15,12 +15,6 @@
 
 namespace quillfen {
 
-namespace {
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
-
-}  // namespace
-
 #ifdef __linux__
 
 // fork and exec rather than posix_spawn: only between the two can the child ask to be killed
@@ -39,17 +33,21 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
     return error;
   }
   if (child == 0) {
-    // Only async-signal-safe calls from here on.
+    // Only async-signal-safe calls from here on. Whatever this process ignores or blocks, the
+    // emulator starts as any program does (an ignored signal would stay ignored across exec).
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
-    for (const int signal : kEndingSignals) {
+    for (int signal = 1; signal < NSIG; ++signal) {
       ::sigaction(signal, &defaults, nullptr);
     }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     int error = 0;
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+    // A group of its own, so that what it starts is ended with it.
+    if (::setpgid(0, 0) != 0) {
+      error = errno;
+    } else if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
       error = errno;
     } else if (::getppid() != parent) {
       ::_exit(127);  // the launcher died before the request took hold
@@ -125,19 +123,23 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
   }
   sigset_t none;
   sigemptyset(&none);
+  // Whatever this process ignores, the emulator starts as any program does.
   sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : kEndingSignals) {
-    sigaddset(&defaults, signal);
-  }
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
   if (int rc = ::posix_spawnattr_setsigmask(attributes.get(), &none); rc != 0) {
     return rc;
   }
   if (int rc = ::posix_spawnattr_setsigdefault(attributes.get(), &defaults); rc != 0) {
     return rc;
   }
-  if (int rc = ::posix_spawnattr_setflags(attributes.get(),
-                                          POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that what it starts is ended with it.
+  if (int rc = ::posix_spawnattr_setpgroup(attributes.get(), 0); rc != 0) {
+    return rc;
+  }
+  if (int rc = ::posix_spawnattr_setflags(
+          attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
       rc != 0) {
     return rc;
   }

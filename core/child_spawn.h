@@ -16,9 +16,10 @@ struct SpawnRequest {
   int inherited = -1;
 };
 
-// Starts the child with no blocked signals and the default action for the signals that end a
-// program, whatever this process's own set-up. On Linux it gets SIGKILL when this thread's
-// process dies. Answers 0 and sets `pid`, or the errno of the failure (an exec failure too).
+// Starts the child as the leader of a process group of its own, with no blocked signals and the
+// default action for every signal, whatever this process's own set-up. On Linux it gets SIGKILL
+// when this thread's process dies. Answers 0 and sets `pid`, or the errno of the failure (an exec
+// failure too).
 int spawnChild(const SpawnRequest& request, pid_t& pid);
 
 }  // namespace quillfen

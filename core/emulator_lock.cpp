@@ -4,14 +4,18 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/launcher_error.h"
+#include "core/process_inspection.h"
 
 namespace quillfen {
 
@@ -20,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kLockPrefix = ".emulator-";
+constexpr std::string_view kStartLockName = ".launch-lock";
 constexpr std::chrono::milliseconds kPoll{10};
 // After SIGKILL a process ends at once; this only bounds a wait on one that cannot.
 constexpr std::chrono::milliseconds kAfterKill{2000};
@@ -28,27 +33,92 @@ bool lockIsFree(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// Waits until the lock on `fd` is free; false when `timeout` passed first.
-bool waitForFreeLock(int fd, std::chrono::milliseconds timeout) {
+// Opens a file in one of our folders as only our own may be opened: no link followed, no wait on
+// a FIFO or device, and only a regular file of this user kept.
+FileDescriptor openOwnFile(const fs::path& path, int flags, struct stat& status) {
+  FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (file.valid() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+                       status.st_uid != ::geteuid())) {
+    file.close();
+    errno = EPERM;
+  }
+  return file;
+}
+
+// Removes `path` when it is still the file open at `fd` (held locked by the caller).
+void removeIfSame(const fs::path& path, int fd) {
+  struct stat open {};
+  struct stat named {};
+  if (::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      open.st_dev == named.st_dev && open.st_ino == named.st_ino) {
+    ::unlink(path.c_str());
+  }
+}
+
+// Waits until the lock on `fd` is free; false when `timeout` passed or a stop was asked first.
+bool waitForFreeLock(int fd, std::chrono::milliseconds timeout, const std::stop_token& stop,
+                     const std::function<void()>& whileWaiting) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!lockIsFree(fd)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline) {
       return false;
     }
+    whileWaiting();
     std::this_thread::sleep_for(kPoll);
   }
   return true;
 }
 
-pid_t pidIn(int fd) {
-  char text[32] = {};
-  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-  if (got <= 0) {
-    return -1;
+// "<pid> <start time>"; a file written by an older launcher holds the pid alone.
+void readRecord(int fd, LeftoverEmulator& leftover) {
+  char text[64] = {};
+  if (::pread(fd, text, sizeof text - 1, 0) <= 0) {
+    return;
   }
   char* end = nullptr;
   const long pid = std::strtol(text, &end, 10);
-  return pid > 1 && end != text ? static_cast<pid_t>(pid) : -1;
+  if (end == text || pid <= 1) {
+    return;
+  }
+  leftover.group = static_cast<pid_t>(pid);
+  char* timeEnd = nullptr;
+  const unsigned long long started = std::strtoull(end, &timeEnd, 10);
+  if (timeEnd != end && *end == ' ') {
+    leftover.startTime = started;
+  }
+}
+
+// Sends `signal` to what holds the lock of `leftover`; answers whether anything was sent.
+bool signalLeftover(const LeftoverEmulator& leftover, int signal) {
+  const bool knownGroup = leftover.group > 1 && leftover.group != ::getpgrp();
+  bool groupIsItsOwn = false;
+  if (knownGroup && leftover.startTime) {
+    const auto leader = processInfo(leftover.group);
+    groupIsItsOwn = leader && leader->startTime == *leftover.startTime;
+  }
+  bool sent = false;
+  for (const auto& holder : lockHolders(leftover.device, leftover.inode)) {
+    // Only what the emulator started can hold its lock after it; a process older than the
+    // emulator (the launcher that made it, waiting to remove the file) is never its.
+    if (leftover.startTime && holder.startTime < *leftover.startTime) {
+      continue;
+    }
+    if (knownGroup && holder.group == leftover.group) {
+      groupIsItsOwn = true;  // and while the holder lives, the group's number cannot be reused
+    } else {
+      sent = signalProcess(holder, signal) || sent;
+    }
+  }
+  if (groupIsItsOwn) {
+    sent = ::kill(-leftover.group, signal) == 0 || sent;
+  }
+  return sent;
+}
+
+void removeWhenFree(const fs::path& path, const FileDescriptor& watch) {
+  while (::flock(watch.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  removeIfSame(path, watch.get());
 }
 
 }  // namespace
@@ -74,11 +144,31 @@ Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
 }
 
 void EmulatorLock::started(pid_t pid) {
-  const std::string text = std::to_string(static_cast<long>(pid)) + "\n";
-  // Without its pid the file still shows that an emulator runs; only ending it needs the pid.
+  std::string text = std::to_string(static_cast<long>(pid));
+  if (const auto info = processInfo(pid)) {
+    text += " " + std::to_string(info->startTime);
+  }
+  text += "\n";
+  // Without its record the file still shows that an emulator runs; only ending it needs it.
   const ssize_t written = ::pwrite(file_.get(), text.data(), text.size(), 0);
   static_cast<void>(written);
+  // A second open file of our own waits for the lock: it is granted once the emulator's side has
+  // let go of it, and the file goes then.
+  struct stat created {};
+  struct stat opened {};
+  FileDescriptor watch(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const bool same = watch.valid() && ::fstat(file_.get(), &created) == 0 &&
+                    ::fstat(watch.get(), &opened) == 0 && created.st_dev == opened.st_dev &&
+                    created.st_ino == opened.st_ino;
   file_.close();
+  if (!same) {
+    return;  // the next start removes it
+  }
+  try {
+    std::thread([path = path_, watch = std::move(watch)] { removeWhenFree(path, watch); }).detach();
+  } catch (const std::system_error&) {
+    // No thread: the next start removes the file.
+  }
 }
 
 void EmulatorLock::abandon() {
@@ -86,34 +176,68 @@ void EmulatorLock::abandon() {
   file_.close();
 }
 
-void endLeftoverEmulators(const fs::path& supportFolder, const std::vector<pid_t>& own,
-                          std::chrono::milliseconds grace) {
+Result<std::optional<StartLock>> StartLock::tryTake(const fs::path& supportFolder) {
+  const fs::path path = supportFolder / kStartLockName;
+  struct stat status {};
+  FileDescriptor file = openOwnFile(path, O_RDWR | O_CREAT, status);
+  if (!file.valid()) {
+    return systemError(errno, Message("Cannot lock {path}").with("path", path.string()));
+  }
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return std::optional<StartLock>();
+    }
+    return systemError(errno, Message("Cannot lock {path}").with("path", path.string()));
+  }
+  return std::optional<StartLock>(StartLock(std::move(file)));
+}
+
+std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolder,
+                                                    const std::vector<pid_t>& own) {
+  std::vector<LeftoverEmulator> leftovers;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(supportFolder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kLockPrefix, 0) != 0) {
+  for (auto it = fs::directory_iterator(supportFolder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.filename().string().rfind(kLockPrefix, 0) != 0) {
       continue;
     }
-    const FileDescriptor file(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat status {};
+    FileDescriptor file = openOwnFile(path, O_RDONLY, status);
     if (!file.valid()) {
       continue;
     }
-    if (!lockIsFree(file.get())) {
-      const pid_t pid = pidIn(file.get());
-      // A start that has not written its pid yet is left to the launcher that makes it.
-      if (pid < 0 || std::find(own.begin(), own.end(), pid) != own.end()) {
-        continue;
-      }
-      // The lock is held, so the emulator that wrote this pid (or a child it left) still runs.
-      ::kill(pid, SIGTERM);
-      if (!waitForFreeLock(file.get(), grace)) {
-        ::kill(pid, SIGKILL);
-        if (!waitForFreeLock(file.get(), kAfterKill)) {
-          continue;
-        }
+    if (lockIsFree(file.get())) {
+      removeIfSame(path, file.get());
+      continue;
+    }
+    LeftoverEmulator leftover{path, std::move(file), status.st_dev, status.st_ino,
+                              -1,   std::nullopt};
+    readRecord(leftover.file.get(), leftover);
+    if (std::find(own.begin(), own.end(), leftover.group) == own.end()) {
+      leftovers.push_back(std::move(leftover));
+    }
+  }
+  return leftovers;
+}
+
+void endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
+                          const std::stop_token& stop, const std::function<void()>& whileWaiting) {
+  for (auto& leftover : leftovers) {
+    const int fd = leftover.file.get();
+    bool free = lockIsFree(fd);
+    if (!free && signalLeftover(leftover, SIGTERM)) {
+      free = waitForFreeLock(fd, grace, stop, whileWaiting);
+      if (!free && !stop.stop_requested() && signalLeftover(leftover, SIGKILL)) {
+        free = waitForFreeLock(fd, kAfterKill, stop, whileWaiting);
       }
     }
-    fs::remove(entry.path(), ec);
+    if (free) {
+      removeIfSame(leftover.path, fd);
+    }
+    if (stop.stop_requested()) {
+      return;
+    }
   }
 }
 

@@ -3,7 +3,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "core/error.h"
@@ -13,8 +17,9 @@ namespace quillfen {
 
 // Tells which emulators run on a support folder, also those of a launcher that has died. Every
 // start makes a lock file ".emulator-XXXXXX" there and locks it; the emulator keeps the
-// descriptor, so the lock is held exactly as long as the emulator (or a child it left) lives,
-// and the file names its pid.
+// descriptor, so the lock is held exactly as long as the emulator or anything it started with the
+// descriptor lives. The file names the emulator's pid, which is also its process group, and its
+// start time, so that a pid handed to another process since is never taken for it.
 class EmulatorLock {
  public:
   static Result<EmulatorLock> create(const std::filesystem::path& supportFolder);
@@ -23,8 +28,9 @@ class EmulatorLock {
 
   // Close-on-exec; for Task::setInheritedDescriptor.
   int descriptor() const { return file_.get(); }
-  // Once the emulator runs: writes its pid in and lets go of this process's descriptor, so that
-  // only the emulator holds the lock.
+  // Once the emulator runs: writes its pid and start time in and lets go of this process's
+  // descriptor, so that only the emulator's side holds the lock. The file goes once they all have
+  // let go of it (watched on a thread of its own).
   void started(pid_t pid);
   // The start failed: the file goes.
   void abandon();
@@ -36,10 +42,46 @@ class EmulatorLock {
   FileDescriptor file_;
 };
 
-// Ends every emulator that still runs on `supportFolder`, but those in `own` (this launcher's,
-// which it ends itself): SIGTERM, then SIGKILL when it has not ended within `grace`. Waits until
-// they have ended, and removes the lock files of emulators that have.
-void endLeftoverEmulators(const std::filesystem::path& supportFolder, const std::vector<pid_t>& own,
-                          std::chrono::milliseconds grace);
+// The one exclusive lock of a support folder (its file ".launch-lock") around "end what runs on
+// it, start the emulator, record it", so that two launchers started together never run two
+// emulators on one drive C. Let go of when it goes, or when this process ends.
+class StartLock {
+ public:
+  // Takes the lock when nobody holds it: absent when another start holds it now. Fails when the
+  // file cannot be opened, or is not a regular file of this user.
+  static Result<std::optional<StartLock>> tryTake(const std::filesystem::path& supportFolder);
+  StartLock(StartLock&&) noexcept = default;
+  StartLock& operator=(StartLock&&) noexcept = default;
+
+ private:
+  explicit StartLock(FileDescriptor file) : file_(std::move(file)) {}
+  FileDescriptor file_;
+};
+
+// An emulator that still holds its lock on a support folder and is not this launcher's own.
+struct LeftoverEmulator {
+  std::filesystem::path path;
+  FileDescriptor file;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // What its file names: its process group and its start time (absent: not written).
+  pid_t group = -1;
+  std::optional<std::uint64_t> startTime;
+};
+
+// Without blocking: removes the lock files of emulators that have ended and answers those that
+// still hold theirs, but those whose pid is in `own` (this launcher's, which it ends itself).
+// Only this user's regular files are opened, without following a link or waiting on a FIFO;
+// anything else is left alone.
+std::vector<LeftoverEmulator> findLeftoverEmulators(const std::filesystem::path& supportFolder,
+                                                    const std::vector<pid_t>& own);
+
+// Ends each leftover and everything that holds its lock: its process group, when its leader is
+// still the process that the file names or a holder is in it, and any holder outside it, never a
+// process that started before the emulator. SIGTERM, then SIGKILL when the lock is not free
+// within `grace`. Blocks until each has ended or cannot be ended, or until `stop` is requested;
+// removes the lock files that have come free. `whileWaiting` is called between looks.
+void endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
+                          const std::stop_token& stop, const std::function<void()>& whileWaiting);
 
 }  // namespace quillfen

@@ -13,6 +13,7 @@
 #include "core/child_spawn.h"
 #include "core/error_output_tee.h"
 #include "core/launcher_error.h"
+#include "core/process_inspection.h"
 
 extern char** environ;
 
@@ -25,6 +26,9 @@ struct Task::Shared {
   // Set, under the mutex, once the child has exited and before it is reaped; from then on it is
   // never signalled.
   bool ended = false;
+  // Set once the child's group has been seen through its grace period after terminate(); the
+  // child is reaped only then, so that its pid, which is also its group's, stays ours until then.
+  bool settled = false;
   // Set once the handler has run.
   bool finished = false;
   bool terminateRequested = false;
@@ -136,24 +140,51 @@ void Task::terminate() {
   if (shared_->ended) {
     return;
   }
-  ::kill(shared_->pid, SIGTERM);
+  // The whole group: what the emulator started (a wrapper's child, a program of its own) ends
+  // with it. The child is not reaped yet, so its group's number is still ours.
+  ::kill(-shared_->pid, SIGTERM);
   if (shared_->terminateRequested) {
     return;  // its grace period runs already
   }
   shared_->terminateRequested = true;
-  // Follows the request through, also after the Task has gone: a child that has not ended by
-  // the end of its grace period is killed. On a thread of its own; it ends with the child.
+  // Follows the request through, also after the Task has gone: a group that has not ended by the
+  // end of its grace period is killed. On a thread of its own; it ends with the group.
   try {
-    std::thread([shared = shared_] {
-      std::unique_lock wait(shared->mutex);
-      if (!shared->changed.wait_for(wait, shared->grace, [&] { return shared->ended; })) {
-        ::kill(shared->pid, SIGKILL);
-      }
-    }).detach();
+    std::thread(seeThroughGracePeriod, shared_).detach();
   } catch (const std::system_error&) {
     // No thread for the grace period: the child cannot be allowed one.
-    ::kill(shared_->pid, SIGKILL);
+    ::kill(-shared_->pid, SIGKILL);
+    shared_->settled = true;
   }
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kGroupPoll{10};
+
+}  // namespace
+
+void Task::seeThroughGracePeriod(const std::shared_ptr<Shared>& shared) {
+  const auto deadline = std::chrono::steady_clock::now() + shared->grace;
+  std::unique_lock wait(shared->mutex);
+  shared->changed.wait_until(wait, deadline, [&] { return shared->ended; });
+  // The child may end first and leave the rest of its group running (a wrapper script that
+  // did not exec, say); they get the same grace period. The group is read without the lock.
+  bool othersLive = false;
+  while (shared->ended && std::chrono::steady_clock::now() < deadline) {
+    wait.unlock();
+    othersLive = groupHasOtherLiveMembers(shared->pid);
+    wait.lock();
+    if (!othersLive) {
+      break;
+    }
+    shared->changed.wait_for(wait, kGroupPoll);
+  }
+  if (!shared->ended || othersLive) {
+    ::kill(-shared->pid, SIGKILL);
+  }
+  shared->settled = true;
+  shared->changed.notify_all();
 }
 
 bool Task::waitUntilEnded(std::chrono::milliseconds timeout) const {
@@ -187,9 +218,14 @@ void Task::waitForChild(const std::shared_ptr<Shared>& shared,
   outcome.signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
   outcome.code = info.si_status;
   {
-    std::lock_guard lock(shared->mutex);
+    std::unique_lock lock(shared->mutex);
     shared->ended = true;
     outcome.requested = shared->terminateRequested;
+    shared->changed.notify_all();
+    // Asked to end: the group is seen through its grace period before the pid is given up.
+    if (shared->terminateRequested) {
+      shared->changed.wait(lock, [&] { return shared->settled; });
+    }
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     shared->changed.notify_all();

@@ -34,11 +34,12 @@ struct ExitOutcome {
   bool failed() const { return signalled || code != 0; }
 };
 
-// A child process. It inherits the environment, the working folder, standard input and standard
-// output; its standard error passes through this process to this process's own. A waiter thread
-// of its own reaps the child exactly once and then calls the termination handler; the child is
-// never signalled after it has been reaped, so a pid that has been handed to another process is
-// never hit. On Linux the child is killed when this process dies, however it dies.
+// A child process, leader of a process group of its own. It inherits the environment, the working
+// folder, standard input and standard output; its standard error passes through this process to
+// this process's own. A waiter thread of its own reaps the child exactly once and then calls the
+// termination handler; the child is never signalled after it has been reaped, so a pid that has
+// been handed to another process is never hit. On Linux the child is killed when this process dies,
+// however it dies.
 //
 // The Task may be destroyed while the child still runs: the waiter thread keeps what it needs and
 // ends when the child does. Destroying a Task neither signals nor waits for its child.
@@ -70,8 +71,9 @@ class Task {
   // True from a successful launch until the child has ended.
   bool isRunning() const;
 
-  // Sends SIGTERM when the child has not ended yet and returns at once; a child that has not
-  // ended within the grace period gets SIGKILL. The Task may go meanwhile.
+  // Sends SIGTERM to the child's process group when the child has not ended yet and returns at
+  // once; a group of which anything still runs at the end of the grace period gets SIGKILL. The
+  // child is reaped (and its end told) once that is settled. The Task may go meanwhile.
   void terminate();
 
   // Waits until the child has ended and its handler has run; false when `timeout` passed first.
@@ -85,6 +87,9 @@ class Task {
   static void waitForChild(const std::shared_ptr<Shared>& shared,
                            const std::shared_ptr<ErrorOutputTee>& errors,
                            const TerminationHandler& handler);
+  // Runs on a thread of its own after terminate(): SIGKILL for what is left at the end of the
+  // grace period.
+  static void seeThroughGracePeriod(const std::shared_ptr<Shared>& shared);
 
   std::filesystem::path executable_;
   std::vector<std::string> arguments_;

@@ -5,9 +5,12 @@
 //   play          playGame
 //   choose=N      the user picks item N in the chooser
 //   stop          stopGame, then waits for the end to be noticed
+//   ended         waits until the held emulator's end has been noticed
+//   wait-start    waits until a start that waits for the support folder has its outcome
 //   index         prints "index: " and selectedSizeIndex
 //   save-loop=N   stores N size choices in a row, as fast as it can
 //   await=PATH    waits until PATH exists (at most 60 s); prints "awaited: yes" or "awaited: no"
+//   touch=PATH    makes an empty file PATH
 // Every status text is printed as "status: TEXT". A held emulator is stopped before the end.
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <thread>
 
 #include "core/app_delegate.h"
+#include "core/inherited_signals.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/xdg_folders.h"
@@ -39,6 +43,8 @@ class PrintingStatusLine final : public quillfen::StatusLine {
 int main(int argc, char** argv) {
   using namespace quillfen;
   namespace testing = quillfen::testing;
+  // As the launcher's own main does.
+  resetInheritedSignalState();
   if (argc < 2) {
     std::fprintf(stderr, "usage: fault_probe EXECUTABLE ACTION...\n");
     return 2;
@@ -67,6 +73,14 @@ int main(int argc, char** argv) {
       if (held) {
         queue->waitAndDrain();
       }
+    } else if (action == "ended") {
+      while (controller->process() != nullptr) {
+        queue->waitAndDrain();
+      }
+    } else if (action == "wait-start") {
+      while (controller->startPending()) {
+        queue->waitAndDrain();
+      }
     } else if (action == "index") {
       std::printf("index: %lld\n", static_cast<long long>(controller->selectedSizeIndex()));
     } else if (action.rfind("save-loop=", 0) == 0) {
@@ -74,6 +88,11 @@ int main(int argc, char** argv) {
       const long count = std::atol(action.c_str() + 10);
       for (long n = 0; n < count; ++n) {
         storeSelectedSizeIndex(preferences, n % 6);
+      }
+    } else if (action.rfind("touch=", 0) == 0) {
+      std::FILE* file = std::fopen(action.c_str() + 6, "w");
+      if (file != nullptr) {
+        std::fclose(file);
       }
     } else if (action.rfind("await=", 0) == 0) {
       const std::filesystem::path path = action.substr(6);

@@ -9,6 +9,8 @@
 //                       mount       "ok" when [autoexec] mounted drive C, else "failed"
 //                       game        the path through which QLF.BAT was reached (absent if not)
 //                       overlay     the path through which the overlay folder was reached
+//                       signals     "ignored:" and "blocked:", each followed by the numbers of the
+//                                   signals that it started with ignored or blocked, one line each
 //                       started     empty; made last, so the other records are complete
 //                       terminated  empty; made when SIGTERM arrives
 //   QLF_STANDIN_SAVE  a file name: once QLF.BAT is reached, the "game" writes a file of that name
@@ -30,8 +32,9 @@
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
-//                     <dir>/<pid>/grandchild), flood (writes 16 MiB to standard output, then
-//                     runs), close-streams (closes 0, 1 and 2, then runs)
+//                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
+//                     the process group for a session of its own first), flood (writes 16 MiB to
+//                     standard output, then runs), close-streams (closes 0, 1 and 2, then runs)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,7 +220,27 @@ void onTerminate(int) {
 
 }  // namespace
 
+// The signals that this process started with ignored, and blocked.
+std::string startingSignals() {
+  std::string ignored = "ignored:";
+  std::string blocked = "blocked:";
+  sigset_t mask;
+  sigemptyset(&mask);
+  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+  for (int signal = 1; signal < 32; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      ignored += " " + std::to_string(signal);
+    }
+    if (sigismember(&mask, signal) == 1) {
+      blocked += " " + std::to_string(signal);
+    }
+  }
+  return ignored + "\n" + blocked + "\n";
+}
+
 int main(int argc, char** argv) {
+  const std::string signals = startingSignals();
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   const long long startNanoseconds =
@@ -289,6 +313,7 @@ int main(int argc, char** argv) {
         writeFile(*target + "/" + save, "saved by the game\r\n");
       }
     }
+    writeFile(recordFolder + "/signals", signals);
     writeFile(recordFolder + "/clock", std::to_string(startNanoseconds));
     writeFile(recordFolder + "/started", "");
   }
@@ -304,12 +329,27 @@ int main(int argc, char** argv) {
     ::raise(SIGSEGV);
     return 1;
   }
-  if (behaviour == "fork-exit") {
+  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit") {
+    // The child says when it is set up, so that it is set up when this process has ended.
+    int ready[2];
+    if (::pipe(ready) != 0) {
+      return 1;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
+      if (behaviour == "fork-setsid-exit") {
+        ::setsid();
+      }
       ::signal(SIGTERM, SIG_DFL);
+      ::close(ready[0]);
+      ::close(ready[1]);
       runUntilSignalled();
     }
+    ::close(ready[1]);
+    char byte = 0;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
     if (!recordFolder.empty()) {
       writeFile(recordFolder + "/grandchild", std::to_string(child));
     }

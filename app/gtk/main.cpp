@@ -3,11 +3,13 @@
 
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
+#include "core/inherited_signals.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
 
 int main(int argc, char** argv) {
+  quillfen::resetInheritedSignalState();
   quillfen::linux_platform::ensureStandardStreamsOpen();
   // The user's language, for the options' texts too (GTK reads it again later).
   std::setlocale(LC_ALL, "");

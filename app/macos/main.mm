@@ -1,10 +1,12 @@
 #import <AppKit/AppKit.h>
 
 #import "app/macos/QLFApplicationDelegate.h"
+#include "core/inherited_signals.h"
 
 int main(int argc, const char* argv[]) {
   (void)argc;
   (void)argv;
+  quillfen::resetInheritedSignalState();
   @autoreleasepool {
     NSApplication* application = [NSApplication sharedApplication];
     // The application holds its delegate weakly, and ARC may release an ordinary local after its

@@ -70,6 +70,7 @@ class RealDosboxX : public ::testing::Test {
   void TearDown() override {
     // A failed test must not leave an emulator behind.
     for (const pid_t child : testing::liveChildren()) {
+      ::kill(-child, SIGKILL);  // each emulator leads a group of its own
       ::kill(child, SIGKILL);
     }
     waitFor([] { return testing::zombieChildren().empty(); });
@@ -196,6 +197,36 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
   EXPECT_TRUE(testing::processGone(emulator));
   // It did ignore SIGTERM: only the kill at the end of the grace period ended it.
   EXPECT_GE(std::chrono::steady_clock::now() - asked, kTerminationGrace);
+}
+
+// Started through a wrapper script that does not exec (as a publisher may ship one), Stop still
+// ends the emulator: its window goes, and the next Play shows exactly one game window.
+TEST_F(RealDosboxX, StopEndsAnEmulatorStartedThroughAWrapperThatDoesNotExec) {
+  testing::LauncherInstall install;
+  fs::remove(install.engine());
+  writeFile(install.engine(), "#!/bin/sh\n\"" + dosbox_->string() + "\" \"$@\"\necho\n");
+  testing::makeExecutable(install.engine());
+  writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 1; }));
+
+  harness.controller().stopGame();
+  EXPECT_GE(harness.runExitBlock(), 1);
+  EXPECT_EQ(harness.status(), kStopped);
+  EXPECT_TRUE(waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 0; }))
+      << "the game window stayed after Stop";
+
+  fs::remove(install.driveC() / "RUN.TXT");
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
+  EXPECT_TRUE(waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 1; }));
+  harness.controller().stopGame();
+  EXPECT_GE(harness.runExitBlock(), 1);
+  EXPECT_TRUE(waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 0; }));
 }
 
 TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {

@@ -38,4 +38,16 @@ int ControllerHarness::runExitBlock() {
   return queue_->waitAndDrain();
 }
 
+bool ControllerHarness::finishPendingStart(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (controller_->startPending()) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) {
+      return false;
+    }
+    queue_->waitAndDrain(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+  }
+  return true;
+}
+
 }  // namespace quillfen::testing

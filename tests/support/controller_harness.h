@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class ControllerHarness {
   // Waits for the exit block of an ended emulator and runs it, as the main loop would; answers
   // how many blocks ran.
   int runExitBlock();
+  // Runs the posted blocks as the main loop would until a start that waited for the support
+  // folder has its outcome; answers false when `timeout` passed first.
+  bool finishPendingStart(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   const LauncherInstall& install_;

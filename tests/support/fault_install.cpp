@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ FaultInstall::FaultInstall(std::string appFolder, std::string dataFolder)
 }
 
 pid_t FaultInstall::startProbe(const std::vector<std::string>& actions, int output,
-                               bool dropPrivileges) {
+                               bool dropPrivileges, const std::vector<int>& ignored,
+                               const std::vector<int>& blocked) {
   std::vector<std::string> arguments{probe().string(), executable().string()};
   arguments.insert(arguments.end(), actions.begin(), actions.end());
   std::vector<char*> argv;
@@ -50,8 +52,18 @@ pid_t FaultInstall::startProbe(const std::vector<std::string>& actions, int outp
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const int number : blocked) {
+    sigaddset(&mask, number);
+  }
   const pid_t child = ::fork();
   if (child == 0) {
+    // Only async-signal-safe calls here.
+    for (const int number : ignored) {
+      ::signal(number, SIG_IGN);
+    }
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     if (output >= 0) {
       ::dup2(output, STDOUT_FILENO);
     }
@@ -65,14 +77,16 @@ pid_t FaultInstall::startProbe(const std::vector<std::string>& actions, int outp
   return child;
 }
 
-ProbeOutput FaultInstall::runProbe(const std::vector<std::string>& actions) {
+ProbeOutput FaultInstall::runProbe(const std::vector<std::string>& actions,
+                                   const std::vector<int>& ignored,
+                                   const std::vector<int>& blocked) {
   const bool dropPrivileges = ::geteuid() == 0;
   if (dropPrivileges) {
     handOverTo(kUnprivilegedId);
   }
   int pipeEnds[2];
   EXPECT_TRUE(makePipe(pipeEnds));
-  const pid_t child = startProbe(actions, pipeEnds[1], dropPrivileges);
+  const pid_t child = startProbe(actions, pipeEnds[1], dropPrivileges, ignored, blocked);
   ::close(pipeEnds[1]);
   ProbeOutput output;
   char buffer[4096];

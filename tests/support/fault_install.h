@@ -33,10 +33,13 @@ class FaultInstall : public LauncherInstall {
   std::filesystem::path probe() const { return root() / "probe" / "fault_probe"; }
 
   // Starts the probe as its own process: its standard output goes to `output` (when not -1), and
-  // as root it can run as the unprivileged user instead.
-  pid_t startProbe(const std::vector<std::string>& actions, int output, bool dropPrivileges);
+  // as root it can run as the unprivileged user instead. It starts with the signals `ignored`
+  // ignored and `blocked` blocked, as a parent may leave them.
+  pid_t startProbe(const std::vector<std::string>& actions, int output, bool dropPrivileges,
+                   const std::vector<int>& ignored = {}, const std::vector<int>& blocked = {});
   // Runs the probe to its end, as the unprivileged user when the test is root.
-  ProbeOutput runProbe(const std::vector<std::string>& actions);
+  ProbeOutput runProbe(const std::vector<std::string>& actions,
+                       const std::vector<int>& ignored = {}, const std::vector<int>& blocked = {});
   // Everything in the install becomes the user's, as it would be in their own home.
   void handOverTo(uid_t user);
 };

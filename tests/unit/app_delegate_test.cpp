@@ -333,6 +333,30 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
   EXPECT_EQ(testing::readFile(folder), "not a folder");
 }
 
+// A size picked after Stop, before the stopped emulator has ended: the notice about the player's
+// choice (saved, or not) stays when that emulator's end is noticed.
+TEST_F(AppDelegateTest, TheEndOfAStoppedEmulatorLeavesTheNoticeOfALaterChoice) {
+  for (const bool saveable : {true, false}) {
+    SCOPED_TRACE(saveable ? "saved" : "not saved");
+    const fs::path folder = preferencesFile().parent_path();
+    if (!saveable) {
+      fs::remove_all(folder);
+      fs::create_directories(folder.parent_path());
+      testing::writeFile(folder, "not a folder");
+    }
+    controller_->playGame();
+    const auto run = runOf(controller_->process());
+    controller_->stopGame();
+    choose(2);
+    const std::string notice = status();
+    EXPECT_EQ(notice.rfind("Screen size set to " + k3x, 0), 0u) << notice;
+    ASSERT_TRUE(waitFor([&] { return testing::processGone(run.pid); }));
+    runExitBlock();
+    EXPECT_EQ(status(), notice);
+    EXPECT_EQ(controller_->process(), nullptr);
+  }
+}
+
 TEST_F(AppDelegateTest, ChoosingWithNoSelectionDoesNothing) {
   savePreference(1);
   const std::string before = readFile(preferencesFile());

@@ -4,15 +4,22 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include "core/dos_paths.h"
+#include "core/emulator_lock.h"
 #include "core/launcher_error.h"
+#include "core/process_inspection.h"
+#include "core/task.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
@@ -329,14 +336,302 @@ TEST(EmulatorFaults, AnEmulatorThatForksAndExitsIsNoticedAsEnded) {
   install.environment().set("QLF_STANDIN_MODE", "fork-exit");
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
+  const auto run = harness.runOf(harness.controller().process());
   EXPECT_GE(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(), kStopped);
   EXPECT_EQ(harness.controller().process(), nullptr);
   EXPECT_TRUE(testing::zombieChildren().empty());
-  // Its own child is its business; the launcher holds nothing and Play starts afresh.
+  // Its own child still holds the emulator's lock, so it runs on drive C: the next start ends it
+  // first, off the main thread, and then starts afresh.
+  const pid_t grandchild = static_cast<pid_t>(std::stol(readFile(run.folder / "grandchild")));
   install.environment().unset("QLF_STANDIN_MODE");
   harness.controller().playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(testing::processGone(grandchild) || testing::isZombie(grandchild))
+      << "the emulator's child runs beside the new emulator";
+}
+
+// The lock files in a support folder.
+std::vector<std::string> lockFiles(const fs::path& supportFolder) {
+  std::vector<std::string> found;
+  for (const auto& name : testing::entryNames(supportFolder)) {
+    if (name.rfind(".emulator-", 0) == 0) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
+// An emulator as a launcher that has died left it: started with its lock, its pid recorded.
+struct LeftoverEmulator {
+  std::unique_ptr<Task> task = std::make_unique<Task>();
+  std::filesystem::path lockFile;
+};
+
+LeftoverEmulator startLeftover(const testing::LauncherInstall& install) {
+  LeftoverEmulator leftover;
+  fs::create_directories(install.supportFolder());
+  const auto before = lockFiles(install.supportFolder());
+  auto lock = EmulatorLock::create(install.supportFolder());
+  EXPECT_TRUE(lock);
+  leftover.task->setExecutable(testing::standInEmulator());
+  leftover.task->setInheritedDescriptor(lock.value().descriptor());
+  EXPECT_TRUE(leftover.task->launch());
+  EmulatorLock(std::move(lock).value()).started(leftover.task->processIdentifier());
+  for (const auto& name : lockFiles(install.supportFolder())) {
+    if (std::find(before.begin(), before.end(), name) == before.end()) {
+      leftover.lockFile = install.supportFolder() / name;
+    }
+  }
+  EXPECT_TRUE(waitFor([&] {
+    for (const auto& run : testing::standInRuns(install.records())) {
+      if (run.pid == leftover.task->processIdentifier()) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  return leftover;
+}
+
+// A process of the player's that has nothing to do with the game, in a group of its own.
+std::unique_ptr<Task> startBystander() {
+  auto task = std::make_unique<Task>();
+  task->setExecutable("/bin/sleep");
+  task->setArguments({"600"});
+  EXPECT_TRUE(task->launch());
+  return task;
+}
+
+// A leftover emulator whose pid has been handed to another process since: its lock file names a
+// pid that is a process of the player's now, while what the emulator started (here in a session
+// of its own) still holds the lock. The player's process is left alone, the holder is ended.
+TEST(EmulatorFaults, AReusedPidIsNeverTakenForTheLeftoverThatHadIt) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "fork-setsid-exit");
+  auto leftover = startLeftover(install);
+  ASSERT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(10)));
+  const auto runs = testing::standInRuns(install.records());
+  ASSERT_EQ(runs.size(), 1u);
+  const pid_t holder = static_cast<pid_t>(std::stol(readFile(runs[0].folder / "grandchild")));
+  ASSERT_FALSE(testing::processGone(holder));
+
+  // The record as if the bystander had got the emulator's pid: the rest of it stays.
+  auto bystander = startBystander();
+  const std::string record = readFile(leftover.lockFile);
+  writeFile(leftover.lockFile, std::to_string(bystander->processIdentifier()) +
+                                   record.substr(record.find_first_not_of("0123456789")));
+
+  install.environment().unset("QLF_STANDIN_MODE");
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(bystander->isRunning()) << "a process of the player's was ended";
+  EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }))
+      << "what holds the leftover's lock still runs beside the new emulator";
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(leftover.lockFile); }));
+  bystander->terminate();
+  EXPECT_TRUE(bystander->waitUntilEnded(std::chrono::seconds(5)));
+}
+
+// A leftover that takes its time to end (it ignores SIGTERM, and is killed at the end of the
+// grace period) never holds up the main thread: the start waits for it elsewhere and says so.
+TEST(EmulatorFaults, EndingALeftoverNeverHoldsUpTheMainThread) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  auto leftover = startLeftover(install);
+  install.environment().unset("QLF_STANDIN_MODE");
+  testing::ControllerHarness harness(install);
+  const auto asked = std::chrono::steady_clock::now();
+  harness.controller().playGame();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kTerminationGrace / 2);
+  EXPECT_TRUE(harness.controller().startPending());
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  EXPECT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(5)));
+  const auto& texts = harness.texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "Waiting for another DOSBox to end\xE2\x80\xA6");
+  EXPECT_EQ(texts.back(), kRunning4x);
+  EXPECT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+}
+
+// Stop while a start waits for a leftover to end: nothing is started, the status says that the
+// game is stopped, and the next Play starts as usual.
+TEST(EmulatorFaults, StopWhileAStartWaitsDropsTheStart) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  auto leftover = startLeftover(install);
+  install.environment().unset("QLF_STANDIN_MODE");
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.controller().startPending());
+  harness.controller().stopGame();
+  EXPECT_FALSE(harness.controller().startPending());
+  EXPECT_EQ(harness.status(), kStopped);
+  harness.queue().drain();
+  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_EQ(testing::standInRuns(install.records()).size(), 1u);
+
+  harness.controller().playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(5)));
+}
+
+// Two launchers started in the same moment on one support folder (no session bus to make the
+// second hand over to the first): one emulator runs on drive C, never two.
+TEST(EmulatorFaults, TwoLaunchersStartedTogetherRunOneEmulator) {
+  testing::FaultInstall install;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path go = install.root() / ("go-" + std::to_string(round));
+    std::vector<pid_t> probes;
+    std::vector<fs::path> done;
+    std::vector<fs::path> printed;
+    for (int n = 0; n < 2; ++n) {
+      const std::string name = std::to_string(round) + "-" + std::to_string(n);
+      done.push_back(install.root() / ("done-" + name));
+      printed.push_back(install.root() / ("output-" + name));
+    }
+    for (int n = 0; n < 2; ++n) {
+      const FileDescriptor output(
+          ::open(printed[n].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      probes.push_back(install.startProbe(
+          {"play", "wait-start", "touch=" + done[n].string(), "await=" + go.string()}, output.get(),
+          false));
+    }
+    const auto outputs = [&] { return readFile(printed[0]) + "--\n" + readFile(printed[1]); };
+    EXPECT_TRUE(waitFor([&] { return fs::exists(done[0]) && fs::exists(done[1]); },
+                        std::chrono::seconds(30)))
+        << outputs();
+    // Each launcher started one emulator; the later start ended the earlier one first.
+    EXPECT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 2; }))
+        << outputs();
+    std::size_t live = 0;
+    for (const auto& run : testing::standInRuns(install.records())) {
+      live += !testing::processGone(run.pid) && !testing::isZombie(run.pid);
+    }
+    EXPECT_EQ(live, 1u) << "emulators running on one drive C\n" << outputs();
+    writeFile(go, "");
+    for (const pid_t probe : probes) {
+      int status = 0;
+      ::waitpid(probe, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << outputs();
+    }
+    testing::killStandIns(install.records());
+    fs::remove_all(install.records());
+  }
+}
+
+// Lock files go when their emulator has ended: after Stop, after an end of its own, after a crash.
+TEST(EmulatorFaults, ALockFileGoesWithItsEmulator) {
+  for (const char* mode : {"run", "exit", "crash"}) {
+    SCOPED_TRACE(mode);
+    testing::LauncherInstall install;
+    install.environment().set("QLF_STANDIN_MODE", mode);
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    if (std::string(mode) == "run") {
+      ASSERT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+    }
+    harness.controller().stopGame();
+    EXPECT_GE(harness.runExitBlock(), 1);
+    EXPECT_TRUE(waitFor([&] { return lockFiles(install.supportFolder()).empty(); }))
+        << lockFiles(install.supportFolder()).front();
+  }
+}
+
+// Only the player's own regular files are opened as lock files: a FIFO never hangs the start, and
+// a lock file of another user's (held, and naming a process of the player's with its true start
+// time) or a link to one never gets anything ended. Each is left where it is.
+TEST(EmulatorFaults, OnlyThePlayersOwnLockFilesAreOpened) {
+  auto bystander = startBystander();
+  const auto bystanderInfo = processInfo(bystander->processIdentifier());
+  ASSERT_TRUE(bystanderInfo);
+  const std::string forged = std::to_string(bystander->processIdentifier()) + " " +
+                             std::to_string(bystanderInfo->startTime) + "\n";
+  struct Case {
+    const char* name;
+    bool needsRoot;
+    // Makes the file; answers what must stay open (and locked) meanwhile.
+    std::function<FileDescriptor(const fs::path& file, const fs::path& elsewhere)> make;
+  };
+  const auto heldLock = [&](const fs::path& file) {
+    writeFile(file, forged);
+    FileDescriptor held(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(::flock(held.get(), LOCK_EX | LOCK_NB), 0);
+    return held;
+  };
+  const Case cases[] = {
+      {"a FIFO", false,
+       [](const fs::path& file, const fs::path&) {
+         EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         return FileDescriptor();
+       }},
+      {"another user's held lock file", true,
+       [&](const fs::path& file, const fs::path&) {
+         auto held = heldLock(file);
+         EXPECT_EQ(::chown(file.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+         return held;
+       }},
+      {"a link to a held lock file", false,
+       [&](const fs::path& file, const fs::path& elsewhere) {
+         auto held = heldLock(elsewhere);
+         fs::create_symlink(elsewhere, file);
+         return held;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) {
+      continue;  // only root can give a file to another user
+    }
+    testing::LauncherInstall install;
+    fs::create_directories(install.supportFolder());
+    const fs::path file = install.supportFolder() / ".emulator-odd123";
+    const FileDescriptor held = c.make(file, install.root() / "elsewhere");
+    testing::ControllerHarness harness(install);
+    // Should the start hang on the FIFO, a writer lets it go on after a while.
+    std::atomic<bool> started{false};
+    std::atomic<bool> hung{false};
+    std::thread watchdog([&] {
+      if (!waitFor([&] { return started.load(); }, std::chrono::seconds(10))) {
+        hung = true;
+        const FileDescriptor writer(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        waitFor([&] { return started.load(); }, std::chrono::seconds(10));
+      }
+    });
+    harness.controller().playGame();
+    started = true;
+    watchdog.join();
+    EXPECT_FALSE(hung) << "the start hung on the file";
+    ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+    EXPECT_EQ(harness.status(), kRunning4x);
+    EXPECT_TRUE(bystander->isRunning()) << "a process of the player's was ended";
+    std::error_code ec;
+    EXPECT_TRUE(fs::symlink_status(file, ec).type() != fs::file_type::not_found);
+  }
+  bystander->terminate();
+  EXPECT_TRUE(bystander->waitUntilEnded(std::chrono::seconds(5)));
+}
+
+// However the launcher's parent left its signals (SIGCHLD ignored, which makes the system reap
+// children by itself; others ignored or blocked), an emulator's failure is told as one, and the
+// emulator starts with every signal at its default and none blocked.
+TEST(EmulatorFaults, AnInheritedSignalSetUpChangesNothing) {
+  testing::FaultInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "exit-code=7");
+  const auto output = install.runProbe({"play", "ended"}, {SIGCHLD, SIGUSR1, SIGALRM, SIGHUP},
+                                       {SIGUSR2, SIGTERM, SIGCHLD});
+  EXPECT_EQ(output.exitStatus, 0) << output.text;
+  EXPECT_EQ(output.lastStatus(),
+            "DOSBox stopped with an error (exit status 7). Click Play to launch again.")
+      << output.text;
+  const auto runs = testing::standInRuns(install.records());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(readFile(runs[0].folder / "signals"), "ignored:\nblocked:\n");
 }
 
 // Standard output becomes a pipe that nobody reads, as when the launcher's own output is

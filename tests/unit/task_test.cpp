@@ -146,6 +146,36 @@ TEST_F(TaskTest, AChildThatIgnoresSigtermIsKilledAfterItsGracePeriod) {
   }
 }
 
+// The emulator started through a wrapper script that does not exec: terminate() ends what the
+// child started too (the whole process group), also what ignores SIGTERM, and the end is told
+// only once all of it has ended.
+TEST_F(TaskTest, TerminateEndsWhatTheChildStartedToo) {
+  const fs::path wrapper = folder_.path() / "wrapper";
+  testing::writeFile(wrapper, "#!/bin/sh\n\"" + standInEmulator().string() + "\" \"$@\"\necho\n");
+  testing::makeExecutable(wrapper);
+  for (const char* mode : {"run", "ignore-term"}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(records());
+    environment_.set("QLF_STANDIN_MODE", mode);
+    auto log = std::make_shared<HandlerLog>();
+    Task task;
+    task.setExecutable(wrapper);
+    task.setTerminationHandler(handlerFor(log));
+    task.setGracePeriod(std::chrono::milliseconds(300));
+    ASSERT_TRUE(task.launch());
+    ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
+    const auto inner = standInRuns(records())[0];
+    ASSERT_NE(inner.pid, task.processIdentifier());
+    task.terminate();
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; }))
+        << "the wrapper " << (testing::processGone(task.processIdentifier()) ? "ended" : "runs");
+    EXPECT_TRUE(log->last().requested);
+    // Once told, nothing of it runs (the inner one may still wait for its parent to reap it).
+    EXPECT_TRUE(testing::processGone(inner.pid) || testing::isZombie(inner.pid))
+        << "the wrapped emulator outlived Stop";
+  }
+}
+
 // What the child writes to its standard error still reaches this process's own, and its last
 // line comes with its end.
 TEST_F(TaskTest, TheLastLineOfTheChildsErrorOutputComesWithItsEnd) {

@@ -1,0 +1,17 @@
+#include "core/inherited_signals.h"
+
+#include <signal.h>
+
+namespace quillfen {
+
+void resetInheritedSignalState() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  ::sigaction(SIGCHLD, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace quillfen

@@ -6,6 +6,7 @@
 #include "core/emulator_config.h"
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
+#include "core/engine_kind.h"
 #include "core/locations.h"
 #include "core/size_status_texts.h"
 
@@ -108,9 +109,14 @@ void AppDelegate::playGame() {
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption& row,
                                                           const std::filesystem::path& configFile,
                                                           std::uint64_t startNumber) {
-  const auto executable = dosboxBinary(*services_.bundle);
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
   if (!executable) {
     return executable.error();
+  }
+  // Before the game runs: with an engine that loses its saves, the player hears of it first.
+  if (window_) {
+    const auto note = engineNote(executable.value());
+    window_->showEngineNote(note ? note->in(translator()) : std::string());
   }
 
   // Never two emulators on one drive C: one that a launcher left behind is ended first. This

@@ -82,6 +82,10 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
   ASSERT_TRUE(fs::is_regular_file(icon));
   ASSERT_TRUE(fs::is_regular_file(metainfo));
   EXPECT_NE(readFile(icon).find("<svg"), std::string::npos);
+  EXPECT_NE(readFile(metainfo).find("<metadata_license>CC0-1.0</metadata_license>"),
+            std::string::npos);
+  EXPECT_NE(readFile(metainfo).find("<project_license>GPL-2.0-or-later</project_license>"),
+            std::string::npos);
   EXPECT_EQ(run({QLF_DESKTOP_FILE_VALIDATE, desktop.string()}), 0);
   EXPECT_EQ(run({QLF_APPSTREAMCLI, "validate", "--no-net", metainfo.string()}), 0);
   // Each language's catalogue, and its names and descriptions in the menu entry and metadata.

@@ -6,6 +6,7 @@
 #include "core/emulator_config.h"
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
+#include "core/engine_kind.h"
 #include "core/locations.h"
 #include "core/size_status_texts.h"
 
@@ -97,9 +98,14 @@ void AppDelegate::playGame() {
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
-  const auto executable = dosboxBinary(*services_.bundle);
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
   if (!executable) {
     return showLaunchFailure(executable.error());
+  }
+  // Before the game runs: with an engine that loses its saves, the player hears of it first.
+  if (window_) {
+    const auto note = engineNote(executable.value());
+    window_->showEngineNote(note ? note->in(translator()) : std::string());
   }
   beginStart(PendingStart{startNumber, row, configFile.value(), executable.value(), std::nullopt});
 }

@@ -32,6 +32,8 @@ struct AppServices {
   std::optional<std::vector<std::string>> emulatorEnvironment;
   // The texts in the user's language; absent, they are in English.
   std::shared_ptr<const Translator> translator;
+  // Where an emulator is looked for when the resources hold none; absent: only there.
+  std::unique_ptr<InstalledPrograms> installedPrograms;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status

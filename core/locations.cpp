@@ -36,7 +36,7 @@ Status createFolder(const fs::path& folder) {
   return Done{};
 }
 
-Result<fs::path> dosboxBinary(const Bundle& bundle) {
+Result<fs::path> dosboxBinary(const Bundle& bundle, const InstalledPrograms* system) {
   const auto resources = bundle.resourceFolder();
   if (!resources) {
     return launcherError(LauncherErrorCode::missingResources);
@@ -45,6 +45,13 @@ Result<fs::path> dosboxBinary(const Bundle& bundle) {
   for (const auto& candidate : candidates) {
     if (isExecutableFile(candidate)) {
       return candidate;
+    }
+  }
+  if (system != nullptr) {
+    for (const std::string_view name : {"dosbox-x", "dosbox"}) {
+      if (auto found = system->find(name)) {
+        return *std::move(found);
+      }
     }
   }
   return launcherError(LauncherErrorCode::missingEngine);

@@ -11,8 +11,10 @@ namespace quillfen {
 // These keep no state: every call asks the bundle and the file system afresh. Paths come back
 // absolute and without a trailing separator.
 
-// The emulator executable: "Engine/dosbox-x" in the resources, else "dosbox-x" beside it.
-Result<std::filesystem::path> dosboxBinary(const Bundle& bundle);
+// The emulator executable: "Engine/dosbox-x" in the resources, else "dosbox-x" beside it; for an
+// install that carries none, a "dosbox-x" among the system's programs, else a "dosbox".
+Result<std::filesystem::path> dosboxBinary(const Bundle& bundle,
+                                           const InstalledPrograms* system = nullptr);
 
 // The game folder "dos" in the resources, which must hold an entry "QLF.BAT".
 Result<std::filesystem::path> dosDirectory(const Bundle& bundle);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/error.h"
 
@@ -13,6 +14,15 @@ class Bundle {
  public:
   virtual ~Bundle() = default;
   virtual std::optional<std::filesystem::path> resourceFolder() const = 0;
+};
+
+// The programs installed on the system beside the launcher's own (on Linux, those along PATH),
+// looked for afresh at every call.
+class InstalledPrograms {
+ public:
+  virtual ~InstalledPrograms() = default;
+  // The first executable file called `name`; absent when there is none.
+  virtual std::optional<std::filesystem::path> find(std::string_view name) const = 0;
 };
 
 // The user's folder for application data (Application Support on macOS, the XDG data folder on

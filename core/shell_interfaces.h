@@ -37,6 +37,8 @@ class Window {
   // The work area (less panels and docks) of the monitor that the window is on, in the pixels
   // that the emulator's window is measured in; absent when not known.
   virtual std::optional<PixelSize> workArea() = 0;
+  // One line about the emulator that plays the game, below the rest; empty: none.
+  virtual void showEngineNote(std::string_view text) = 0;
 };
 
 class AppDelegate;

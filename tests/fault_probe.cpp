@@ -24,6 +24,7 @@
 #include "core/inherited_signals.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/key_file_preferences.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/value_controls.h"
@@ -37,6 +38,12 @@ class PrintingStatusLine final : public quillfen::StatusLine {
     std::fflush(stdout);
   }
 };
+
+// Where the install of the test that runs the probe keeps the system's programs (none: nowhere).
+std::string systemPrograms() {
+  const char* folder = std::getenv("QLF_TEST_SYSTEM_PROGRAMS");
+  return folder != nullptr ? folder : "";
+}
 
 }  // namespace
 
@@ -54,7 +61,8 @@ int main(int argc, char** argv) {
   auto controller = AppDelegate::create(
       AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                   std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
-                  std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr},
+                  std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr,
+                  std::make_unique<linux_platform::PathPrograms>(systemPrograms())},
       std::make_unique<PrintingStatusLine>(), std::make_unique<testing::ValueSizeChooser>(chooser));
   for (const auto& row : AppDelegate::sizeOptions()) {
     chooser->items.push_back(row.title);

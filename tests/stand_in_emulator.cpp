@@ -2,6 +2,7 @@
 // asks, steered by the environment that it inherits from the launcher:
 //
 //   QLF_STANDIN_DIR   folder for the records; each run writes <dir>/<pid>/ with
+//                       program     the program name it was started with (argv[0])
 //                       args        every argument after the program name, each ended by a NUL
 //                       conf        the bytes of the file named after -conf (absent if unreadable)
 //                       env         its environment, each NAME=VALUE ended by a NUL
@@ -28,6 +29,8 @@
 // other nothing), and every "\" of a mount path becomes "/". A game mount path over 276 bytes
 // crashes it (SIGSEGV, as measured: 276 works, 277 crashes), an overlay path over 500 bytes is not
 // mounted.
+// With the one argument --version it answers as DOSBox-X does, before anything else: a blank
+// line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
 //   QLF_STANDIN_SAY   a line that it writes to its standard error first thing
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
@@ -246,6 +249,11 @@ int main(int argc, char** argv) {
   const long long startNanoseconds =
       static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("\nDOSBox-X version stand-in, the launcher tests' own emulator.\n");
+    return 1;
+  }
+
   const char* mode = std::getenv("QLF_STANDIN_MODE");
   const std::string behaviour = mode != nullptr ? mode : "run";
 
@@ -275,6 +283,7 @@ int main(int argc, char** argv) {
         configFile = argv[i + 1];
       }
     }
+    writeFile(recordFolder + "/program", argc > 0 ? argv[0] : "");
     writeFile(recordFolder + "/args", arguments);
     std::string variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {

@@ -5,7 +5,8 @@
 namespace quillfen::gtk {
 
 std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& errors, const Translator& translator) {
+                                     std::ostream& errors, const Translator& translator,
+                                     const std::function<EngineFacts()>& findEngine) {
   if (argc < 2) {
     return std::nullopt;
   }
@@ -27,6 +28,27 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ost
   }
   if (argc == 2 && first == "--version") {
     out << "quillfen " << QLF_VERSION << "\n";
+    const EngineFacts engine = findEngine();
+    if (engine.path) {
+      out << Message("Engine: {path}").with("path", engine.path->string()).in(translator) << "\n";
+      out << (engine.versionLine ? *engine.versionLine
+                                 : Message("(it printed no version line)").in(translator))
+          << "\n";
+    } else {
+      out << Message(
+                 // TRANSLATORS: the file and program names stay as they are.
+                 "Engine: none (no Engine/dosbox-x in the install, no dosbox-x or dosbox on "
+                 "PATH)")
+                 .in(translator)
+          << "\n";
+    }
+    out << "Copyright (C) 2026 Quillfen\n"
+        << Message(
+               "License GPL-2.0-or-later: GNU GPL version 2 or later "
+               "<https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
+               .in(translator);
     return 0;
   }
   if (argc > 2) {

@@ -106,6 +106,30 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   root_.addConstraint(chooser, A::width, R::equal, 200, false);
 }
 
+void LauncherWindow::showEngineNote(std::string_view text) {
+  using A = RootView::Attribute;
+  using R = RootView::Relation;
+  if (engineLabel_.get_parent() == nullptr) {
+    if (text.empty()) {
+      return;
+    }
+    // Below the note, in its size but not dimmed: it tells of something the player loses.
+    engineLabel_.set_wrap(true);
+    engineLabel_.set_xalign(0.0F);
+    engineLabel_.set_yalign(0.0F);
+    engineLabel_.set_valign(Gtk::Align::START);
+    engineLabel_.set_size_request(kContentWidth - 40, -1);
+    engineLabel_.add_css_class("qlf-note");
+    root_.addSubview(engineLabel_);
+    root_.addConstraint(engineLabel_, A::top, R::equal, &infoLabel_, A::bottom, 8);
+    root_.addConstraint(engineLabel_, A::leading, R::equal, nullptr, A::leading, 20);
+    root_.addConstraint(engineLabel_, A::trailing, R::equal, nullptr, A::trailing, -20);
+    root_.addConstraint(engineLabel_, A::bottom, R::lessOrEqual, nullptr, A::bottom, -16);
+  }
+  engineLabel_.set_text(Glib::ustring{std::string(text)});
+  engineLabel_.set_visible(!text.empty());
+}
+
 LauncherWindow::~LauncherWindow() {
   // The controller's status line and chooser outlive this window: let go of them first.
   window_.unset_child();

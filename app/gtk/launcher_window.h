@@ -26,6 +26,7 @@ class LauncherWindow final : public Window {
 
   void show() override;
   std::optional<PixelSize> workArea() override;
+  void showEngineNote(std::string_view text) override;
 
   Gtk::Window& window() { return window_; }
   RootView& rootView() { return root_; }
@@ -33,6 +34,8 @@ class LauncherWindow final : public Window {
   Gtk::Button& playButton() { return playButton_; }
   Gtk::Button& stopButton() { return stopButton_; }
   Gtk::Label& infoLabel() { return infoLabel_; }
+  // In the window only once there has been a note to show.
+  Gtk::Label& engineLabel() { return engineLabel_; }
 
  private:
   Gtk::Window window_;
@@ -41,6 +44,7 @@ class LauncherWindow final : public Window {
   Gtk::Button playButton_;
   Gtk::Button stopButton_;
   Gtk::Label infoLabel_;
+  Gtk::Label engineLabel_;
 };
 
 // Builds the window for the controller, as its window builder. The built window is added to

@@ -4,7 +4,11 @@
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
 #include "core/inherited_signals.h"
+#include "core/locations.h"
+#include "platform/linux/engine_version.h"
+#include "platform/linux/executable_bundle.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
 
@@ -14,8 +18,19 @@ int main(int argc, char** argv) {
   // The user's language, for the options' texts too (GTK reads it again later).
   std::setlocale(LC_ALL, "");
   auto translator = quillfen::linux_platform::installTranslator();
-  if (const auto status =
-          quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr, *translator)) {
+  // The engine that a start would run now, found as the controller finds it.
+  const auto findEngine = [] {
+    const quillfen::linux_platform::ExecutableBundle bundle;
+    const quillfen::linux_platform::PathPrograms programs;
+    quillfen::gtk::EngineFacts facts;
+    if (const auto engine = quillfen::dosboxBinary(bundle, &programs)) {
+      facts.path = engine.value();
+      facts.versionLine = quillfen::linux_platform::engineVersionLine(engine.value());
+    }
+    return facts;
+  };
+  if (const auto status = quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr,
+                                                           *translator, findEngine)) {
     return *status;
   }
   // The emulator gets the environment that the launcher was started with, not the renderer

@@ -96,7 +96,7 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
     [infoLabel.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor constant:-16],
   ]];
 
-  return std::make_unique<MacWindow>(window);
+  return std::make_unique<MacWindow>(window, infoLabel);
 }
 
 }  // namespace quillfen::macos

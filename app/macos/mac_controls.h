@@ -35,14 +35,19 @@ class MacSizeChooser final : public SizeChooser {
 // The launcher window, held strongly for the life of the controller.
 class MacWindow final : public Window {
  public:
-  explicit MacWindow(NSWindow* window) : window_(window) {}
+  // `infoLabel` is the note that an engine note goes below.
+  MacWindow(NSWindow* window, NSTextField* infoLabel) : window_(window), infoLabel_(infoLabel) {}
   // makeKeyAndOrderFront:, then the application to the front.
   void show() override;
   // The visible frame of the window's screen (the main screen before it is on one), in points.
   std::optional<PixelSize> workArea() override;
+  // A wrapping label below the note, made at the first note; hidden while there is none.
+  void showEngineNote(std::string_view text) override;
 
  private:
   NSWindow* window_;
+  NSTextField* infoLabel_;
+  NSTextField* engineLabel_ = nil;
 };
 
 // The window build, step by step; `target` receives the three actions.

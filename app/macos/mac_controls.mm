@@ -35,6 +35,27 @@ std::optional<PixelSize> MacWindow::workArea() {
                    static_cast<std::int64_t>(visible.size.height)};
 }
 
+void MacWindow::showEngineNote(std::string_view text) {
+  if (engineLabel_ == nil) {
+    if (text.empty()) {
+      return;
+    }
+    NSView* root = [window_ contentView];
+    engineLabel_ = [NSTextField wrappingLabelWithString:@""];
+    [engineLabel_ setFont:[NSFont systemFontOfSize:11]];
+    [engineLabel_ setTranslatesAutoresizingMaskIntoConstraints:NO];
+    [root addSubview:engineLabel_];
+    [NSLayoutConstraint activateConstraints:@[
+      [engineLabel_.topAnchor constraintEqualToAnchor:infoLabel_.bottomAnchor constant:8],
+      [engineLabel_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
+      [engineLabel_.trailingAnchor constraintEqualToAnchor:root.trailingAnchor constant:-20],
+      [engineLabel_.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor constant:-16],
+    ]];
+  }
+  [engineLabel_ setStringValue:toNSString(text)];
+  [engineLabel_ setHidden:text.empty()];
+}
+
 void MacWindow::show() {
   [window_ makeKeyAndOrderFront:nil];
   // Deprecated from macOS 14 in favour of -activate, which does not exist before it; the

@@ -4,6 +4,7 @@
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -20,7 +21,8 @@ AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnviro
                           std::shared_ptr<const Translator> translator) {
   return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
                      std::make_unique<XdgUserFolders>(),     std::make_shared<GlibMainQueue>(),
-                     std::move(emulatorEnvironment),         std::move(translator)};
+                     std::move(emulatorEnvironment),         std::move(translator),
+                     std::make_unique<PathPrograms>()};
 }
 
 }  // namespace quillfen::linux_platform

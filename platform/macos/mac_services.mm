@@ -86,12 +86,12 @@ std::string_view BundleTranslator::translate(const char* id) const {
 }
 
 AppServices macServices() {
-  return AppServices{std::make_unique<UserDefaultsPreferences>(),
-                     std::make_unique<MainBundle>(),
+  return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
                      std::make_unique<ApplicationSupportFolders>(),
-                     std::make_shared<DispatchMainQueue>(),
-                     std::nullopt,
-                     std::make_shared<BundleTranslator>()};
+                     std::make_shared<DispatchMainQueue>(), std::nullopt,
+                     std::make_shared<BundleTranslator>(),
+                     // The bundle carries its engine; nothing is looked for outside it.
+                     nullptr};
 }
 
 }  // namespace quillfen::macos_platform

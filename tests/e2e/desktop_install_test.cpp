@@ -82,6 +82,10 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
   ASSERT_TRUE(fs::is_regular_file(icon));
   ASSERT_TRUE(fs::is_regular_file(metainfo));
   EXPECT_NE(readFile(icon).find("<svg"), std::string::npos);
+  EXPECT_NE(readFile(metainfo).find("<metadata_license>CC0-1.0</metadata_license>"),
+            std::string::npos);
+  EXPECT_NE(readFile(metainfo).find("<project_license>GPL-2.0-or-later</project_license>"),
+            std::string::npos);
   EXPECT_EQ(run({QLF_DESKTOP_FILE_VALIDATE, desktop.string()}), 0);
   EXPECT_EQ(run({QLF_APPSTREAMCLI, "validate", "--no-net", metainfo.string()}), 0);
   // Each language's catalogue, and its names and descriptions in the menu entry and metadata.
@@ -97,12 +101,34 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
             std::string::npos);
   // The game's name is not translated.
   EXPECT_EQ(readFile(desktop).find("\nName["), std::string::npos);
-  // The engine is the link, not a copy of the emulator.
-  const fs::path engine = share() / "quillfen" / "Engine" / "dosbox-x";
-  if (fs::exists(fs::path(QLF_BUILD_DIR) / "stage" / "share" / "quillfen" / "Engine" /
-                 "dosbox-x")) {
-    EXPECT_TRUE(fs::is_symlink(engine));
+}
+
+// The bundled engine travels inside the tree: the program in libexec/quillfen/, and the place the
+// launcher looks first a relative link to it, so that a moved tree keeps it. Without one, the
+// install holds no engine at all (the launcher then looks on PATH when it starts).
+TEST_F(DesktopInstall, CarriesTheBundledEngineInsideItsOwnTree) {
+  installInto(prefix());
+  const fs::path link = share() / "quillfen" / "Engine" / "dosbox-x";
+  const fs::path program = prefix() / "libexec" / "quillfen" / "dosbox-x";
+  const std::string bundled = QLF_BUNDLED_ENGINE_FILE;
+  if (bundled.empty()) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(program));
+    EXPECT_FALSE(fs::exists(share() / "quillfen" / "dosbox-x"));
+    return;
   }
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), fs::path("../../../libexec/quillfen/dosbox-x"));
+  ASSERT_TRUE(fs::is_regular_file(program));
+  EXPECT_EQ(::access(program.c_str(), X_OK), 0);
+  EXPECT_EQ(fs::file_size(program), fs::file_size(bundled));
+  EXPECT_TRUE(installManifest().contains(link.string()));
+
+  fs::rename(install_.root() / "prefix", install_.root() / "elsewhere");
+  const fs::path moved = install_.root() / "elsewhere" / "usr";
+  EXPECT_EQ(fs::canonical(moved / "share" / "quillfen" / "Engine" / "dosbox-x"),
+            fs::canonical(moved / "libexec" / "quillfen" / "dosbox-x"));
+  EXPECT_EQ(::access((moved / "share" / "quillfen" / "Engine" / "dosbox-x").c_str(), X_OK), 0);
 }
 
 TEST_F(DesktopInstall, ASecondInstallAndAnUninstallLeaveNothingStale) {

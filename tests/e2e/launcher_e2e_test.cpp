@@ -214,7 +214,7 @@ TEST_F(LauncherEndToEnd, TheCommandLineHelpsAndRefusesWithoutAWindow) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: quillfen [OPTION]\n"},
       {{"-h"}, 0, "Usage: quillfen [OPTION]\n"},
-      {{"--version"}, 0, "quillfen " QLF_VERSION "\n"},
+      {{"--version"}, 0, "quillfen " QLF_VERSION "\nEngine: "},
       {{"--gapplication-service"}, 2, "quillfen: unknown option '--gapplication-service'\n"},
       {{"some-file.txt"}, 2, "quillfen: takes no arguments, but was given 'some-file.txt'\n"},
       {{"--help", "--version"}, 2, "quillfen: takes one option at most\n"},
@@ -227,6 +227,56 @@ TEST_F(LauncherEndToEnd, TheCommandLineHelpsAndRefusesWithoutAWindow) {
     EXPECT_TRUE(standInRuns(install_.records()).empty());
     EXPECT_EQ(testing::mappedWindowsTitled("Quillfen"), 0);
   }
+}
+
+// --version names the engine that a start would run now, with the engine's own version line,
+// and the launcher's licence: the install's engine, else one on PATH, else none.
+TEST_F(LauncherEndToEnd, TheVersionNamesTheEngineAStartWouldRun) {
+  const std::string about =
+      "Copyright (C) 2026 Quillfen\n"
+      "License GPL-2.0-or-later: GNU GPL version 2 or later "
+      "<https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  const std::string standInLine = "DOSBox-X version stand-in, the launcher tests' own emulator.\n";
+  const fs::path onPath = install_.systemPrograms() / "dosbox";
+  install_.environment().set("PATH", install_.systemPrograms().string());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"the install's own", [] {},
+       "quillfen " QLF_VERSION "\nEngine: " + install_.engine().string() + "\n" + standInLine +
+           about},
+      {"one on PATH",
+       [&] {
+         fs::remove(install_.engine());
+         fs::create_symlink(testing::standInEmulator(), onPath);
+       },
+       "quillfen " QLF_VERSION "\nEngine: " + onPath.string() + "\n" + standInLine + about},
+      {"one that prints no version",
+       [&] {
+         fs::remove(onPath);  // the link, not the stand-in it leads to
+         testing::writeFile(onPath, "#!/bin/sh\nexit 0\n");
+         testing::makeExecutable(onPath);
+       },
+       "quillfen " QLF_VERSION "\nEngine: " + onPath.string() + "\n(it printed no version line)\n" +
+           about},
+      {"none", [&] { fs::remove(onPath); },
+       "quillfen " QLF_VERSION
+       "\nEngine: none (no Engine/dosbox-x in the install, no dosbox-x or dosbox on PATH)\n" +
+           about},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const auto [status, printed] = runToTheEnd({"--version"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed, c.printed);
+  }
+  EXPECT_TRUE(standInRuns(install_.records()).empty());
 }
 
 // With its catalogues installed beside it, the launcher answers in the user's language; without

@@ -5,6 +5,7 @@
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/key_file_preferences.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::testing {
@@ -44,6 +45,10 @@ LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFold
   environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
   environment_.set("QLF_STANDIN_DIR", records().string());
   environment_.unset("QLF_STANDIN_MODE");
+  // The system's own emulators (Debian's DOSBox in /usr/bin) stay out of the test's world: its
+  // launchers look for programs only here, where a test puts one when it needs one.
+  fs::create_directories(systemPrograms());
+  environment_.set("QLF_TEST_SYSTEM_PROGRAMS", systemPrograms().string());
   writeFile(resources() / "dos" / "QLF.BAT", "@echo off\r\n");
   fs::create_directories(resources() / "Engine");
   fs::create_symlink(standInEmulator(), engine());
@@ -83,7 +88,8 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                      std::make_unique<linux_platform::XdgUserFolders>(),
                      std::move(queue),
                      std::nullopt,
-                     std::move(translator)};
+                     std::move(translator),
+                     std::make_unique<linux_platform::PathPrograms>(systemPrograms().string())};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {

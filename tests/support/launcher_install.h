@@ -45,6 +45,9 @@ class LauncherInstall {
   std::filesystem::path driveC() const { return supportFolder() / "drive-c"; }
   std::filesystem::path runtimeFolder() const { return root() / "runtime"; }
   std::filesystem::path configFile() const { return supportFolder() / "dosbox-x.conf"; }
+  // The system's programs as this install's launchers see them (services() and the fault probe
+  // look for an emulator only here, never along the test's own PATH).
+  std::filesystem::path systemPrograms() const { return root() / "system" / "bin"; }
   std::filesystem::path preferencesFile() const {
     return root() / "config" / "Quillfen" / "preferences.ini";
   }

@@ -228,6 +228,10 @@ std::vector<std::string> nulSeparated(const fs::path& file) {
 
 }  // namespace
 
+std::string StandInRun::program() const {
+  return readFile(folder / "program");
+}
+
 std::vector<std::string> StandInRun::arguments() const {
   return nulSeparated(folder / "args");
 }

@@ -112,6 +112,8 @@ std::vector<pid_t> liveChildren();
 struct StandInRun {
   pid_t pid = -1;
   std::filesystem::path folder;
+  // The program name that it was started with: the engine's path as the launcher found it.
+  std::string program() const;
   std::vector<std::string> arguments() const;
   std::vector<std::string> environment() const;
   std::optional<std::string> config() const;

@@ -315,6 +315,35 @@ TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   EXPECT_EQ(root.get_width(), 480);
 }
 
+// With Debian's DOSBox as the engine (the install carries none, and "dosbox" is on the system's
+// path) the window says, below the note, what the player misses; the status texts stay. An
+// engine that can do everything takes the line away again at the next start.
+TEST_F(LauncherWindowTest, WithAPlainDosboxTheWindowSaysWhatThePlayerMisses) {
+  fs::remove(install_.engine());
+  fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
+  auto& window = launch();
+  auto& root = window.rootView();
+  auto& line = window.engineLabel();
+  ASSERT_TRUE(runLoopUntil([&] { return line.get_mapped() && line.get_height() > 0; }));
+  EXPECT_EQ(line.get_text(),
+            "With this DOSBox the game cannot save, and 4\xC3\x97 and 5\xC3\x97 show at "
+            "1\xC3\x97: both need DOSBox-X.");
+  EXPECT_EQ(status().rfind("Running at ", 0), 0u) << status();
+  EXPECT_FALSE(line.has_css_class("dim-label"));
+  const Bounds note = layout(window).note;
+  const Bounds engine = boundsIn(line, root);
+  EXPECT_GE(engine.y, note.bottom() + 8 - 0.5);
+  EXPECT_DOUBLE_EQ(engine.x, 20);
+  EXPECT_DOUBLE_EQ(engine.width, 440);
+  EXPECT_LE(engine.bottom(), root.get_height() - 16 + 0.5);
+  EXPECT_EQ(root.get_width(), 480);
+
+  fs::create_symlink(testing::standInEmulator(), install_.engine());
+  click(window.playButton());
+  EXPECT_TRUE(runLoopUntil([&] { return !line.get_visible(); }));
+  EXPECT_EQ(status().rfind("Running at ", 0), 0u) << status();
+}
+
 // Under a right-to-left locale (Hebrew, Arabic) the window is the mirror image of the
 // left-to-right one, leading and trailing edges swapped, while each size title keeps its reading
 // order ("4× — 2560 × 1920", never "1920 × 2560 — ×4").

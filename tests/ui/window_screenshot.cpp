@@ -1,14 +1,16 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
-//   window_screenshot OUTPUT.png [TEXT_SCALE [rtl]]
+//   window_screenshot OUTPUT.png [TEXT_SCALE [rtl|dosbox]]
 // TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default; "rtl" lays the
-// window out right to left, as a Hebrew or Arabic locale does. The texts are in the language that
-// LANGUAGE names, from the build's catalogues. It runs under Xvfb like the UI tests, with the
-// stand-in emulator as the engine.
+// window out right to left, as a Hebrew or Arabic locale does; "dosbox" plays with Debian's DOSBox
+// (/usr/bin/dosbox, as found on PATH by an install without an engine of its own). The texts are in
+// the language that LANGUAGE names, from the build's catalogues. It runs under Xvfb like the UI
+// tests, with the stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -31,11 +33,12 @@ void runLoopFor(std::chrono::milliseconds duration) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4 || !gtk_init_check()) {
-    std::fprintf(stderr,
-                 "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE [rtl]]\n");
+    std::fprintf(
+        stderr, "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE [rtl|dosbox]]\n");
     return 2;
   }
   const double textScale = argc >= 3 ? std::atof(argv[2]) : 1.0;
+  const bool plainDosbox = argc == 4 && std::string_view(argv[3]) == "dosbox";
   if (argc == 4 && std::string_view(argv[3]) == "rtl") {
     Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
   }
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
   {
     quillfen::testing::LauncherInstall install;
     install.installCatalogues();
+    if (plainDosbox) {
+      std::filesystem::remove(install.engine());
+      std::filesystem::create_symlink("/usr/bin/dosbox", install.systemPrograms() / "dosbox");
+    }
     quillfen::gtk::LauncherShell shell(
         *application, install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>(),
                                        install.translator()));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/linux/key_file_preferences.h"
@@ -39,14 +40,16 @@ const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 
 class RecordingWindow final : public Window {
  public:
-  RecordingWindow(int* shows, std::optional<PixelSize> workArea)
-      : shows_(shows), workArea_(workArea) {}
+  RecordingWindow(int* shows, std::optional<PixelSize> workArea, std::vector<std::string>* notes)
+      : shows_(shows), workArea_(workArea), notes_(notes) {}
   void show() override { ++*shows_; }
   std::optional<PixelSize> workArea() override { return workArea_; }
+  void showEngineNote(std::string_view text) override { notes_->emplace_back(text); }
 
  private:
   int* shows_;
   std::optional<PixelSize> workArea_;
+  std::vector<std::string>* notes_;
 };
 
 // Builds what a shell builds, minus the widgets: fills the chooser and records the show.
@@ -56,12 +59,14 @@ class RecordingWindowBuilder final : public WindowBuilder {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
     fillSizeChooser(controller);
-    return std::make_unique<RecordingWindow>(&shows, workArea);
+    return std::make_unique<RecordingWindow>(&shows, workArea, &notes);
   }
   // The screen that the window is on once shown; absent: not known.
   std::optional<PixelSize> workArea;
   int builds = 0;
   int shows = 0;
+  // Every engine note the window was given, in order.
+  std::vector<std::string> notes;
   const std::vector<std::string>* texts = nullptr;
   std::string statusAtBuild;
 };
@@ -123,6 +128,51 @@ TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
   const auto run = runOf(controller_->process());
   EXPECT_EQ(run.arguments(), windowedArguments("normal4x forced"));
   EXPECT_EQ(run.config(), readFile(configFile()));
+}
+
+// The emulator is found at every start: the install's own, else the system's DOSBox-X, else its
+// DOSBox, with a line in the window saying what the player then misses. The status texts stay.
+TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
+  const std::string note =
+      "With this DOSBox the game cannot save, and 4\xC3\x97 and 5\xC3\x97 show at 1\xC3\x97: "
+      "both need DOSBox-X.";
+  const fs::path systemDosbox = install_.systemPrograms() / "dosbox";
+  const fs::path systemDosboxX = install_.systemPrograms() / "dosbox-x";
+  fs::remove(engine());
+  fs::copy_file(testing::standInEmulator(), systemDosbox);
+  RecordingWindowBuilder builder;
+  controller_->applicationDidFinishLaunching(builder);
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  EXPECT_EQ(runOf(controller_->process()).program(), systemDosbox.string());
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_EQ(builder.notes, std::vector<std::string>{note});
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    fs::path started;
+    std::string note;
+  };
+  const Step steps[] = {
+      {"a DOSBox-X installed meanwhile",
+       [&] { fs::create_symlink(testing::standInEmulator(), systemDosboxX); }, systemDosboxX, ""},
+      {"the install's own engine",
+       [&] { fs::create_symlink(testing::standInEmulator(), engine()); }, engine(), ""},
+      {"the install's engine a link to a DOSBox",
+       [&] {
+         fs::remove(engine());
+         fs::create_symlink(systemDosbox, engine());
+       },
+       engine(), note},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr) << step.name << ": " << status();
+    EXPECT_EQ(runOf(controller_->process()).program(), step.started.string()) << step.name;
+    EXPECT_EQ(status(), running(k4x)) << step.name;
+    EXPECT_EQ(builder.notes.back(), step.note) << step.name;
+  }
 }
 
 // With nothing stored, the first start is the largest window that fits the window's screen; the

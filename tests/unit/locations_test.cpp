@@ -6,6 +6,7 @@
 
 #include "core/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
 #include "tests/support/test_support.h"
 
@@ -87,6 +88,97 @@ TEST_F(LocationsTest, EngineCandidatesInOrder) {
       EXPECT_EQ(found.error().code, 2);
     }
   }
+}
+
+// An install without an engine of its own plays with the system's: a DOSBox-X along the search
+// path before a DOSBox wherever either lies on it, looked for afresh at every start.
+TEST_F(LocationsTest, WithoutAnEngineInTheResourcesTheSystemsIsFoundAlongThePath) {
+  const fs::path first = root() / "usr" / "local" / "bin";
+  const fs::path second = root() / "usr" / "bin";
+  struct Program {
+    fs::path path;
+    bool executable;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Program> programs;
+    std::string searchPath;
+    std::optional<fs::path> expected;  // none: missingEngine
+  };
+  const Case cases[] = {
+      {"a DOSBox-X later on the path wins over an earlier DOSBox",
+       {{first / "dosbox", true}, {second / "dosbox-x", true}},
+       first.string() + ":" + second.string(),
+       second / "dosbox-x"},
+      {"the first of two DOSBox-X",
+       {{first / "dosbox-x", true}, {second / "dosbox-x", true}},
+       first.string() + ":" + second.string(),
+       first / "dosbox-x"},
+      {"only a DOSBox",
+       {{second / "dosbox", true}},
+       first.string() + ":" + second.string(),
+       second / "dosbox"},
+      {"a DOSBox-X without its x bit",
+       {{first / "dosbox-x", false}, {second / "dosbox", true}},
+       first.string() + ":" + second.string(),
+       second / "dosbox"},
+      {"a folder called dosbox-x",
+       {{second / "dosbox", true}},
+       first.string() + ":" + second.string(),
+       second / "dosbox"},
+      {"empty and relative entries are passed over",
+       {{second / "dosbox-x", true}},
+       "::usr/bin:.:" + second.string() + ":",
+       second / "dosbox-x"},
+      {"nothing on the path", {}, first.string() + ":" + second.string(), std::nullopt},
+      {"an empty path", {{second / "dosbox-x", true}}, "", std::nullopt},
+  };
+  makeResources();
+  for (const auto& c : cases) {
+    fs::remove_all(root() / "usr");
+    fs::create_directories(first);
+    fs::create_directories(second);
+    if (std::string(c.name) == "a folder called dosbox-x") {
+      fs::create_directories(first / "dosbox-x");
+    }
+    for (const auto& program : c.programs) {
+      writeFile(program.path, "#!/bin/sh\n");
+      if (program.executable) {
+        makeExecutable(program.path);
+      }
+    }
+    // From a folder that holds a DOSBox of its own, which must never be taken.
+    const fs::path here = fs::current_path();
+    fs::current_path(second);
+    const linux_platform::PathPrograms programs(c.searchPath);
+    const auto found = dosboxBinary(bundle(), &programs);
+    fs::current_path(here);
+    if (c.expected) {
+      ASSERT_TRUE(found) << c.name;
+      EXPECT_EQ(found.value(), *c.expected) << c.name;
+    } else {
+      ASSERT_FALSE(found) << c.name;
+      EXPECT_EQ(found.error(), qlf(LauncherErrorCode::missingEngine)) << c.name;
+    }
+  }
+
+  // The install's own engine comes first; without it, what the path holds now is found.
+  fs::remove_all(root() / "usr");
+  fs::create_directories(second);
+  const linux_platform::PathPrograms programs(second.string());
+  putEngine("dosbox-x", true);
+  EXPECT_EQ(dosboxBinary(bundle(), &programs).value(), resources() / "dosbox-x");
+  fs::remove(resources() / "dosbox-x");
+  EXPECT_FALSE(dosboxBinary(bundle(), &programs));
+  writeFile(second / "dosbox-x", "#!/bin/sh\n");
+  makeExecutable(second / "dosbox-x");
+  EXPECT_EQ(dosboxBinary(bundle(), &programs).value(), second / "dosbox-x");
+
+  // Along PATH as it is at the call, the system's default where it is unset.
+  environment_.set("PATH", second.string());
+  EXPECT_EQ(linux_platform::PathPrograms().find("dosbox-x"), second / "dosbox-x");
+  environment_.unset("PATH");
+  EXPECT_EQ(linux_platform::PathPrograms().find("sh"), fs::path("/bin/sh"));
 }
 
 TEST_F(LocationsTest, NoResourceFolderIsMissingResourcesForBoth) {

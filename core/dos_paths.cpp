@@ -146,7 +146,8 @@ Status makeLink(const fs::path& link, const fs::path& target) {
 bool readsBackUnchanged(const fs::path& path) {
   const std::string& text = path.native();
   return text.size() <= kLongestMountPath && std::all_of(text.begin(), text.end(), [](char c) {
-           return static_cast<unsigned char>(c) < 0x80 && c != '%' && c != '\\';
+           const auto byte = static_cast<unsigned char>(c);
+           return byte >= 0x20 && byte < 0x7F && c != '%' && c != '\\';
          });
 }
 

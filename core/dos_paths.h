@@ -16,7 +16,9 @@ inline constexpr std::size_t kLongestMountPath = 240;
 // as a batch file: "%" starts a variable or an argument to expand and "\" becomes "/". It checks
 // a mounted folder with the bytes as written, but reaches every file in it through those bytes
 // re-read in the DOS code page and converted to UTF-8 again, so a byte above 0x7F mounts and then
-// finds nothing. And a long path crashes it.
+// finds nothing. A control byte (0x00 to 0x1F, 0x7F) it reads wrong: some keep the overlay from
+// mounting, so that the game writes into the install, others make every write fail or the game's
+// batch file go unfound. And a long path crashes it.
 bool readsBackUnchanged(const std::filesystem::path& path);
 
 // The two folders that drive C is made of, as the [autoexec] lines name them.

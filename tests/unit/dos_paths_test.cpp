@@ -102,6 +102,50 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
        true,
        false},
       {"a % in the home", "app", "pct%1x", true, "run/user/Quillfen", false, true},
+      // It reads control bytes wrong: the overlay is not mounted, its writes fail, or the game's
+      // batch file goes unfound.
+      {"a tab in the install", "ta\tb", "home", true, {}, true, false},
+      {"0x01 in the install",
+       "a\x01"
+       "b",
+       "home",
+       true,
+       {},
+       true,
+       false},
+      {"0x01 in the home", "app",
+       "a\x01"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x07 in the home", "app",
+       "a\x07"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x08 in the home", "app",
+       "a\x08"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"a tab in the home", "app", "a\tb", true, "run/user/Quillfen", false, true},
+      {"0x0B in the home", "app",
+       "a\x0B"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x0C in the home", "app",
+       "a\x0C"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x1B in the home", "app",
+       "a\x1B"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x1F in the home", "app",
+       "a\x1F"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x7F in the home", "app",
+       "a\x7F"
+       "b",
+       true, "run/user/Quillfen", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

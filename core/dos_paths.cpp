@@ -131,12 +131,14 @@ Status makeLink(const fs::path& link, const fs::path& target) {
   const fs::path temporary = link.parent_path() / name;
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {
-    return systemError(errno, Message("Cannot make link {path}").with("path", link.string()));
+    return systemError(errno,
+                       Message("Cannot make link {path}").withFileName("path", link.string()));
   }
   if (::rename(temporary.c_str(), link.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
-    return systemError(error, Message("Cannot make link {path}").with("path", link.string()));
+    return systemError(error,
+                       Message("Cannot make link {path}").withFileName("path", link.string()));
   }
   return Done{};
 }

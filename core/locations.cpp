@@ -30,8 +30,8 @@ Status createFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    return systemError(ec.value(),
-                       Message("Cannot create folder {path}").with("path", folder.string()));
+    return systemError(
+        ec.value(), Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
   return Done{};
 }

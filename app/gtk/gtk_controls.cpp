@@ -1,5 +1,7 @@
 #include "app/gtk/gtk_controls.h"
 
+#include <memory>
+
 namespace quillfen::gtk {
 
 namespace {
@@ -34,7 +36,11 @@ GtkStatusLine::GtkStatusLine() {
 }
 
 void GtkStatusLine::setText(std::string_view text) {
-  const std::string value(text);
+  // GTK takes UTF-8 only, and its accessibility bus aborts the launcher on anything else: the
+  // last guard for whatever bytes a text holds.
+  const std::unique_ptr<gchar, decltype(&g_free)> valid(
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
+  const std::string value(valid.get());
   label_.set_text(Glib::ustring{value});
   gtk_accessible_update_property(GTK_ACCESSIBLE(label_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  value.c_str(), -1);

@@ -705,6 +705,12 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
     shell_->statusLine().setText(text);
     EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str()), "");
   }
+  // Bytes that are not UTF-8 (an emulator's line, a Latin-1 file name) would abort the launcher
+  // on the accessibility bus: the label and its name get U+FFFD in their place.
+  shell_->statusLine().setText("E_Exit: Cannot open file /home/ren\xE9/x\xFF");
+  const std::string valid = "E_Exit: Cannot open file /home/ren\uFFFD/x\uFFFD";
+  EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL, valid.c_str()), "");
+  EXPECT_EQ(std::string(shell_->statusLine().widget().get_text()), valid);
   EXPECT_STREQ(g_get_application_name(), "Quillfen");
 
   // The rows, once the pop-up has made them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/error.h"
@@ -46,5 +47,8 @@ Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
 // each is owned by root or this user and lets nobody else write, unless it is sticky (as /tmp is)
 // and the next one is this user's or root's.
 bool isTrustedPath(const std::filesystem::path& folder);
+// The resolved path of `folder` when it is trusted as isTrustedPath says: the path that was
+// checked, which no link can turn elsewhere.
+std::optional<std::filesystem::path> trustedFolder(const std::filesystem::path& folder);
 
 }  // namespace quillfen

@@ -34,7 +34,9 @@ class DriveCPathsTest : public ::testing::Test {
     fs::permissions(runtime(), fs::perms::owner_all);
     folders_.runtime = runtime();
   }
-  fs::path root() const { return folder_.path(); }
+  // Resolved, so that paths made here compare equal to the resolved ones that come back (a
+  // temporary folder under /var/folders is under /private/var/folders on macOS).
+  fs::path root() const { return fs::canonical(folder_.path()); }
   fs::path shared() const { return root() / "tmp"; }
   fs::path runtime() const { return root() / "run" / "user"; }
   fs::path privateShared() const { return shared() / ("quillfen-" + std::to_string(::geteuid())); }
@@ -170,6 +172,25 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
       EXPECT_EQ(status.st_mode & 0777, 0700u);
     }
   }
+}
+
+// The links go where the folder that was checked is: the runtime folder's resolved path, never
+// one through a link that could be turned to another folder after the check.
+TEST_F(DriveCPathsTest, LinksAreNamedByTheResolvedPathOfTheRuntimeFolder) {
+  fs::create_symlink(runtime(), root() / "runtime link");
+  folders_.runtime = root() / "runtime link";
+  const auto folders = makeFolders("app", "h\xC3\xB6me");
+  const auto paths = resolve(folders);
+  ASSERT_TRUE(paths) << paths.error().description();
+  EXPECT_EQ(paths.value().overlay, runtime() / "Quillfen" / "drive-c");
+  EXPECT_TRUE(fs::equivalent(paths.value().overlay, folders.overlay));
+
+  // And so is the shared temporary folder's.
+  folders_.runtime.reset();
+  fs::create_symlink(shared(), root() / "tmp link");
+  const auto shared = driveCPaths(folders, support_, folders_, root() / "tmp link");
+  ASSERT_TRUE(shared) << shared.error().description();
+  EXPECT_EQ(shared.value().overlay, privateShared() / "drive-c");
 }
 
 // A folder that someone else could write into, or that is a link someone planted, is never used:

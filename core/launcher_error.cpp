@@ -27,8 +27,8 @@ Message wordingOf(LauncherErrorCode code) {
           "A game or support folder path has letters that DOSBox cannot read, and no private "
           "folder could be made for a link to it");
     case LauncherErrorCode::foreignSupportFolder:
-      // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings.
       return Message(
+          // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings.
           "The support folder {path} belongs to another user or others may write to it, so "
           "DOSBox is not started from it");
   }

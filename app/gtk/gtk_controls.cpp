@@ -58,7 +58,7 @@ void StatusArea::measure_vfunc(Gtk::Orientation orientation, int forSize, int& m
   int needed = 0, ignored = 0;
   label_.measure(Gtk::Orientation::VERTICAL, forSize, needed, ignored, ignored, ignored);
   int lineWidth = 0, lineHeight = 0;
-  const_cast<Gtk::Label&>(label_).create_pango_layout("X")->get_pixel_size(lineWidth, lineHeight);
+  label_.create_pango_layout("X")->get_pixel_size(lineWidth, lineHeight);
   minimum = natural = std::min(needed, kStatusLines * lineHeight);
   minimumBaseline = naturalBaseline = -1;
 }

@@ -121,10 +121,11 @@ Result<fs::path> saveTarget(const fs::path& path) {
     const auto status = fs::symlink_status(current, ec);
     if (fs::is_symlink(status)) {
       if (!mayFollow(current)) {
-        // TRANSLATORS: {path} is a symbolic link on the way to the preference file.
         return Error{std::string(kPosixErrorDomain), EACCES,
-                     Message("Cannot save through the link {path}: another user could turn it "
-                             "to any file")
+                     Message(
+                         // TRANSLATORS: {path} is a link on the way to the preference file.
+                         "Cannot save through the link {path}: another user could turn it to "
+                         "any file")
                          .withFileName("path", current.string())};
       }
       const fs::path next = fs::read_symlink(current, ec);

@@ -66,7 +66,7 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents,
                            Durability durability) {
   const bool flush = durability == Durability::flushed;
   const fs::path folder = target.parent_path();
-  const Message what = Message("Cannot write {path}").with("path", target.string());
+  const Message what = Message("Cannot write {path}").withFileName("path", target.string());
 
   // O_EXCL with a fresh random name, not mkstemp: the file then gets the usual permissions
   // (0666 less the umask) instead of mkstemp's 0600.

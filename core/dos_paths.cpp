@@ -47,10 +47,14 @@ bool makePrivateFolder(const fs::path& folder) {
 
 // A private folder of this user's in `shared` (such as /tmp): "<name>", or, when another user has
 // taken that name first, one named "<name>-XXXXXX" that this user made earlier or makes now.
-std::optional<fs::path> privateFolderIn(const fs::path& shared, const std::string& name) {
-  if (!isTrustedPath(shared)) {
+std::optional<fs::path> privateFolderIn(const fs::path& sharedAsGiven, const std::string& name) {
+  // The path that was checked is the one used: a link on the way that was trusted could be turned
+  // elsewhere afterwards only by root or this user, but the resolved path cannot be at all.
+  const auto checked = trustedFolder(sharedAsGiven);
+  if (!checked) {
     return std::nullopt;
   }
+  const fs::path& shared = *checked;
   const fs::path fixed = shared / name;
   if (isPlainFolder(fixed) && makePrivateFolder(fixed)) {
     return fixed;
@@ -77,10 +81,11 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
   }
   // The runtime folder must let nobody else write into it or into any folder above it; our own
   // folder inside must be private.
-  if (const auto runtime = userFolders.runtimeFolder(); runtime && isPlainFolder(*runtime) &&
-                                                        isOwnFolderClosedTo(*runtime, 022) &&
-                                                        isTrustedPath(*runtime)) {
-    const fs::path folder = *runtime / "Quillfen";
+  // The configuration names the resolved path that was checked, never one through a link.
+  const auto runtime = userFolders.runtimeFolder();
+  if (const auto checked = runtime ? trustedFolder(*runtime) : std::nullopt;
+      checked && isPlainFolder(*checked) && isOwnFolderClosedTo(*checked, 022)) {
+    const fs::path folder = *checked / "Quillfen";
     if (makePrivateFolder(folder)) {
       return folder;
     }
@@ -131,12 +136,14 @@ Status makeLink(const fs::path& link, const fs::path& target) {
   const fs::path temporary = link.parent_path() / name;
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {
-    return systemError(errno, Message("Cannot make link {path}").with("path", link.string()));
+    return systemError(errno,
+                       Message("Cannot make link {path}").withFileName("path", link.string()));
   }
   if (::rename(temporary.c_str(), link.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
-    return systemError(error, Message("Cannot make link {path}").with("path", link.string()));
+    return systemError(error,
+                       Message("Cannot make link {path}").withFileName("path", link.string()));
   }
   return Done{};
 }
@@ -146,15 +153,20 @@ Status makeLink(const fs::path& link, const fs::path& target) {
 bool readsBackUnchanged(const fs::path& path) {
   const std::string& text = path.native();
   return text.size() <= kLongestMountPath && std::all_of(text.begin(), text.end(), [](char c) {
-           return static_cast<unsigned char>(c) < 0x80 && c != '%' && c != '\\';
+           const auto byte = static_cast<unsigned char>(c);
+           return byte >= 0x20 && byte < 0x7F && c != '%' && c != '\\';
          });
 }
 
 bool isTrustedPath(const fs::path& folder) {
+  return trustedFolder(folder).has_value();
+}
+
+std::optional<fs::path> trustedFolder(const fs::path& folder) {
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
   if (ec) {
-    return false;
+    return std::nullopt;
   }
   const uid_t me = ::geteuid();
   fs::path current;
@@ -163,16 +175,16 @@ bool isTrustedPath(const fs::path& folder) {
     struct stat status {};
     if (::lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         (status.st_uid != 0 && status.st_uid != me)) {
-      return false;
+      return std::nullopt;
     }
     // In a sticky folder only an entry's owner (root or this user, checked above) can replace it.
     const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const bool sticky = (status.st_mode & S_ISVTX) != 0;
     if (othersWrite && !sticky) {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return real;
 }
 
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders, const fs::path& supportFolder,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/error.h"
@@ -16,7 +17,9 @@ inline constexpr std::size_t kLongestMountPath = 240;
 // as a batch file: "%" starts a variable or an argument to expand and "\" becomes "/". It checks
 // a mounted folder with the bytes as written, but reaches every file in it through those bytes
 // re-read in the DOS code page and converted to UTF-8 again, so a byte above 0x7F mounts and then
-// finds nothing. And a long path crashes it.
+// finds nothing. A control byte (0x00 to 0x1F, 0x7F) it reads wrong: some keep the overlay from
+// mounting, so that the game writes into the install, others make every write fail or the game's
+// batch file go unfound. And a long path crashes it.
 bool readsBackUnchanged(const std::filesystem::path& path);
 
 // The two folders that drive C is made of, as the [autoexec] lines name them.
@@ -44,5 +47,8 @@ Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
 // each is owned by root or this user and lets nobody else write, unless it is sticky (as /tmp is)
 // and the next one is this user's or root's.
 bool isTrustedPath(const std::filesystem::path& folder);
+// The resolved path of `folder` when it is trusted as isTrustedPath says: the path that was
+// checked, which no link can turn elsewhere.
+std::optional<std::filesystem::path> trustedFolder(const std::filesystem::path& folder);
 
 }  // namespace quillfen

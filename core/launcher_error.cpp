@@ -26,6 +26,11 @@ Message wordingOf(LauncherErrorCode code) {
       return Message(
           "A game or support folder path has letters that DOSBox cannot read, and no private "
           "folder could be made for a link to it");
+    case LauncherErrorCode::foreignSupportFolder:
+      return Message(
+          // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings.
+          "The support folder {path} belongs to another user or others may write to it, so "
+          "DOSBox is not started from it");
   }
   return Message("Unknown launcher error");
 }
@@ -34,6 +39,12 @@ Message wordingOf(LauncherErrorCode code) {
 
 Error launcherError(LauncherErrorCode code) {
   return Error{std::string(kLauncherErrorDomain), static_cast<long>(code), wordingOf(code)};
+}
+
+Error launcherError(LauncherErrorCode code, std::string fileName) {
+  Error error = launcherError(code);
+  error.wording.withFileName("path", std::move(fileName));
+  return error;
 }
 
 Error systemError(int errnum, Message what) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -19,10 +20,14 @@ enum class LauncherErrorCode : long {
   unsupportedPath = 4,
   // A game or save folder whose path DOSBox cannot read back, with nowhere safe for a link to it.
   noPlainPath = 5,
+  // A support folder of another user's, or one that others may write to.
+  foreignSupportFolder = 6,
 };
 
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
+// One that names the file or folder that it is about (foreignSupportFolder).
+Error launcherError(LauncherErrorCode code, std::string fileName);
 
 // `what` says what was being done ("Cannot create folder {path}"); the system's reason follows.
 Error systemError(int errnum, Message what);

@@ -1,11 +1,13 @@
 #include "core/locations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <system_error>
 
+#include "core/folder_trust.h"
 #include "core/launcher_error.h"
 
 namespace quillfen {
@@ -24,14 +26,31 @@ bool entryExists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
+// A folder of the support folder's own. A link there is the player's (the support folder is
+// theirs alone) and is followed; one that leads nowhere is told as what it is.
+Status createInsideFolder(const fs::path& folder) {
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+      ::stat(folder.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    const int error = errno;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(folder, ec);
+    // TRANSLATORS: {path} is a folder of the launcher's that is a symbolic link to {target}.
+    return systemError(error, Message("{path} is a link to {target}, which cannot be reached")
+                                  .withFileName("path", folder.string())
+                                  .withFileName("target", target.string()));
+  }
+  return createFolder(folder);
+}
+
 }  // namespace
 
 Status createFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    return systemError(ec.value(),
-                       Message("Cannot create folder {path}").with("path", folder.string()));
+    return systemError(
+        ec.value(), Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
   return Done{};
 }
@@ -74,12 +93,37 @@ Result<fs::path> supportDir(const UserFolders& folders) {
   if (!dataFolder) {
     return dataFolder.error();
   }
-  const fs::path productFolder = dataFolder.value() / "Quillfen";
-  if (auto made = createFolder(productFolder); !made) {
+  const fs::path givenFolder = dataFolder.value() / "Quillfen";
+  struct stat before {};
+  const bool existed = ::lstat(givenFolder.c_str(), &before) == 0;
+  if (auto made = createFolder(givenFolder); !made) {
     return made.error();
   }
+  // One that this call made is the player's alone to write to, whatever the umask (a desktop's
+  // 002 would let the group write).
+  if (struct stat made{};
+      !existed && ::lstat(givenFolder.c_str(), &made) == 0 && S_ISDIR(made.st_mode)) {
+    ::chmod(givenFolder.c_str(), made.st_mode & 07755);
+  }
+  // Another user's folder, or one that others may write to, could hand the emulator's files,
+  // links and locks to them: nothing goes into it.
+  if (!isOwnClosedFolder(givenFolder)) {
+    return launcherError(LauncherErrorCode::foreignSupportFolder, givenFolder.string());
+  }
+  // The path as given, unless someone else could turn a link on it to another folder after this
+  // check: then the resolved one, which was checked.
+  fs::path productFolder = givenFolder;
+  if (othersCanRedirect(givenFolder)) {
+    std::error_code ec;
+    productFolder = fs::canonical(givenFolder, ec);
+    if (ec) {
+      return systemError(
+          ec.value(),
+          Message("Cannot create folder {path}").withFileName("path", givenFolder.string()));
+    }
+  }
   for (const std::string_view inside : {kCapturesFolderName, kDriveCFolderName}) {
-    if (auto made = createFolder(productFolder / inside); !made) {
+    if (auto made = createInsideFolder(productFolder / inside); !made) {
       return made.error();
     }
   }

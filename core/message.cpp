@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/valid_utf8.h"
+
 namespace quillfen {
 
 namespace {
@@ -18,13 +20,26 @@ const Translator& untranslated() {
   return instance;
 }
 
+std::string Translator::displayFileName(std::string_view fileName) const {
+  return validUtf8(fileName);
+}
+
 Message& Message::with(std::string_view name, std::string value) & {
-  values_.emplace_back(std::string(name), std::move(value));
+  values_.push_back({std::string(name), std::move(value)});
   return *this;
 }
 
 Message&& Message::with(std::string_view name, std::string value) && {
   return std::move(with(name, std::move(value)));
+}
+
+Message& Message::withFileName(std::string_view name, std::string fileName) & {
+  values_.push_back({std::string(name), std::move(fileName), true});
+  return *this;
+}
+
+Message&& Message::withFileName(std::string_view name, std::string fileName) && {
+  return std::move(withFileName(name, std::move(fileName)));
 }
 
 std::string Message::in(const Translator& translator) const {
@@ -43,10 +58,11 @@ std::string Message::in(const Translator& translator) const {
     }
     const std::string_view name = wording.substr(open + 1, close - open - 1);
     const auto value = std::find_if(values_.begin(), values_.end(),
-                                    [name](const auto& entry) { return entry.first == name; });
+                                    [name](const auto& entry) { return entry.name == name; });
     text.append(wording.substr(from, open - from));
     if (value != values_.end()) {
-      text.append(value->second);
+      text.append(value->fileName ? translator.displayFileName(value->text)
+                                  : validUtf8(value->text));
       from = close + 1;
     } else {
       // Not a placeholder of this text: kept as written.

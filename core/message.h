@@ -15,6 +15,9 @@ class Translator {
   // The user's language's wording of the English text `id`, or `id` itself when there is none.
   // The answer lives as long as the translator.
   virtual std::string_view translate(const char* id) const = 0;
+  // How a file name (any bytes the file system holds) is shown in a text: as valid UTF-8, the
+  // way the platform shows file names. Here each byte that is not UTF-8 becomes U+FFFD.
+  virtual std::string displayFileName(std::string_view fileName) const;
 };
 
 // Answers every text in English: the launcher without catalogues, and its tests.
@@ -30,10 +33,14 @@ class Message {
 
   Message& with(std::string_view name, std::string value) &;
   Message&& with(std::string_view name, std::string value) &&;
+  // A value that is a file name: shown as the translator shows file names.
+  Message& withFileName(std::string_view name, std::string fileName) &;
+  Message&& withFileName(std::string_view name, std::string fileName) &&;
 
   const char* id() const { return id_; }
   // The text in the translator's language (its English wording for `untranslated()`), with the
-  // values in place. A value is put in as it is: braces in a path stay braces.
+  // values in place. A value is put in as it is (braces in a path stay braces), except that it is
+  // made valid UTF-8, so that any bytes (an emulator's line, a system's reason) are safe to show.
   std::string in(const Translator& translator) const;
 
   friend bool operator==(const Message& a, const Message& b) {
@@ -41,8 +48,15 @@ class Message {
   }
 
  private:
+  struct Value {
+    std::string name;
+    std::string text;
+    bool fileName = false;
+    friend bool operator==(const Value&, const Value&) = default;
+  };
+
   const char* id_;
-  std::vector<std::pair<std::string, std::string>> values_;
+  std::vector<Value> values_;
 };
 
 }  // namespace quillfen

@@ -11,7 +11,10 @@
 //   save-loop=N   stores N size choices in a row, as fast as it can
 //   await=PATH    waits until PATH exists (at most 60 s); prints "awaited: yes" or "awaited: no"
 //   touch=PATH    makes an empty file PATH
+//   umask=OCTAL   sets the process's umask, as a desktop session may
 // Every status text is printed as "status: TEXT". A held emulator is stopped before the end.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
       if (file != nullptr) {
         std::fclose(file);
       }
+    } else if (action.rfind("umask=", 0) == 0) {
+      ::umask(static_cast<mode_t>(std::strtol(action.c_str() + 6, nullptr, 8)));
     } else if (action.rfind("await=", 0) == 0) {
       const std::filesystem::path path = action.substr(6);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

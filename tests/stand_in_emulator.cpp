@@ -28,7 +28,10 @@
 // are no arguments), "%NAME%" becomes that variable of the DOS environment (PATH is "Z:\", any
 // other nothing), and every "\" of a mount path becomes "/". A game mount path over 276 bytes
 // crashes it (SIGSEGV, as measured: 276 works, 277 crashes), an overlay path over 500 bytes is not
-// mounted.
+// mounted. Control bytes in a mount path it reads wrong, as measured: with 0x01, 0x0B, 0x0C or
+// 0x1F in the overlay's path the overlay is not mounted (the game writes into its own folder),
+// with 0x07, 0x08, 0x09 or 0x1B the overlay takes the writes and loses them, and with 0x01 or a
+// tab in the game folder's path QLF.BAT is not found.
 // With the one argument --version it answers as DOSBox-X does, before anything else: a blank
 // line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
 //   QLF_STANDIN_SAY   a line that it writes to its standard error first thing
@@ -135,6 +138,10 @@ std::string withSlashes(std::string path) {
   return path;
 }
 
+bool holdsAnyOf(const std::string& path, const char* bytes) {
+  return path.find_first_of(bytes) != std::string::npos;
+}
+
 constexpr std::size_t kLongestGameMount = 276;
 constexpr std::size_t kLongestOverlayMount = 500;
 
@@ -145,6 +152,7 @@ struct DriveC {
   std::optional<std::string> game;  // where QLF.BAT was found
   bool overlayMounted = false;
   std::optional<std::string> overlay;  // where the overlay folder was found
+  bool gameUnfound = false;            // a game path that it mounts but searches wrong
 };
 
 DriveC runAutoexec(const std::string& config) {
@@ -165,13 +173,14 @@ DriveC runAutoexec(const std::string& config) {
     }
     if (auto overlay = quotedAfter(expandBatchLine(line), "mount -t overlay c ")) {
       overlay = withSlashes(*overlay);
-      if (overlay->size() > kLongestOverlayMount) {
+      if (overlay->size() > kLongestOverlayMount || holdsAnyOf(*overlay, "\x01\x0B\x0C\x1F")) {
         continue;
       }
+      const bool losesWrites = holdsAnyOf(*overlay, "\x07\x08\x09\x1B");
       const bool sameKind = (base.rfind('/', 0) == 0) == (overlay->rfind('/', 0) == 0);
       if (drive.mounted && sameKind && isFolder(*overlay)) {
         drive.overlayMounted = true;
-        if (isFolder(reReadInCodePage437(*overlay))) {
+        if (!losesWrites && isFolder(reReadInCodePage437(*overlay))) {
           drive.overlay = reReadInCodePage437(*overlay);
         }
       }
@@ -182,7 +191,8 @@ DriveC runAutoexec(const std::string& config) {
         return drive;
       }
       drive.mounted = isFolder(base);
-    } else if (line == "QLF.BAT" && drive.mounted) {
+      drive.gameUnfound = holdsAnyOf(base, "\x01\x09");
+    } else if (line == "QLF.BAT" && drive.mounted && !drive.gameUnfound) {
       const std::string found = reReadInCodePage437(base) + "/QLF.BAT";
       if (isFile(found)) {
         drive.game = found;

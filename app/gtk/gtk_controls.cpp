@@ -1,5 +1,8 @@
 #include "app/gtk/gtk_controls.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace quillfen::gtk {
 
 namespace {
@@ -20,6 +23,46 @@ GtkWidget* findDescendant(GtkWidget* widget, GType type) {
 
 }  // namespace
 
+StatusArea::StatusArea(Gtk::Label& label) : label_(label) {
+  set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+  set_has_frame(false);
+  set_child(label_);
+  // Only a status that runs past the bound makes the area a stop of the keyboard, where Page Up
+  // and Page Down scroll it; a screen reader there hears the status.
+  // (A scrolled window takes the focus for itself when it is asked to, focusable or not: only
+  // can-focus keeps it out of the chain.)
+  set_focusable(false);
+  set_can_focus(false);
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                 GTK_ACCESSIBLE(label_.gobj()), nullptr, -1);
+  // On the main thread, whenever the area is laid out anew.
+  get_vadjustment()->signal_changed().connect([this] {
+    const auto scroll = get_vadjustment();
+    const bool overflows = scroll->get_upper() > scroll->get_page_size() + 0.5;
+    if (get_focusable() != overflows) {
+      set_focusable(overflows);
+      set_can_focus(overflows);
+    }
+  });
+}
+
+void StatusArea::measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum,
+                               int& natural, int& minimumBaseline, int& naturalBaseline) const {
+  Gtk::ScrolledWindow::measure_vfunc(orientation, forSize, minimum, natural, minimumBaseline,
+                                     naturalBaseline);
+  if (orientation != Gtk::Orientation::VERTICAL) {
+    return;
+  }
+  // The constraint layout asks at the least width, which the label's own request makes the width
+  // that it gets: its whole text's height there, or the bound.
+  int needed = 0, ignored = 0;
+  label_.measure(Gtk::Orientation::VERTICAL, forSize, needed, ignored, ignored, ignored);
+  int lineWidth = 0, lineHeight = 0;
+  label_.create_pango_layout("X")->get_pixel_size(lineWidth, lineHeight);
+  minimum = natural = std::min(needed, kStatusLines * lineHeight);
+  minimumBaseline = naturalBaseline = -1;
+}
+
 GtkStatusLine::GtkStatusLine() {
   // A status region for assistive technology, whose name follows the text: every change is a
   // name-change event that a screen reader can announce (GTK 4.8 has no announcement of its own).
@@ -28,13 +71,17 @@ GtkStatusLine::GtkStatusLine() {
   label_.set_yalign(0.0F);
   label_.set_valign(Gtk::Align::START);
   // Every word of every status shows, a failure's reason too: a long text takes more lines (and
-  // the window grows), and a long path breaks between its letters.
+  // the window grows, up to the area's bound), and a long path breaks between its letters.
   label_.set_wrap(true);
   label_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
 }
 
 void GtkStatusLine::setText(std::string_view text) {
-  const std::string value(text);
+  // GTK takes UTF-8 only, and its accessibility bus aborts the launcher on anything else: the
+  // last guard for whatever bytes a text holds.
+  const std::unique_ptr<gchar, decltype(&g_free)> valid(
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
+  const std::string value(valid.get());
   label_.set_text(Glib::ustring{value});
   gtk_accessible_update_property(GTK_ACCESSIBLE(label_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  value.c_str(), -1);

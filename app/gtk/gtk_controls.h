@@ -8,15 +8,38 @@
 
 namespace quillfen::gtk {
 
-// The status line: a label that wraps, so that a long text is shown whole on more lines.
+// The status line's area: as tall as its label needs, up to kStatusLines lines of its text, and
+// scrolled beyond that, so that a long status (a failure with a long path) never pushes the
+// controls off the screen. Then the keyboard can reach it and scroll it.
+class StatusArea final : public Gtk::ScrolledWindow {
+ public:
+  // Room for a failure with a 200-byte path at twice the default text size, and a window that
+  // still fits a 1080-pixel screen then.
+  static constexpr int kStatusLines = 16;
+
+  explicit StatusArea(Gtk::Label& label);
+
+ protected:
+  void measure_vfunc(Gtk::Orientation orientation, int forSize, int& minimum, int& natural,
+                     int& minimumBaseline, int& naturalBaseline) const override;
+
+ private:
+  Gtk::Label& label_;
+};
+
+// The status line: a label that wraps, so that a long text is shown on more lines, in an area
+// that scrolls past a bounded height; assistive technology gets the whole text as its name.
 class GtkStatusLine final : public StatusLine {
  public:
   GtkStatusLine();
   void setText(std::string_view text) override;
   Gtk::Label& widget() { return label_; }
+  // What the window places: the label in its scrolled area.
+  StatusArea& area() { return area_; }
 
  private:
   Gtk::Label label_;
+  StatusArea area_{label_};
 };
 
 // The size chooser: a drop-down over a string list. Every pick of the user's runs its action once,

@@ -46,11 +46,11 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   window_.set_child(root_);
   installStyleSheet(window_);
 
-  Gtk::Label& statusLabel = status.widget();
   // As for the note below: the constraint layout takes a wrapping label's height at its minimum
   // width, so that must be the width its constraints give it.
-  statusLabel.set_size_request(kContentWidth - 40, -1);
-  statusLabel.add_css_class("qlf-status");
+  status.widget().set_size_request(kContentWidth - 40, -1);
+  status.widget().add_css_class("qlf-status");
+  Gtk::Widget& statusLabel = status.area();
   root_.addSubview(statusLabel);
 
   // At its leading edge when the layout gives it more room than its text needs (at a larger text

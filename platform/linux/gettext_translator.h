@@ -20,6 +20,9 @@ class GettextTranslator final : public Translator {
   GettextTranslator(std::string domain, const std::filesystem::path& localeFolder);
 
   std::string_view translate(const char* id) const override;
+  // GLib's display name: the file name in the encoding that G_FILENAME_ENCODING names (UTF-8
+  // unless set), made UTF-8, with U+FFFD for what cannot be.
+  std::string displayFileName(std::string_view fileName) const override;
 
  private:
   std::string domain_;

@@ -93,15 +93,41 @@ KeyFile load(const fs::path& file) {
   return keyFile;
 }
 
-// The file to replace for `path`: where its chain of links ends when that is a regular file (or
-// nothing yet, in a folder that exists); `path` itself when it is no link, or when the link leads
-// to anything else (a device, a pipe, a folder, a loop), which a save must never replace.
-fs::path saveTarget(const fs::path& path) {
+// Whether the kernel would let this user follow the link `link` (fs.protected_symlinks, on by
+// default on Debian): in a sticky folder that everybody may write to (as /tmp), only a link of
+// this user's or of the folder's owner; anywhere else, any link.
+bool mayFollow(const fs::path& link) {
+  struct stat linkStatus {};
+  struct stat folderStatus {};
+  if (::lstat(link.c_str(), &linkStatus) != 0 ||
+      ::stat(link.parent_path().c_str(), &folderStatus) != 0) {
+    return false;
+  }
+  const bool sharedSticky =
+      (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+  return !sharedSticky || linkStatus.st_uid == ::geteuid() ||
+         linkStatus.st_uid == folderStatus.st_uid;
+}
+
+// The file to replace for `path`: where its chain of links ends when that is a regular file or
+// nothing yet (its folder is made when missing, so that a link stays a link); `path` itself when
+// it is no link, or when the link leads to anything else (a device, a pipe, a folder, a loop),
+// which a save must never replace. A link that the kernel would not let this user follow (another
+// user's, in a shared sticky folder) refuses the save: it could lead to any file of the user's.
+Result<fs::path> saveTarget(const fs::path& path) {
   fs::path current = path;
   for (int depth = 0; depth < 40; ++depth) {
     std::error_code ec;
     const auto status = fs::symlink_status(current, ec);
     if (fs::is_symlink(status)) {
+      if (!mayFollow(current)) {
+        return Error{std::string(kPosixErrorDomain), EACCES,
+                     Message(
+                         // TRANSLATORS: {path} is a link on the way to the preference file.
+                         "Cannot save through the link {path}: another user could turn it to "
+                         "any file")
+                         .withFileName("path", current.string())};
+      }
       const fs::path next = fs::read_symlink(current, ec);
       if (ec) {
         return path;
@@ -112,8 +138,7 @@ fs::path saveTarget(const fs::path& path) {
     if (current == path) {
       return path;
     }
-    if (fs::is_regular_file(status) || (status.type() == fs::file_type::not_found &&
-                                        fs::is_directory(current.parent_path(), ec))) {
+    if (fs::is_regular_file(status) || status.type() == fs::file_type::not_found) {
       return current;
     }
     return path;
@@ -174,7 +199,11 @@ Status KeyFilePreferences::synchronize() {
   }
   // A preference file that is a link (as dotfile managers keep them) stays one: the file that it
   // points to is what gets replaced.
-  const fs::path path = saveTarget(*named);
+  const auto target = saveTarget(*named);
+  if (!target) {
+    return target.error();
+  }
+  const fs::path& path = target.value();
   KeyFile keyFile = load(path);
   if (!keyFile) {
     keyFile.reset(g_key_file_new());

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -127,6 +129,50 @@ std::vector<pid_t> childrenOf(pid_t parent) {
 }
 
 // With nothing stored, the first start is the largest window that fits the screen.
+// A screen reader reads the name of every accessible, the status's too. A status with bytes that
+// are not UTF-8 (an emulator's line naming a Latin-1 file) made GLib abort the launcher there
+// (SIGABRT, in g_variant_new_string and GDBus); now the reader hears U+FFFD in their place. Runs
+// with a session bus and the accessibility bus (ctest launcher_a11y_bus_e2e_test).
+TEST(LauncherAccessibilityBus, AScreenReaderReadsAStatusWhoseBytesAreNotUtf8) {
+  const char* a11y = std::getenv("GTK_A11Y");
+  if ((a11y != nullptr && std::string_view(a11y) == "none") || std::getenv("NO_AT_BRIDGE") ||
+      !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest "
+                    "launcher_a11y_bus_e2e_test)";
+  }
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "exit-code=1");
+  install.environment().set("QLF_STANDIN_SAY", "E_Exit: Cannot open file /home/ren\xE9/x");
+  install.installLauncher(QLF_LAUNCHER);
+  LauncherProcess launcher(install.executable(), {}, install.root() / "launcher.stderr");
+  ASSERT_TRUE(waitFor([&] {
+    const auto runs = standInRuns(install.records());
+    return !runs.empty() && testing::processGone(runs.front().pid);
+  })) << launcher.errors();
+
+  // Read until the reader has heard the failure (the launcher shows it once it has noticed the
+  // end), or the launcher has gone.
+  const fs::path heard = install.root() / "heard";
+  const std::string failure =
+      "DOSBox stopped with an error (exit status 1): E_Exit: Cannot open "
+      "file /home/ren\uFFFD/x. Click Play to launch again.";
+  bool found = false;
+  waitFor(
+      [&] {
+        LauncherProcess reader(QLF_READ_ACCESSIBLE_NAMES, {heard.string()},
+                               install.root() / "reader.stderr");
+        waitFor([&] { return reader.exitStatus().has_value(); }, std::chrono::seconds(60));
+        found = readFile(heard).find(failure) != std::string::npos;
+        return found || launcher.exitStatus().has_value();
+      },
+      std::chrono::seconds(60));
+  EXPECT_FALSE(launcher.exitStatus().has_value())
+      << "the launcher ended with status " << *launcher.exitStatus() << ":\n"
+      << launcher.errors();
+  EXPECT_TRUE(found) << readFile(heard) << readFile(install.root() / "reader.stderr");
+  testing::closeWindowAndExpectExit(launcher);
+}
+
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   const std::pair<std::string, std::string> cases[] = {
       {"1366x768", "none"}, {"1920x1080", "none"}, {"3840x2160", "normal3x forced"}};

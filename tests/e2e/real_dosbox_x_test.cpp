@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -138,6 +139,56 @@ TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
     EXPECT_EQ(harness.status(), kStopped);
     EXPECT_EQ(readFile(install.driveC() / "SAVED.TXT"), "saved\r\n");
     EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
+  }
+}
+
+std::string hexByte(char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(byte));
+  return text;
+}
+
+// Control bytes in a mount path, which DOSBox-X reads wrong: with some the overlay is not mounted
+// and the game writes into the install, with others its writes fail, and in the game folder's
+// path it finds no QLF.BAT. Each must still reach the game, with its writes in drive-c.
+TEST_F(RealDosboxX, AControlByteInAFolderPathStillLeadsTheGamesWritesToDriveC) {
+  struct Case {
+    std::string name;
+    std::string install;
+    std::string data;
+  };
+  std::vector<Case> cases;
+  for (const char byte : {'\x01', '\x07', '\x08', '\x09', '\x0B', '\x0C', '\x1B', '\x1F', '\x7F'}) {
+    const std::string hex = hexByte(byte);
+    cases.push_back({"data folder " + hex, "app", std::string("da") + byte + "ta"});
+  }
+  for (const char byte : {'\x01', '\x09'}) {
+    cases.push_back({"install " + hexByte(byte), std::string("ap") + byte + "p", "data"});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LauncherInstall install(c.install, c.data);
+    useRealEngine(install);
+    const fs::path game = install.resources() / "dos";
+    writeFile(game / "QLF.BAT", "@echo off\r\necho saved > SAVED.TXT\r\nexit\r\n");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    // Where the game's write went, or that the emulator is still waiting at its prompt (a game it
+    // cannot find) or ended without one (a write that failed).
+    const bool ended = waitFor(
+        [&] {
+          return fs::exists(install.driveC() / "SAVED.TXT") || fs::exists(game / "SAVED.TXT") ||
+                 testing::liveChildren().empty();
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(fs::exists(install.driveC() / "SAVED.TXT"))
+        << (fs::exists(game / "SAVED.TXT") ? "the write landed in the install"
+            : ended                        ? "the write was lost"
+                                           : "the game was not reached");
+    EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
+    harness.controller().stopGame();
+    harness.runExitBlock();
   }
 }
 

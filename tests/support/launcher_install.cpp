@@ -31,6 +31,14 @@ const std::vector<InstallPlace>& unusualInstallPlaces() {
       {"a backslash", "back\\slash", "data"},
       {"a 400-byte install", std::string(200, 'a') + "/" + std::string(199, 'b'), "data"},
       {"a % in the data folder", "app", "pct%1x/share"},
+      // It reads control bytes in a mount path wrong.
+      {"a tab in the install", "ta\tb", "data"},
+      {"0x1F in the data folder", "app",
+       "da\x1F"
+       "ta/share"},
+      {"a bell in the data folder", "app",
+       "da\x07"
+       "ta/share"},
   };
   return places;
 }

@@ -289,14 +289,15 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
   }
   EXPECT_EQ(chooserItems(), titles);
 
-  // Children in the order of the build.
+  // Children in the order of the build; the status line is in its scrolled area.
+  EXPECT_TRUE(shell_->statusLine().widget().is_ancestor(shell_->statusLine().area()));
   std::vector<Gtk::Widget*> children;
   for (auto* child = window.rootView().get_first_child(); child;
        child = child->get_next_sibling()) {
     children.push_back(child);
   }
   EXPECT_EQ(children,
-            (std::vector<Gtk::Widget*>{&shell_->statusLine().widget(), &window.sizeLabel(),
+            (std::vector<Gtk::Widget*>{&shell_->statusLine().area(), &window.sizeLabel(),
                                        &shell_->sizeChooser().widget(), &window.playButton(),
                                        &window.stopButton(), &window.infoLabel()}));
 }
@@ -578,6 +579,67 @@ TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
   expectReadableInFull(texts);
 }
 
+// A status far longer than any of the table (a failure with a 3833-byte path) never pushes the
+// controls off a 1080-pixel screen: it takes a bounded area, which scrolls and which the keyboard
+// reaches. After it the window shrinks back, in either direction and at every text size.
+TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindowShrinksBack) {
+  std::string path = "/home/p";
+  while (path.size() < 3800) {
+    path += "/" + std::string(60, 'q');
+  }
+  const std::string huge = "Launch failed: Cannot create folder " + path + ": Permission denied";
+  ASSERT_GE(huge.size(), 3833u);
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  for (const auto direction : {Gtk::TextDirection::LTR, Gtk::TextDirection::RTL}) {
+    Gtk::Widget::set_default_direction(direction);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(std::to_string(scale) + (direction == Gtk::TextDirection::RTL ? " RTL" : ""));
+      settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+      shell_.reset();
+      auto& window = launch();
+      auto& root = window.rootView();
+      auto& area = shell_->statusLine().area();
+      const std::string stopped = "DOSBox stopped. Click Play to launch again.";
+      shell_->statusLine().setText(stopped);
+      runLoopFor(std::chrono::milliseconds(50));
+      const int usual = root.get_height();
+      const int usualWidth = root.get_width();
+      EXPECT_FALSE(area.get_focusable());
+
+      shell_->statusLine().setText(huge);
+      EXPECT_TRUE(runLoopUntil([&] { return area.get_focusable(); }, std::chrono::seconds(3)));
+      runLoopFor(std::chrono::milliseconds(50));
+      EXPECT_EQ(root.get_width(), usualWidth);
+      EXPECT_LE(root.get_height(), 1000);
+      const Bounds status = boundsIn(area, root);
+      const Bounds caption = boundsIn(window.sizeLabel(), root);
+      EXPECT_LE(status.bottom(), caption.y);
+      EXPECT_LE(boundsIn(window.infoLabel(), root).bottom(), root.get_height());
+      // Its whole text is there, to scroll through with Page Down.
+      EXPECT_EQ(std::string(shell_->statusLine().widget().get_text()), huge);
+      const auto scroll = area.get_vadjustment();
+      EXPECT_GT(scroll->get_upper(), scroll->get_page_size());
+      gboolean handled = FALSE;
+      g_signal_emit_by_name(area.gobj(), "scroll-child", GTK_SCROLL_PAGE_FORWARD, FALSE, &handled);
+      EXPECT_TRUE(runLoopUntil([&] { return scroll->get_value() > 0; }, std::chrono::seconds(3)));
+      // And Tab reaches it, from Stop, before the chooser.
+      window.stopButton().grab_focus();
+      gtk_widget_child_focus(GTK_WIDGET(window.window().gobj()), GTK_DIR_TAB_FORWARD);
+      EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), GTK_WIDGET(area.gobj()));
+
+      shell_->statusLine().setText(stopped);
+      EXPECT_TRUE(runLoopUntil([&] { return root.get_height() == usual; }, std::chrono::seconds(3)))
+          << root.get_height() << " after " << usual;
+      EXPECT_FALSE(area.get_focusable());
+      window.window().close();
+      runLoopFor(std::chrono::milliseconds(20));
+    }
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+  Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR);
+}
+
 TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
   struct Case {
     std::optional<std::int64_t> saved;
@@ -739,6 +801,12 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
     shell_->statusLine().setText(text);
     EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str()), "");
   }
+  // Bytes that are not UTF-8 (an emulator's line, a Latin-1 file name) would abort the launcher
+  // on the accessibility bus: the label and its name get U+FFFD in their place.
+  shell_->statusLine().setText("E_Exit: Cannot open file /home/ren\xE9/x\xFF");
+  const std::string valid = "E_Exit: Cannot open file /home/ren\uFFFD/x\uFFFD";
+  EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL, valid.c_str()), "");
+  EXPECT_EQ(std::string(shell_->statusLine().widget().get_text()), valid);
   EXPECT_STREQ(g_get_application_name(), "Quillfen");
 
   // The rows, once the pop-up has made them.

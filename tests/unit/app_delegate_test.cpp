@@ -293,6 +293,10 @@ TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticedAndAFailureTold) {
       {"crash", "Starting the game.",
        "DOSBox stopped with an error (signal 11, Segmentation fault): Starting the game. Click "
        "Play to launch again."},
+      // Bytes that are not UTF-8, as in a Latin-1 file name: safe to show.
+      {"exit-code=1", "E_Exit: Cannot open file /home/ren\xE9/x\xFF",
+       "DOSBox stopped with an error (exit status 1): E_Exit: Cannot open file "
+       "/home/ren\uFFFD/x\uFFFD. Click Play to launch again."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode + std::string(" ") + c.says);

@@ -34,7 +34,9 @@ class DriveCPathsTest : public ::testing::Test {
     fs::permissions(runtime(), fs::perms::owner_all);
     folders_.runtime = runtime();
   }
-  fs::path root() const { return folder_.path(); }
+  // Resolved, so that paths made here compare equal to the resolved ones that come back (a
+  // temporary folder under /var/folders is under /private/var/folders on macOS).
+  fs::path root() const { return fs::canonical(folder_.path()); }
   fs::path shared() const { return root() / "tmp"; }
   fs::path runtime() const { return root() / "run" / "user"; }
   fs::path privateShared() const { return shared() / ("quillfen-" + std::to_string(::geteuid())); }
@@ -102,6 +104,50 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
        true,
        false},
       {"a % in the home", "app", "pct%1x", true, "run/user/Quillfen", false, true},
+      // It reads control bytes wrong: the overlay is not mounted, its writes fail, or the game's
+      // batch file goes unfound.
+      {"a tab in the install", "ta\tb", "home", true, {}, true, false},
+      {"0x01 in the install",
+       "a\x01"
+       "b",
+       "home",
+       true,
+       {},
+       true,
+       false},
+      {"0x01 in the home", "app",
+       "a\x01"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x07 in the home", "app",
+       "a\x07"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x08 in the home", "app",
+       "a\x08"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"a tab in the home", "app", "a\tb", true, "run/user/Quillfen", false, true},
+      {"0x0B in the home", "app",
+       "a\x0B"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x0C in the home", "app",
+       "a\x0C"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x1B in the home", "app",
+       "a\x1B"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x1F in the home", "app",
+       "a\x1F"
+       "b",
+       true, "run/user/Quillfen", false, true},
+      {"0x7F in the home", "app",
+       "a\x7F"
+       "b",
+       true, "run/user/Quillfen", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +172,25 @@ TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderT
       EXPECT_EQ(status.st_mode & 0777, 0700u);
     }
   }
+}
+
+// The links go where the folder that was checked is: the runtime folder's resolved path, never
+// one through a link that could be turned to another folder after the check.
+TEST_F(DriveCPathsTest, LinksAreNamedByTheResolvedPathOfTheRuntimeFolder) {
+  fs::create_symlink(runtime(), root() / "runtime link");
+  folders_.runtime = root() / "runtime link";
+  const auto folders = makeFolders("app", "h\xC3\xB6me");
+  const auto paths = resolve(folders);
+  ASSERT_TRUE(paths) << paths.error().description();
+  EXPECT_EQ(paths.value().overlay, runtime() / "Quillfen" / "drive-c");
+  EXPECT_TRUE(fs::equivalent(paths.value().overlay, folders.overlay));
+
+  // And so is the shared temporary folder's.
+  folders_.runtime.reset();
+  fs::create_symlink(shared(), root() / "tmp link");
+  const auto shared = driveCPaths(folders, support_, folders_, root() / "tmp link");
+  ASSERT_TRUE(shared) << shared.error().description();
+  EXPECT_EQ(shared.value().overlay, privateShared() / "drive-c");
 }
 
 // A folder that someone else could write into, or that is a link someone planted, is never used:

@@ -125,6 +125,50 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
   }
 }
 
+// A support folder that others may write to (a shared XDG_DATA_HOME where another user made it
+// first, say) could hand them the configuration, the links and the locks: the launcher says so
+// and starts nothing. One that this launcher makes is the player's alone, whatever the umask.
+TEST(SupportFolderFaults, AFolderOthersMayWriteToStartsNothing) {
+  for (const mode_t mode : {0777, 0775, 0757}) {
+    SCOPED_TRACE(mode);
+    FaultInstall install;
+    fs::create_directories(install.supportFolder());
+    ASSERT_EQ(::chmod(install.supportFolder().c_str(), mode), 0);
+    const auto output = install.runProbe({"play"});
+    EXPECT_EQ(output.lastStatus(), "Launch failed: The support folder " +
+                                       install.supportFolder().string() +
+                                       " belongs to another user or others may write to it, so "
+                                       "DOSBox is not started from it")
+        << output.text;
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+    EXPECT_TRUE(testing::entryNames(install.supportFolder()).empty());
+  }
+  FaultInstall install;
+  const auto output = install.runProbe({"umask=002", "play"});
+  const auto statuses = output.statuses();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), kRunning4x), statuses.end()) << output.text;
+  struct stat status {};
+  ASSERT_EQ(::stat(install.supportFolder().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// A dangling drive-c link (to a drive that is not mounted, say) is told as what it is, and left
+// as it is: the saves it leads to are not replaced by an empty folder.
+TEST(SupportFolderFaults, ADanglingDriveCLinkIsToldAsALinkAndKept) {
+  FaultInstall install;
+  fs::create_directories(install.supportFolder());
+  const fs::path gone = install.root() / "unmounted" / "saves";
+  fs::create_symlink(gone, install.driveC());
+  const auto output = install.runProbe({"play"});
+  EXPECT_EQ(output.lastStatus(), "Launch failed: " + install.driveC().string() + " is a link to " +
+                                     gone.string() +
+                                     ", which cannot be reached: " + std::strerror(ENOENT))
+      << output.text;
+  EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+  EXPECT_EQ(fs::read_symlink(install.driveC()), gone);
+  EXPECT_FALSE(fs::exists(install.root() / "unmounted"));
+}
+
 // As after a system-wide install: the player may not write into the game folder, and the game's
 // saves still land in the player's own drive-c.
 TEST(SupportFolderFaults, AGameFolderThePlayerMayNotWriteToKeepsTheSavesInDriveC) {

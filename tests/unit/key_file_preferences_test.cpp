@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "core/screen_size.h"
@@ -218,6 +219,81 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
   ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 2));
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(readFile(dotfiles / "new.ini"), "[Preferences]\nqlf.game.screenScaleIndex=2\n");
+
+  // Also one into a folder that is not there yet: the folder is made, and the link stays.
+  fs::remove(defaultFile());
+  fs::create_symlink(dotfiles / "later" / "quillfen.ini", defaultFile());
+  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 0));
+  EXPECT_TRUE(fs::is_symlink(defaultFile()));
+  EXPECT_EQ(readFile(dotfiles / "later" / "quillfen.ini"),
+            "[Preferences]\nqlf.game.screenScaleIndex=0\n");
+}
+
+// A link is followed as the kernel follows it (fs.protected_symlinks): in a sticky folder that
+// everybody may write to, such as /tmp, only a link of the player's or of the folder's owner. A
+// save through any other refuses and touches nothing: another user's link could lead it to any
+// file of the player's.
+TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "skipped: needs root to act as a second user";
+  }
+  constexpr uid_t kOther = 65534;
+  // `link` made by user `uid`, leading to `target`.
+  const auto linkAs = [](uid_t uid, const fs::path& target, const fs::path& link) {
+    const std::string command = "setpriv --reuid=" + std::to_string(uid) +
+                                " --regid=" + std::to_string(uid) + " --clear-groups -- ln -s '" +
+                                target.string() + "' '" + link.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a shared sticky folder", 01777, 0, kOther, false},
+      {"the player's own link there", 01777, 0, 0, true},
+      {"the folder owner's link there", 01777, kOther, kOther, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, kOther, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = folder_.path() / "shared";
+    const fs::path bashrc = folder_.path() / "home" / ".bashrc";
+    const std::string mine = "alias ls='ls -F'\n";
+    writeFile(bashrc, mine);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    linkAs(c.linkOwner, bashrc, shared / "hop");
+    fs::create_directories(defaultFile().parent_path());
+    fs::create_symlink(shared / "hop", defaultFile());
+
+    KeyFilePreferences preferences;
+    const auto saved = storeSelectedSizeIndex(preferences, 4);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(fs::is_symlink(defaultFile()));
+    EXPECT_TRUE(fs::is_symlink(shared / "hop"));
+    if (c.followed) {
+      EXPECT_TRUE(*saved) << saved->error().description();
+      EXPECT_EQ(readFile(bashrc), "[Preferences]\nqlf.game.screenScaleIndex=4\n");
+    } else {
+      ASSERT_FALSE(*saved);
+      EXPECT_EQ(saved->error().description(), "Cannot save through the link " +
+                                                  (shared / "hop").string() +
+                                                  ": another user could turn it to any file");
+      EXPECT_EQ(readFile(bashrc), mine);
+      EXPECT_EQ(testing::entryNames(bashrc.parent_path()), std::vector<std::string>{".bashrc"});
+      EXPECT_EQ(testing::entryNames(shared), std::vector<std::string>{"hop"});
+      // The pick holds for this run all the same.
+      EXPECT_EQ(selectedSizeIndex(preferences), 4);
+    }
+    fs::remove(defaultFile());
+    fs::remove_all(shared);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/locations.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -249,6 +251,76 @@ TEST_F(LocationsTest, ACapturesFileFailsAfterTheProductFolderIsMade) {
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().domain, "POSIX");
   EXPECT_TRUE(fs::is_directory(root() / "data" / "Quillfen"));
+}
+
+// The support folder counts only when it is the player's and nobody else may write to it: its
+// files, links and locks would be another user's to change. Nothing is made inside it then.
+TEST_F(LocationsTest, ASupportFolderOfAnotherUsersOrOpenToOthersIsRefused) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {"open to everybody", 0777, false, false},
+      {"open to the group", 0775, false, false},
+      {"another user's", 0755, true, false},
+      {"a link to another user's", 0755, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.otherOwner && ::geteuid() != 0) {
+      continue;  // only root can give a folder away
+    }
+    const fs::path given = root() / "data" / "Quillfen";
+    const fs::path real = c.throughLink ? root() / "theirs" : given;
+    fs::create_directories(real);
+    if (c.throughLink) {
+      fs::create_directories(root() / "data");
+      fs::create_symlink(real, given);
+    }
+    ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
+    const auto folder = supportDir(XdgUserFolders());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error().domain, "QLF");
+    EXPECT_EQ(folder.error().code, static_cast<long>(LauncherErrorCode::foreignSupportFolder));
+    EXPECT_EQ(folder.error().description(),
+              "The support folder " + given.string() +
+                  " belongs to another user or others may write to it, so DOSBox is not started "
+                  "from it");
+    EXPECT_TRUE(testing::entryNames(real).empty());
+    fs::remove(given);
+    fs::remove_all(real);
+  }
+}
+
+// Where the data folder is reached through a link that someone else could turn to another folder
+// (another user's link in /tmp, say), the support folder is named by its resolved path, which is
+// the one that was checked; through the player's own links, by the path as given.
+TEST_F(LocationsTest, ASupportFolderReachedThroughAnotherUsersLinkIsNamedByItsResolvedPath) {
+  const fs::path real = root() / "real data";
+  fs::create_directories(real);
+  const fs::path shared = root() / "shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(real, shared / "data");
+  environment_.set("XDG_DATA_HOME", (shared / "data").string());
+  const auto own = supportDir(XdgUserFolders());
+  ASSERT_TRUE(own) << own.error().description();
+  EXPECT_EQ(own.value(), shared / "data" / "Quillfen");
+
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "skipped: only root can give a link to another user";
+  }
+  ASSERT_EQ(::lchown((shared / "data").c_str(), 65534, 65534), 0);
+  const auto theirs = supportDir(XdgUserFolders());
+  ASSERT_TRUE(theirs) << theirs.error().description();
+  EXPECT_EQ(theirs.value(), fs::canonical(real) / "Quillfen");
+  EXPECT_TRUE(fs::is_directory(real / "Quillfen" / "drive-c"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/app_delegate.h"
 #include "core/launcher_error.h"
@@ -463,6 +464,24 @@ TEST(Translations, AnErrorKeepsItsEnglishDescriptionAndIsDescribedInTheUsersLang
   EXPECT_EQ(describe(system, *translator), "/x/{path}{reason} kann nicht geschrieben werden: " +
                                                std::string(std::strerror(ENOSPC)));
   EXPECT_EQ(system.description().rfind("Cannot write /x/{path}{reason}: ", 0), 0u);
+}
+
+// A file name is shown as GLib shows file names: in the encoding that G_FILENAME_ENCODING names,
+// else as UTF-8, with U+FFFD for each byte that is not.
+TEST(Translations, AFileNameIsShownAsGLibShowsFileNames) {
+  const testing::ScopedLanguage language("de");
+  testing::LauncherInstall install;
+  install.installCatalogues();
+  const auto translator = install.translator();
+  const Message latin1 = Message("Cannot write {path}").withFileName("path", "/home/ren\xE9/x");
+  EXPECT_EQ(latin1.in(untranslated()), "Cannot write /home/ren\uFFFD/x");
+  EXPECT_EQ(latin1.in(*translator), "/home/ren\uFFFD/x kann nicht geschrieben werden");
+  testing::ScopedEnvironment environment;
+  environment.set("G_FILENAME_ENCODING", "ISO-8859-1");
+  // GLib reads the variable once per thread.
+  std::string shown;
+  std::thread([&] { shown = latin1.in(*translator); }).join();
+  EXPECT_EQ(shown, "/home/ren\u00E9/x kann nicht geschrieben werden");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/emulator_command_line.h"
 #include "core/emulator_config.h"
+#include "core/emulator_environment.h"
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
 #include "core/locations.h"
@@ -69,8 +70,21 @@ std::int64_t AppDelegate::selectedSizeIndex() const {
                                      window_ ? window_->workArea() : std::nullopt);
 }
 
-Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option) const {
-  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders);
+Result<std::filesystem::path> AppDelegate::writeConf(
+    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition) const {
+  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition);
+}
+
+std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
+  if (!window_ || sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+    return std::nullopt;
+  }
+  const auto origin = window_->workAreaOrigin();
+  const auto area = window_->workArea();
+  if (!origin || !area) {
+    return std::nullopt;
+  }
+  return emulatorWindowPosition(row, *origin, *area);
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -86,13 +100,14 @@ void AppDelegate::playGame() {
   const std::uint64_t startNumber = ++startCount_;
   stopHeldProcess();
 
-  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
+  const std::int64_t index = selectedSizeIndex();
+  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(index)];
   const auto fail = [this](const Error& error) {
     // TRANSLATORS: {reason} is one of the launcher's error texts, or a system error.
     show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
   };
 
-  const auto configFile = writeConf(row);
+  const auto configFile = writeConf(row, emulatorWindowPlace(index));
   if (!configFile) {
     return fail(configFile.error());
   }
@@ -131,9 +146,9 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const ScreenSizeOption
   auto task = std::make_unique<Task>();
   task->setExecutable(executable.value());
   task->setArguments(emulatorArguments(row, configFile));
-  if (services_.emulatorEnvironment) {
-    task->setEnvironment(*services_.emulatorEnvironment);
-  }
+  task->setEnvironment(emulatorEnvironment(
+      services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(), row,
+      services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock.descriptor());
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),

@@ -31,6 +31,8 @@ struct AppServices {
   std::optional<std::vector<std::string>> emulatorEnvironment;
   // The texts in the user's language; absent, they are in English.
   std::shared_ptr<const Translator> translator;
+  // The launcher's window class, which the emulator's window gets too; none when empty.
+  std::string emulatorWindowClass;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
@@ -79,7 +81,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   const Task* process() const { return process_.get(); }
 
  private:
-  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option) const;
+  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
+                                          std::optional<PixelPoint> windowPosition = {}) const;
+  // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
+  std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
   // Starts the emulator for `row` with the written configuration file: the outcome of a start.
   Result<std::unique_ptr<Task>> launchEmulator(const ScreenSizeOption& row,
                                                const std::filesystem::path& configFile,

@@ -37,6 +37,9 @@ class Window {
   // The work area (less panels and docks) of the monitor that the window is on, in the pixels
   // that the emulator's window is measured in; absent when not known.
   virtual std::optional<PixelSize> workArea() = 0;
+  // Where that work area begins on the screen, in the same pixels; absent where the emulator's
+  // window cannot be placed by position (Wayland) or the place is not known.
+  virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
 };
 
 class AppDelegate;

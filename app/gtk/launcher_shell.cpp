@@ -92,8 +92,10 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     return application->run(1, arguments);
   }
 
-  LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                                  std::move(translator)));
+  // The game's window gets the launcher's class, so that a dock or task bar groups the two.
+  LauncherShell shell(*application,
+                      linux_platform::linuxServices(std::move(emulatorEnvironment),
+                                                    std::move(translator), kApplicationId));
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
   // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window

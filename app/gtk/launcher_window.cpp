@@ -120,6 +120,10 @@ std::optional<PixelSize> LauncherWindow::workArea() {
   return monitorWorkArea(window_);
 }
 
+std::optional<PixelPoint> LauncherWindow::workAreaOrigin() {
+  return monitorWorkAreaOrigin(window_);
+}
+
 LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
                                              GtkSizeChooser& sizePopup)
     : application_(application), status_(status), sizePopup_(sizePopup) {}

@@ -26,6 +26,7 @@ class LauncherWindow final : public Window {
 
   void show() override;
   std::optional<PixelSize> workArea() override;
+  std::optional<PixelPoint> workAreaOrigin() override;
 
   Gtk::Window& window() { return window_; }
   RootView& rootView() { return root_; }

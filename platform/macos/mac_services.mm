@@ -91,7 +91,8 @@ AppServices macServices() {
                      std::make_unique<ApplicationSupportFolders>(),
                      std::make_shared<DispatchMainQueue>(),
                      std::nullopt,
-                     std::make_shared<BundleTranslator>()};
+                     std::make_shared<BundleTranslator>(),
+                     std::string()};
 }
 
 }  // namespace quillfen::macos_platform

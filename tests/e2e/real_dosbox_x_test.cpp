@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <thread>
@@ -242,6 +243,31 @@ class RealDosboxXOnADesktop : public RealDosboxX {
 // A game in the 640 × 480 mode of the real one: it switches to it, then waits for a key.
 constexpr char kVgaProgram[] = "\xB8\x12\x00\xCD\x10\x31\xC0\xCD\x16\xC3";
 
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, read);
+    }
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// The menu entry's StartupWMClass, which docks match windows to it by.
+std::string startupWindowClass() {
+  const std::string entry = readFile(QLF_DESKTOP_ENTRY);
+  const std::string key = "\nStartupWMClass=";
+  const auto at = entry.find(key);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const auto start = at + key.size();
+  return entry.substr(start, entry.find('\n', start) - start);
+}
+
 TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
   writeFile(install_.resources() / "dos" / "VGA.COM",
             std::string(kVgaProgram, sizeof kVgaProgram - 1));
@@ -263,6 +289,20 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
   EXPECT_GE(place.y - place.frameTop, 0);
   EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
   EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
+  // Centred, give or take the frame that the launcher leaves room for before it knows it.
+  const int left = place.x - place.frameLeft;
+  const int right = screen.width - (place.x + place.width + place.frameRight);
+  const int top = place.y - place.frameTop;
+  const int bottom = screen.height - (place.y + place.height + place.frameBottom);
+  EXPECT_LE(std::abs(left - right), 48) << left << " to the left, " << right << " to the right";
+  EXPECT_LE(std::abs(top - bottom), 48) << top << " above, " << bottom << " below";
+
+  // The game's window belongs to the launcher: the class of its menu entry, for instance and
+  // class alike.
+  const std::string windowClass = startupWindowClass();
+  ASSERT_EQ(windowClass, "org.quillfen.Launcher");
+  EXPECT_EQ(outputOf("xprop -name '" + kGameWindow + "' WM_CLASS"),
+            "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");
   testing::closeWindowAndExpectExit(launcher);
 }
 

@@ -83,7 +83,8 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                      std::make_unique<linux_platform::XdgUserFolders>(),
                      std::move(queue),
                      std::nullopt,
-                     std::move(translator)};
+                     std::move(translator),
+                     std::string()};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {

@@ -48,8 +48,25 @@ void AppDelegate::finishStopping() {
   stopping_.clear();
 }
 
+void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
+  if (window_ || earlyRow_) {
+    return;
+  }
+  earlyScreen_ = Screen{origin, workArea};
+  earlyRow_ = selectedSizeIndex();
+  playGame();
+}
+
 void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
   window_ = builder.buildWindow(*this);
+  earlyScreen_.reset();
+  if (earlyRow_) {
+    // The game's window, which may be there already, keeps the keyboard; the chooser shows the
+    // size that runs.
+    window_->showWithoutFocus();
+    sizePopup_->selectItem(*earlyRow_);
+    return;
+  }
   window_->show();
   // Only a shown window is on a screen: with nothing stored, the first size depends on it.
   sizePopup_->selectItem(selectedSizeIndex());
@@ -66,6 +83,9 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
 }
 
 std::int64_t AppDelegate::selectedSizeIndex() const {
+  if (!window_ && earlyScreen_) {
+    return quillfen::selectedSizeIndex(*services_.preferences, earlyScreen_->workArea);
+  }
   return quillfen::selectedSizeIndex(*services_.preferences,
                                      window_ ? window_->workArea() : std::nullopt);
 }
@@ -76,7 +96,13 @@ Result<std::filesystem::path> AppDelegate::writeConf(
 }
 
 std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
-  if (!window_ || sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+  if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+    return std::nullopt;
+  }
+  if (!window_ && earlyScreen_) {
+    return emulatorWindowPosition(row, earlyScreen_->origin, earlyScreen_->workArea);
+  }
+  if (!window_) {
     return std::nullopt;
   }
   const auto origin = window_->workAreaOrigin();

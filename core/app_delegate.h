@@ -54,9 +54,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // (finishStopping). A running emulator that nobody asked to end is left alone.
   ~AppDelegate();
 
+  // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
+  // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
+  // build that follows then starts none. For a shell that knows the screen before its toolkit
+  // starts, and so that the game does not wait for the toolkit.
+  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea);
   // Builds and shows the window, selects the first size for its screen, then starts the
-  // emulator.
+  // emulator (unless playBeforeTheWindow has, whose size it then selects).
   void applicationDidFinishLaunching(WindowBuilder& builder);
+  // Whether the emulator was started before the window.
+  bool startedBeforeTheWindow() const { return earlyRow_.has_value(); }
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
   // Before the process exits: waits until every emulator that was asked to end has ended (each
@@ -95,6 +102,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.
   void show(const Message& text);
+
+  // The screen of a start before the window, until the window is there, and the row started.
+  struct Screen {
+    PixelPoint origin;
+    PixelSize workArea;
+  };
+  std::optional<Screen> earlyScreen_;
+  std::optional<std::int64_t> earlyRow_;
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Task> process_;

@@ -34,6 +34,9 @@ class Window {
   virtual ~Window() = default;
   // Shows the window and brings the application to the front.
   virtual void show() = 0;
+  // Shows the window without taking the focus from the window that has it (the game's, started
+  // before); where a shell cannot tell the two apart, as show().
+  virtual void showWithoutFocus() { show(); }
   // The work area (less panels and docks) of the monitor that the window is on, in the pixels
   // that the emulator's window is measured in; absent when not known.
   virtual std::optional<PixelSize> workArea() = 0;

@@ -20,24 +20,34 @@ GtkWidget* findDescendant(GtkWidget* widget, GType type) {
 
 }  // namespace
 
-GtkStatusLine::GtkStatusLine() {
+Gtk::Label& GtkStatusLine::widget() {
+  if (label_) {
+    return *label_;
+  }
+  label_ = std::make_unique<Gtk::Label>();
+  Gtk::Label& label = *label_;
   // A status region for assistive technology, whose name follows the text: every change is a
   // name-change event that a screen reader can announce (GTK 4.8 has no announcement of its own).
-  g_object_set(label_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_STATUS, nullptr);
-  label_.set_xalign(0.0F);
-  label_.set_yalign(0.0F);
-  label_.set_valign(Gtk::Align::START);
+  g_object_set(label.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_STATUS, nullptr);
+  label.set_xalign(0.0F);
+  label.set_yalign(0.0F);
+  label.set_valign(Gtk::Align::START);
   // Every word of every status shows, a failure's reason too: a long text takes more lines (and
   // the window grows), and a long path breaks between its letters.
-  label_.set_wrap(true);
-  label_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  label.set_wrap(true);
+  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  setText(std::string(text_));
+  return label;
 }
 
 void GtkStatusLine::setText(std::string_view text) {
-  const std::string value(text);
-  label_.set_text(Glib::ustring{value});
-  gtk_accessible_update_property(GTK_ACCESSIBLE(label_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 value.c_str(), -1);
+  text_ = std::string(text);
+  if (!label_) {
+    return;
+  }
+  label_->set_text(Glib::ustring{text_});
+  gtk_accessible_update_property(GTK_ACCESSIBLE(label_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 text_.c_str(), -1);
 }
 
 namespace {
@@ -75,14 +85,20 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
 
 }  // namespace
 
-GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
-  dropDown_.set_factory(rowFactory());
+Gtk::DropDown& GtkSizeChooser::built() {
+  if (dropDown_) {
+    return *dropDown_;
+  }
+  items_ = Gtk::StringList::create({});
+  dropDown_ = std::make_unique<Gtk::DropDown>(items_);
+  Gtk::DropDown& dropDown = *dropDown_;
+  dropDown.set_factory(rowFactory());
   // The list inside the drop-down's pop-up, whose rows the user picks from.
-  list_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_LIST_VIEW);
+  list_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_LIST_VIEW);
   // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
   // named by its caption with the selected size, not a nameless toggle button. Its role can
   // still be set while nothing has asked for its accessible yet.
-  button_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_TOGGLE_BUTTON);
+  button_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_TOGGLE_BUTTON);
   if (button_ != nullptr) {
     g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE,
@@ -91,7 +107,7 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
   // below, which acts for every pick; a change that comes some other way acts here.
-  dropDown_.property_selected().signal_changed().connect([this] {
+  dropDown.property_selected().signal_changed().connect([this] {
     describeSelection();
     if (!changingFromCode_ && !insideListActivation()) {
       userPicked();
@@ -104,9 +120,11 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
                            }),
                            this);
   }
+  return dropDown;
 }
 
 void GtkSizeChooser::setAccessibleName(const Glib::ustring& name) {
+  built();
   if (button_ != nullptr) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
@@ -125,7 +143,7 @@ void GtkSizeChooser::describeSelection() {
   if (button_ == nullptr) {
     return;
   }
-  const guint selected = dropDown_.get_selected();
+  const guint selected = dropDown_->get_selected();
   const auto row = selected == GTK_INVALID_LIST_POSITION
                        ? nullptr
                        : std::dynamic_pointer_cast<Gtk::StringObject>(items_->get_object(selected));
@@ -141,6 +159,7 @@ void GtkSizeChooser::userPicked() {
 }
 
 void GtkSizeChooser::addItem(std::string_view title) {
+  built();
   // The drop-down selects its first item by itself when the list fills.
   changingFromCode_ = true;
   items_->append(Glib::ustring{std::string(title)});
@@ -148,14 +167,18 @@ void GtkSizeChooser::addItem(std::string_view title) {
 }
 
 void GtkSizeChooser::selectItem(std::int64_t index) {
+  built();
   changingFromCode_ = true;
   const bool valid = index >= 0 && index < static_cast<std::int64_t>(items_->get_n_items());
-  dropDown_.set_selected(valid ? static_cast<guint>(index) : GTK_INVALID_LIST_POSITION);
+  dropDown_->set_selected(valid ? static_cast<guint>(index) : GTK_INVALID_LIST_POSITION);
   changingFromCode_ = false;
 }
 
 std::int64_t GtkSizeChooser::selectedIndex() const {
-  const guint selected = dropDown_.get_selected();
+  if (!dropDown_) {
+    return -1;
+  }
+  const guint selected = dropDown_->get_selected();
   return selected == GTK_INVALID_LIST_POSITION ? -1 : static_cast<std::int64_t>(selected);
 }
 

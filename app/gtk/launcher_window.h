@@ -25,6 +25,7 @@ class LauncherWindow final : public Window {
   ~LauncherWindow() override;
 
   void show() override;
+  void showWithoutFocus() override;
   std::optional<PixelSize> workArea() override;
   std::optional<PixelPoint> workAreaOrigin() override;
 

@@ -306,6 +306,28 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
   testing::closeWindowAndExpectExit(launcher);
 }
 
+// With a session bus, as on a desktop, the launcher holds its name before GTK starts and starts
+// the game first (run-test's session,desktop).
+class RealDosboxXInASession : public RealDosboxXOnADesktop {};
+
+// The launcher's window comes after the game has started, and does not take the keyboard from
+// it: once both are shown, the game's window is the active one.
+TEST_F(RealDosboxXInASession, TheGameWindowKeepsTheFocusWhenTheLaunchersWindowComes) {
+  writeFile(install_.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+  std::string active;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        active = outputOf("xdotool getactivewindow getwindowname 2>/dev/null");
+        return testing::mappedWindowsTitled("Quillfen") == 1 &&
+               testing::mappedWindowsTitled(kGameWindow) == 1 && active == kGameWindow + "\n";
+      },
+      kEmulatorStart))
+      << "the active window: " << active << launcher.description();
+  testing::closeWindowAndExpectExit(launcher);
+}
+
 // Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,
 // those with anything lit (the blinking cursor lies in its line's cell).
 int textLinesIn(const testing::WindowImage& image) {

@@ -220,9 +220,27 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
 TEST_F(TaskTest, ManyChildrenLeaveNoThreadDescriptorOrZombieBehind) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   environment_.unset("QLF_STANDIN_DIR");
+  auto log = std::make_shared<HandlerLog>();
+  // ThreadSanitizer's runtime starts a thread of its own when the process makes its first one,
+  // which in a case's own process is a waiter: one child first, then the count.
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRuntimeThreads = 1;
+#else
+  constexpr int kRuntimeThreads = 0;
+#endif
+  const int threadsAtFirst = testing::threadCount();
+  {
+    Task first;
+    first.setExecutable(standInEmulator());
+    first.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(first.launch());
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+  }
+  // Its waiter gone (the runtime's thread may have been there before it).
+  ASSERT_TRUE(waitFor([&] { return testing::threadCount() <= threadsAtFirst + kRuntimeThreads; }))
+      << testing::threadCount() << " threads, " << threadsAtFirst << " before the first child";
   const int threadsBefore = testing::threadCount();
   const int descriptorsBefore = testing::openDescriptorCount();
-  auto log = std::make_shared<HandlerLog>();
   constexpr int kChildren = 200;
   for (int i = 0; i < kChildren; ++i) {
     Task task;
@@ -230,7 +248,7 @@ TEST_F(TaskTest, ManyChildrenLeaveNoThreadDescriptorOrZombieBehind) {
     task.setTerminationHandler(handlerFor(log));
     ASSERT_TRUE(task.launch());
   }
-  ASSERT_TRUE(waitFor([&] { return log->count() == kChildren; }));
+  ASSERT_TRUE(waitFor([&] { return log->count() == kChildren + 1; }));
   EXPECT_TRUE(waitFor([&] { return testing::threadCount() == threadsBefore; }))
       << testing::threadCount() << " threads, " << threadsBefore << " before";
   EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);

@@ -1,28 +1,35 @@
-// Time to game with a real DOSBox-X, run under a display:
-//   game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS]
-// 1. Start: from the exec of a program to the game's first DOS write (QLF.BAT writes a file to
-//    drive C first thing). Rounds alternate the launcher and the baseline: a bare GTK window
-//    (BARE_WINDOW, the minimal_gtk_window of the launch benchmark) that starts DOSBox-X with the
-//    command line and configuration file that the launcher gave it before its start was made fast.
-// 2. Play while it runs: from the request to the new game's first write. The launcher's own
-//    controller (in-process, as the window drives it) against the same restart done by hand with
-//    the earlier file: SIGTERM to the running DOSBox-X, then a new one.
-// Prints medians and ratios as a Markdown table; asserts nothing.
+// Time to game with a real DOSBox-X, on a desktop: run it under a session bus and a window manager
+// on a 1920 × 1080 screen (scripts/bench does):
+//   game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS [EARLIER_LAUNCHER]]
+// "The game runs" is the game's first DOS write (its QLF.BAT writes a file to drive C first
+// thing). Each round runs, in turn, the launcher (and EARLIER_LAUNCHER, another build of it, when
+// given) and the naive launch: a bare GTK window (BARE_WINDOW, the minimal_gtk_window of the
+// launch benchmark) that starts DOSBox-X with the command line and configuration file that the
+// launcher gave it before its start was made fast. Each at the first size (nothing saved; the
+// naive launch at the same scaler) and fullscreen:
+// 1. Start: from the exec of the program to the game's first write.
+// 2. Play while it runs: from the click on the launcher's Play button (xdotool, which is counted
+//    in; the window brought to the front first, uncounted) to the new game's first write; for the
+//    naive launch, SIGTERM to its DOSBox-X, then a new one.
+// 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
+// Prints medians and ratios as Markdown tables; asserts nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/median.h"
-#include "tests/support/controller_harness.h"
+#include "tests/support/launcher_install.h"
 
 extern char** environ;
 
@@ -33,13 +40,16 @@ using quillfen::bench::median;
 using Clock = std::chrono::steady_clock;
 
 // The file that the launcher wrote before (its [sdl] title, the BIOS logo and banner, every
-// command and mount report shown), for the 1× row.
-std::string earlierConfig(const fs::path& support, const fs::path& game) {
-  return "[sdl]\nfullscreen=false\nfulldouble=false\nfullresolution=desktop\noutput=surface\n"
+// command and mount report shown).
+std::string earlierConfig(const fs::path& support, const fs::path& game, bool fullscreen,
+                          const std::string& scaler) {
+  return std::string("[sdl]\nfullscreen=") + (fullscreen ? "true" : "false") +
+         "\nfulldouble=false\nfullresolution=desktop\noutput=surface\n"
          "windowresolution=original\ntitle=Quillfen\nautolock=false\nsensitivity=100\n"
          "showmenu=true\ndpi aware=false\nmapperfile=" +
          (support / "mapper-qlf.map").string() +
-         "\n\n[render]\naspect=true\ndoublescan=false\nscaler=none\nautofit=true\n\n[cpu]\n"
+         "\n\n[render]\naspect=true\ndoublescan=false\nscaler=" + scaler +
+         "\nautofit=true\n\n[cpu]\n"
          "core=auto\ncputype=auto\ncycles=max\n\n[mixer]\nnosound=false\nrate=44100\n\n[midi]\n"
          "mpu401=intelligent\nmididevice=default\n\n[sblaster]\nsbtype=sb16\nsbbase=220\nirq=7\n"
          "dma=1\nhdma=5\nsbmixer=true\noplmode=auto\noplemu=default\noplrate=44100\n\n[dos]\n"
@@ -48,13 +58,22 @@ std::string earlierConfig(const fs::path& support, const fs::path& game) {
          "\"\nmount -t overlay c \"" + (support / "drive-c").string() + "\"\nc:\nQLF.BAT";
 }
 
-std::vector<std::string> earlierArguments(const fs::path& config) {
-  return {"-conf", config.string(),        "-noconsole", "-nopromptfolder",
-          "-set",  "sdl fullscreen=false", "-set",       "sdl output=surface",
-          "-set",  "render scaler=none",   "-set",       "render aspect=true"};
+std::vector<std::string> earlierArguments(const fs::path& config, bool fullscreen,
+                                          const std::string& scaler) {
+  std::vector<std::string> arguments{"-conf", config.string(), "-noconsole", "-nopromptfolder"};
+  const std::vector<std::string> sets =
+      fullscreen ? std::vector<std::string>{"sdl fullscreen=true", "sdl fullresolution=desktop",
+                                            "sdl output=openglnb"}
+                 : std::vector<std::string>{"sdl fullscreen=false", "sdl output=surface",
+                                            "render scaler=" + scaler, "render aspect=true"};
+  for (const auto& set : sets) {
+    arguments.push_back("-set");
+    arguments.push_back(set);
+  }
+  return arguments;
 }
 
-// Started in a process group of its own, so that it ends with everything it started.
+// Started in a process group of its own, its output thrown away.
 pid_t spawnGroup(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) {
@@ -70,17 +89,21 @@ pid_t spawnGroup(const std::vector<std::string>& arguments) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+    pid = -1;
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
-void endGroup(pid_t group) {
-  if (group > 0) {
-    kill(-group, SIGKILL);
-    waitpid(group, nullptr, 0);
-  }
+// Running, not ended (a zombie whose parent was killed may wait a while for its reaper).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const auto end = text.rfind(')');
+  return pid > 0 && end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
 
 // Milliseconds from `start` until `mark` exists; absent after 30 s.
@@ -95,22 +118,111 @@ std::optional<double> untilWritten(const fs::path& mark, Clock::time_point start
   return std::nullopt;
 }
 
-void reapEnded() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+std::string outputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, read);
+    }
+    pclose(pipe);
   }
+  return output;
+}
+
+// Polls `done` every 10 ms for up to 30 s.
+template <typename Predicate>
+bool awaited(Predicate done) {
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    if (done()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The process's one child (its emulator); -1 when it has none.
+pid_t childOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+double residentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+void endAndWait(pid_t pid) {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    // Ours, or another's (a launcher's emulator): gone either way.
+    if (waitpid(pid, nullptr, 0) < 0) {
+      awaited([pid] { return !alive(pid); });
+    }
+  }
+}
+
+void endGroup(pid_t group) {
+  if (group > 0) {
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, 0);
+  }
+}
+
+bool busNameOwned() {
+  return outputOf(
+             "dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+             "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+             "string:org.quillfen.Launcher 2>/dev/null")
+             .find("boolean true") != std::string::npos;
+}
+
+struct Measures {
+  std::vector<double> start;
+  std::vector<double> play;
+  std::vector<double> programMemory;
+  std::vector<double> emulatorMemory;
+};
+
+std::string cell(const std::vector<double>& values, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f %s", median(values), unit);
+  return text;
+}
+
+std::string ratio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f×",
+                median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS]\n");
+    std::fprintf(stderr,
+                 "usage: game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS "
+                 "[EARLIER_LAUNCHER]]\n");
     return 2;
   }
   const fs::path launcher = argv[1];
   const std::string bareWindow = argv[2];
   const fs::path dosbox = fs::absolute(argv[3]);
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 12;
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 10;
+  const std::optional<fs::path> earlierLauncher =
+      argc > 5 ? std::optional<fs::path>(argv[5]) : std::nullopt;
 
   quillfen::testing::LauncherInstall install;
   install.installLauncher(launcher);
@@ -119,88 +231,162 @@ int main(int argc, char** argv) {
   const fs::path game = install.resources() / "dos";
   quillfen::testing::writeFile(game / "QLF.BAT",
                                "@echo off\r\necho game > MARK.TXT\r\nchoice /c:yn Waiting\r\n");
-  install.savePreference(0);
+  // The folders that a session has: DOSBox-X and GTK keep files in them.
+  const fs::path home = install.root() / "home";
+  fs::create_directories(home);
+  fs::create_directories(install.root() / "config");
+  fs::create_directories(install.dataFolder());
+  install.environment().set("XDG_CACHE_HOME", (home / ".cache").string());
+  fs::create_directories(home / ".cache");
   const fs::path mark = install.driveC() / "MARK.TXT";
 
-  // The baseline's own support folder, with the earlier file.
+  // The earlier build beside it, with the same resources and the same player's folders.
+  const fs::path earlierApp = install.root() / "earlier-app";
+  if (earlierLauncher) {
+    fs::create_directories(earlierApp / "bin");
+    fs::create_directories(earlierApp / "share");
+    fs::copy_file(*earlierLauncher, earlierApp / "bin" / "quillfen");
+    fs::create_symlink(install.resources(), earlierApp / "share" / "quillfen");
+  }
+
+  // The naive launch's own support folder, with the earlier file.
   const fs::path earlier = install.root() / "earlier";
   fs::create_directories(earlier / "drive-c");
   fs::create_directories(earlier / "captures");
-  quillfen::testing::writeFile(earlier / "dosbox-x.conf", earlierConfig(earlier, game));
   const fs::path earlierMark = earlier / "drive-c" / "MARK.TXT";
-  std::vector<std::string> bare{bareWindow, dosbox.string()};
-  for (const auto& argument : earlierArguments(earlier / "dosbox-x.conf")) {
-    bare.push_back(argument);
-  }
-  std::vector<std::string> direct{dosbox.string()};
-  for (const auto& argument : earlierArguments(earlier / "dosbox-x.conf")) {
-    direct.push_back(argument);
-  }
 
-  // 1. Start; one warm-up round of each (DOSBox-X writes its own user file on its first start).
-  std::vector<double> startLauncher;
-  std::vector<double> startBaseline;
-  for (int round = -1; round < rounds; ++round) {
-    for (const bool ours : {true, false}) {
-      const fs::path& written = ours ? mark : earlierMark;
-      fs::remove(written);
-      const auto start = Clock::now();
-      const pid_t group = spawnGroup(ours ? std::vector<std::string>{install.executable()} : bare);
-      const auto elapsed = untilWritten(written, start);
-      endGroup(group);
-      if (elapsed && round >= 0) {
-        (ours ? startLauncher : startBaseline).push_back(*elapsed);
-      }
-    }
-  }
-
-  // 2. Play while it runs, alternating the two.
-  std::vector<double> playLauncher;
-  std::vector<double> playBaseline;
-  {
-    quillfen::testing::ControllerHarness harness(install);
-    harness.controller().playGame();
-    untilWritten(mark, Clock::now());
-    pid_t running = spawnGroup(direct);
-    untilWritten(earlierMark, Clock::now());
-    for (int round = 0; round < rounds; ++round) {
-      fs::remove(mark);
-      auto start = Clock::now();
-      harness.controller().playGame();
-      if (const auto elapsed = untilWritten(mark, start)) {
-        playLauncher.push_back(*elapsed);
-      }
-      harness.queue().drain();
-
-      fs::remove(earlierMark);
-      start = Clock::now();
-      kill(running, SIGTERM);
-      const pid_t next = spawnGroup(direct);
-      if (const auto elapsed = untilWritten(earlierMark, start)) {
-        playBaseline.push_back(*elapsed);
-      }
-      waitpid(running, nullptr, 0);
-      running = next;
-    }
-    harness.controller().stopGame();
-    harness.runExitBlock();
-    endGroup(running);
-    reapEnded();
-  }
-
-  std::printf("Time to game: median of %d alternating rounds each, DOSBox-X %s.\n\n", rounds,
-              dosbox.c_str());
-  std::printf(
-      "| Measure | Launcher | Baseline: earlier file and command line | Launcher / baseline |\n"
-      "|---|---|---|---|\n");
-  const auto row = [](const char* measure, const std::vector<double>& ours,
-                      const std::vector<double>& theirs) {
-    std::printf("| %s | %.0f ms (%zu) | %.0f ms (%zu) | %.2f× |\n", measure, median(ours),
-                ours.size(), median(theirs), theirs.size(),
-                median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);
+  // On this screen, with nothing saved, the first size is 2×.
+  struct Mode {
+    const char* name;
+    bool fullscreen;
+    std::string scaler;
   };
-  row("Start to the game's first write (baseline: a bare window)", startLauncher, startBaseline);
-  row("Play while it runs to the new game's first write (baseline: SIGTERM, then a new one)",
-      playLauncher, playBaseline);
+  const std::vector<Mode> modes{{"first size (2×)", false, "normal2x forced"},
+                                {"fullscreen", true, "none"}};
+  std::vector<std::string> variants{"launcher"};
+  if (earlierLauncher) {
+    variants.push_back("earlier launcher");
+  }
+  variants.push_back("naive");
+  std::map<std::string, Measures> measures;
+
+  for (int round = -1; round < rounds; ++round) {
+    for (const auto& mode : modes) {
+      const fs::path config = earlier / (mode.fullscreen ? "full.conf" : "window.conf");
+      quillfen::testing::writeFile(config,
+                                   earlierConfig(earlier, game, mode.fullscreen, mode.scaler));
+      std::vector<std::string> direct{dosbox.string()};
+      for (const auto& argument : earlierArguments(config, mode.fullscreen, mode.scaler)) {
+        direct.push_back(argument);
+      }
+      std::vector<std::string> bare{bareWindow};
+      bare.insert(bare.end(), direct.begin(), direct.end());
+
+      for (const auto& variant : variants) {
+        const bool naive = variant == "naive";
+        fs::remove(install.preferencesFile());
+        if (mode.fullscreen) {
+          install.savePreference(5);
+        }
+        const fs::path& written = naive ? earlierMark : mark;
+        fs::remove(written);
+        awaited([] { return !busNameOwned(); });
+
+        const fs::path program = naive                   ? fs::path(bareWindow)
+                                 : variant == "launcher" ? install.executable()
+                                                         : earlierApp / "bin" / "quillfen";
+        auto start = Clock::now();
+        const pid_t group = spawnGroup(naive ? bare : std::vector<std::string>{program});
+        const auto started = untilWritten(written, start);
+        pid_t emulator = -1;
+        awaited([&] { return (emulator = childOf(group)) > 0; });
+
+        std::optional<double> played;
+        if (started) {
+          fs::remove(written);
+          if (naive) {
+            start = Clock::now();
+            kill(emulator, SIGTERM);
+            emulator = spawnGroup(direct);
+            played = untilWritten(written, start);
+          } else {
+            // The launcher's window, once it is shown; Play lies 40, 110 inside it.
+            std::string window;
+            awaited([&] {
+              window = outputOf("xdotool search --onlyvisible --pid " + std::to_string(group) +
+                                " --name '^Quillfen$' 2>/dev/null | head -n 1");
+              return !window.empty();
+            });
+            window.erase(window.find_last_not_of("\n") + 1);
+            // In front and focused, as after the player's click on it (a fullscreen game
+            // window lies over it otherwise).
+            outputOf("xdotool windowactivate --sync " + window + " 2>/dev/null");
+            start = Clock::now();
+            outputOf("xdotool mousemove --window " + window + " 40 110 click 1");
+            played = untilWritten(written, start);
+            awaited([&] {
+              const pid_t now = childOf(group);
+              return now > 0 && now != emulator && (emulator = now) > 0;
+            });
+          }
+        }
+        if (round >= 0) {
+          auto& measured = measures[std::string(mode.name) + "/" + variant];
+          if (started) {
+            measured.start.push_back(*started);
+          }
+          if (played) {
+            measured.play.push_back(*played);
+            measured.programMemory.push_back(residentMiB(group));
+            measured.emulatorMemory.push_back(residentMiB(emulator));
+          }
+        }
+        endGroup(group);
+        endAndWait(emulator);
+      }
+    }
+  }
+
+  std::printf(
+      "Time to game on a 1920 × 1080 desktop (Openbox, a session bus): medians of %d "
+      "interleaved rounds, DOSBox-X %s.\n\n",
+      rounds, dosbox.c_str());
+  std::printf("| Measure | %s |", variants[0].c_str());
+  for (std::size_t i = 1; i < variants.size(); ++i) {
+    std::printf(" %s |", variants[i].c_str());
+  }
+  for (std::size_t i = 0; i + 1 < variants.size(); ++i) {
+    std::printf(" %s / naive |", variants[i].c_str());
+  }
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < 2 * variants.size() - 1; ++i) {
+    std::printf("---|");
+  }
+  std::printf("\n");
+  const auto row = [&](const std::string& title, const std::string& mode,
+                       std::vector<double> Measures::*field, const char* unit) {
+    std::printf("| %s |", title.c_str());
+    for (const auto& variant : variants) {
+      const auto& values = measures[mode + "/" + variant].*field;
+      std::printf(" %s (%zu) |", cell(values, unit).c_str(), values.size());
+    }
+    const auto& naive = measures[mode + "/naive"].*field;
+    for (std::size_t i = 0; i + 1 < variants.size(); ++i) {
+      std::printf(" %s |", ratio(measures[mode + "/" + variants[i]].*field, naive).c_str());
+    }
+    std::printf("\n");
+  };
+  for (const auto& mode : modes) {
+    row(std::string("Start to the game's first write, ") + mode.name, mode.name, &Measures::start,
+        "ms");
+    row(std::string("Play while it runs to the new game's first write, ") + mode.name, mode.name,
+        &Measures::play, "ms");
+  }
+  for (const auto& mode : modes) {
+    row(std::string("Resident memory of the program while the game runs, ") + mode.name, mode.name,
+        &Measures::programMemory, "MiB");
+    row(std::string("Resident memory of DOSBox-X while the game runs, ") + mode.name, mode.name,
+        &Measures::emulatorMemory, "MiB");
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "core/emulator_command_line.h"
 #include "core/emulator_config.h"
+#include "core/emulator_environment.h"
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
 #include "core/engine_kind.h"
@@ -51,8 +52,25 @@ void AppDelegate::finishStopping() {
   stopping_.clear();
 }
 
+void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
+  if (window_ || earlyRow_) {
+    return;
+  }
+  earlyScreen_ = Screen{origin, workArea};
+  earlyRow_ = selectedSizeIndex();
+  playGame();
+}
+
 void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
   window_ = builder.buildWindow(*this);
+  earlyScreen_.reset();
+  if (earlyRow_) {
+    // The game's window, which may be there already, keeps the keyboard; the chooser shows the
+    // size that runs.
+    window_->showWithoutFocus();
+    sizePopup_->selectItem(*earlyRow_);
+    return;
+  }
   window_->show();
   // Only a shown window is on a screen: with nothing stored, the first size depends on it.
   sizePopup_->selectItem(selectedSizeIndex());
@@ -70,12 +88,34 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
 }
 
 std::int64_t AppDelegate::selectedSizeIndex() const {
+  if (!window_ && earlyScreen_) {
+    return quillfen::selectedSizeIndex(*services_.preferences, earlyScreen_->workArea);
+  }
   return quillfen::selectedSizeIndex(*services_.preferences,
                                      window_ ? window_->workArea() : std::nullopt);
 }
 
-Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option) const {
-  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders);
+Result<std::filesystem::path> AppDelegate::writeConf(
+    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition) const {
+  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition);
+}
+
+std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
+  if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+    return std::nullopt;
+  }
+  if (!window_ && earlyScreen_) {
+    return emulatorWindowPosition(row, earlyScreen_->origin, earlyScreen_->workArea);
+  }
+  if (!window_) {
+    return std::nullopt;
+  }
+  const auto origin = window_->workAreaOrigin();
+  const auto area = window_->workArea();
+  if (!origin || !area) {
+    return std::nullopt;
+  }
+  return emulatorWindowPosition(row, *origin, *area);
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -94,7 +134,8 @@ void AppDelegate::playGame() {
   stopHeldProcess();
 
   const auto row = static_cast<std::size_t>(selectedSizeIndex());
-  const auto configFile = writeConf(sizeOptions()[row]);
+  const auto configFile =
+      writeConf(sizeOptions()[row], emulatorWindowPlace(static_cast<std::int64_t>(row)));
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -225,9 +266,9 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
   task->setArguments(emulatorArguments(sizeOptions()[start.row], start.configFile));
-  if (services_.emulatorEnvironment) {
-    task->setEnvironment(*services_.emulatorEnvironment);
-  }
+  task->setEnvironment(emulatorEnvironment(
+      services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
+      sizeOptions()[start.row], services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock.descriptor());
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),

@@ -34,6 +34,8 @@ struct AppServices {
   std::shared_ptr<const Translator> translator;
   // Where an emulator is looked for when the resources hold none; absent: only there.
   std::unique_ptr<InstalledPrograms> installedPrograms;
+  // The launcher's window class, which the emulator's window gets too; none when empty.
+  std::string emulatorWindowClass;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
@@ -56,9 +58,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // is left alone.
   ~AppDelegate();
 
+  // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
+  // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
+  // build that follows then starts none. For a shell that knows the screen before its toolkit
+  // starts, and so that the game does not wait for the toolkit.
+  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea);
   // Builds and shows the window, selects the first size for its screen, then starts the
-  // emulator.
+  // emulator (unless playBeforeTheWindow has, whose size it then selects).
   void applicationDidFinishLaunching(WindowBuilder& builder);
+  // Whether the emulator was started before the window.
+  bool startedBeforeTheWindow() const { return earlyRow_.has_value(); }
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
   // Before the process exits: waits until every emulator that was asked to end has ended (each
@@ -85,7 +94,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   bool startPending() const { return pending_.has_value(); }
 
  private:
-  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option) const;
+  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
+                                          std::optional<PixelPoint> windowPosition = {}) const;
+  // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
+  std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;
@@ -115,6 +127,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.
   void show(const Message& text);
+
+  // The screen of a start before the window, until the window is there, and the row started.
+  struct Screen {
+    PixelPoint origin;
+    PixelSize workArea;
+  };
+  std::optional<Screen> earlyScreen_;
+  std::optional<std::int64_t> earlyRow_;
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Task> process_;

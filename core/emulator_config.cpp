@@ -1,5 +1,6 @@
 #include "core/emulator_config.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/atomic_file.h"
@@ -31,7 +32,8 @@ Status checkConfigPaths(const ConfigPaths& paths) {
   return Done{};
 }
 
-Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths) {
+Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
+                                       std::optional<PixelPoint> windowPosition) {
   const std::string& mapperPath = paths.mapperFile.native();
   const std::string& capturesPath = paths.capturesFolder.native();
   const std::string& gamePath = paths.driveC.game.native();
@@ -59,6 +61,18 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
       "fullresolution=desktop\n"
       "output=surface\n"
       "windowresolution=original\n"
+      // Placed by us, it skips SDL's wait for the window manager that centring costs (about
+      // 100 ms); "-" is DOSBox-X's own placement, which it also takes a negative value for.
+      "windowposition=";
+  if (windowPosition && !option.fullscreen && windowPosition->x >= 0 && windowPosition->y >= 0) {
+    text += std::to_string(windowPosition->x);
+    text += ',';
+    text += std::to_string(windowPosition->y);
+  } else {
+    text += '-';
+  }
+  text +=
+      "\n"
       // DOSBox-X titles its window from [dosbox]; without the version, program and speed that it
       // adds by default, the title reads "Quillfen - DOSBox-X".
       "showbasic=false\n"
@@ -140,7 +154,7 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
-                           const UserFolders& folders) {
+                           const UserFolders& folders, std::optional<PixelPoint> windowPosition) {
   auto gameFolder = dosDirectory(bundle);
   if (!gameFolder) {
     return gameFolder.error();
@@ -163,7 +177,7 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
   }
   paths.driveC = std::move(driveC).value();
 
-  auto text = emulatorConfigText(option, paths);
+  auto text = emulatorConfigText(option, paths, windowPosition);
   if (!text) {
     return text.error();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/dos_paths.h"
@@ -25,14 +26,17 @@ struct ConfigPaths {
 Status checkConfigPaths(const ConfigPaths& paths);
 
 // The complete DOSBox configuration text for `option`, with the paths put in unchanged; fails as
-// checkConfigPaths does.
-Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths);
+// checkConfigPaths does. A windowed row's window goes to `windowPosition` when it is known (the
+// emulator's own placement otherwise).
+Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
+                                       std::optional<PixelPoint> windowPosition = std::nullopt);
 
 // Writes "dosbox-x.conf" for `option` into the support folder, atomically, and returns its path.
 // Asks for the game folder first, so a missing game creates no support folder. Drive C is the
 // game folder with the support folder's "drive-c" over it, so that the game's own writes (its
 // saves, its settings) never go into the install.
 Result<std::filesystem::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
-                                        const UserFolders& folders);
+                                        const UserFolders& folders,
+                                        std::optional<PixelPoint> windowPosition = std::nullopt);
 
 }  // namespace quillfen

@@ -1,5 +1,7 @@
 #include "core/screen_size.h"
 
+#include <algorithm>
+
 namespace quillfen {
 
 std::string ScreenSizeOption::statusTitle() const {
@@ -38,6 +40,12 @@ PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   constexpr std::int64_t frameWidth = 16;
   constexpr std::int64_t frameHeight = 48;
   return {720 * factor + frameWidth, 540 * factor + menuBar + frameHeight};
+}
+
+PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {
+  const PixelSize window = emulatorWindowSize(windowedRow);
+  return {origin.x + std::max<std::int64_t>(0, (area.width - window.width) / 2),
+          origin.y + std::max<std::int64_t>(0, (area.height - window.height) / 2)};
 }
 
 std::int64_t firstSizeIndex(std::optional<PixelSize> workArea) {

@@ -33,12 +33,25 @@ struct PixelSize {
   friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
+// A place on the screen that the emulator's window goes on, in the same pixels.
+struct PixelPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
 // The outer size of the emulator's largest window for a windowed row: a text-mode screen in it
 // (larger than the game's 640 × 480 graphics), DOSBox-X's menu bar and a window manager's frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
+
+// Where the emulator's window for a windowed row is placed so that it is centred, with its frame,
+// in the work area at `origin` of size `area`: the frame's top-left corner, which is where an X11
+// window manager puts a window placed by its own request. One larger than the area is placed at
+// the area's corner, with its title bar inside.
+PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area);
 
 // The first size for a screen whose work area is `workArea`: the largest windowed row whose
 // window fits it, row 0 when none does; kDefaultSizeIndex when the work area is not known.

@@ -34,11 +34,17 @@ class Window {
   virtual ~Window() = default;
   // Shows the window and brings the application to the front.
   virtual void show() = 0;
+  // Shows the window without taking the focus from the window that has it (the game's, started
+  // before); where a shell cannot tell the two apart, as show().
+  virtual void showWithoutFocus() { show(); }
   // The work area (less panels and docks) of the monitor that the window is on, in the pixels
   // that the emulator's window is measured in; absent when not known.
   virtual std::optional<PixelSize> workArea() = 0;
   // One line about the emulator that plays the game, below the rest; empty: none.
   virtual void showEngineNote(std::string_view text) = 0;
+  // Where that work area begins on the screen, in the same pixels; absent where the emulator's
+  // window cannot be placed by position (Wayland) or the place is not known.
+  virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
 };
 
 class AppDelegate;

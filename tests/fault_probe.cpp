@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                   std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
                   std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr,
-                  std::make_unique<linux_platform::PathPrograms>(systemPrograms())},
+                  std::make_unique<linux_platform::PathPrograms>(systemPrograms()), std::string()},
       std::make_unique<PrintingStatusLine>(), std::make_unique<testing::ValueSizeChooser>(chooser));
   for (const auto& row : AppDelegate::sizeOptions()) {
     chooser->items.push_back(row.title);

@@ -63,17 +63,31 @@ void StatusArea::measure_vfunc(Gtk::Orientation orientation, int forSize, int& m
   minimumBaseline = naturalBaseline = -1;
 }
 
-GtkStatusLine::GtkStatusLine() {
+Gtk::Label& GtkStatusLine::widget() {
+  if (label_) {
+    return *label_;
+  }
+  label_ = std::make_unique<Gtk::Label>();
+  Gtk::Label& label = *label_;
   // A status region for assistive technology, whose name follows the text: every change is a
   // name-change event that a screen reader can announce (GTK 4.8 has no announcement of its own).
-  g_object_set(label_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_STATUS, nullptr);
-  label_.set_xalign(0.0F);
-  label_.set_yalign(0.0F);
-  label_.set_valign(Gtk::Align::START);
+  g_object_set(label.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_STATUS, nullptr);
+  label.set_xalign(0.0F);
+  label.set_yalign(0.0F);
+  label.set_valign(Gtk::Align::START);
   // Every word of every status shows, a failure's reason too: a long text takes more lines (and
   // the window grows, up to the area's bound), and a long path breaks between its letters.
-  label_.set_wrap(true);
-  label_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  label.set_wrap(true);
+  label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  setText(std::string(text_));
+  return label;
+}
+
+StatusArea& GtkStatusLine::area() {
+  if (!area_) {
+    area_ = std::make_unique<StatusArea>(widget());
+  }
+  return *area_;
 }
 
 void GtkStatusLine::setText(std::string_view text) {
@@ -81,10 +95,13 @@ void GtkStatusLine::setText(std::string_view text) {
   // last guard for whatever bytes a text holds.
   const std::unique_ptr<gchar, decltype(&g_free)> valid(
       g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
-  const std::string value(valid.get());
-  label_.set_text(Glib::ustring{value});
-  gtk_accessible_update_property(GTK_ACCESSIBLE(label_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 value.c_str(), -1);
+  text_ = valid.get();
+  if (!label_) {
+    return;
+  }
+  label_->set_text(Glib::ustring{text_});
+  gtk_accessible_update_property(GTK_ACCESSIBLE(label_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 text_.c_str(), -1);
 }
 
 namespace {
@@ -122,14 +139,20 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
 
 }  // namespace
 
-GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown_(items_) {
-  dropDown_.set_factory(rowFactory());
+Gtk::DropDown& GtkSizeChooser::built() {
+  if (dropDown_) {
+    return *dropDown_;
+  }
+  items_ = Gtk::StringList::create({});
+  dropDown_ = std::make_unique<Gtk::DropDown>(items_);
+  Gtk::DropDown& dropDown = *dropDown_;
+  dropDown.set_factory(rowFactory());
   // The list inside the drop-down's pop-up, whose rows the user picks from.
-  list_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_LIST_VIEW);
+  list_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_LIST_VIEW);
   // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
   // named by its caption with the selected size, not a nameless toggle button. Its role can
   // still be set while nothing has asked for its accessible yet.
-  button_ = findDescendant(GTK_WIDGET(dropDown_.gobj()), GTK_TYPE_TOGGLE_BUTTON);
+  button_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_TOGGLE_BUTTON);
   if (button_ != nullptr) {
     g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE,
@@ -138,7 +161,7 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
   // below, which acts for every pick; a change that comes some other way acts here.
-  dropDown_.property_selected().signal_changed().connect([this] {
+  dropDown.property_selected().signal_changed().connect([this] {
     describeSelection();
     if (!changingFromCode_ && !insideListActivation()) {
       userPicked();
@@ -151,9 +174,11 @@ GtkSizeChooser::GtkSizeChooser() : items_(Gtk::StringList::create({})), dropDown
                            }),
                            this);
   }
+  return dropDown;
 }
 
 void GtkSizeChooser::setAccessibleName(const Glib::ustring& name) {
+  built();
   if (button_ != nullptr) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
@@ -172,7 +197,7 @@ void GtkSizeChooser::describeSelection() {
   if (button_ == nullptr) {
     return;
   }
-  const guint selected = dropDown_.get_selected();
+  const guint selected = dropDown_->get_selected();
   const auto row = selected == GTK_INVALID_LIST_POSITION
                        ? nullptr
                        : std::dynamic_pointer_cast<Gtk::StringObject>(items_->get_object(selected));
@@ -188,6 +213,7 @@ void GtkSizeChooser::userPicked() {
 }
 
 void GtkSizeChooser::addItem(std::string_view title) {
+  built();
   // The drop-down selects its first item by itself when the list fills.
   changingFromCode_ = true;
   items_->append(Glib::ustring{std::string(title)});
@@ -195,14 +221,18 @@ void GtkSizeChooser::addItem(std::string_view title) {
 }
 
 void GtkSizeChooser::selectItem(std::int64_t index) {
+  built();
   changingFromCode_ = true;
   const bool valid = index >= 0 && index < static_cast<std::int64_t>(items_->get_n_items());
-  dropDown_.set_selected(valid ? static_cast<guint>(index) : GTK_INVALID_LIST_POSITION);
+  dropDown_->set_selected(valid ? static_cast<guint>(index) : GTK_INVALID_LIST_POSITION);
   changingFromCode_ = false;
 }
 
 std::int64_t GtkSizeChooser::selectedIndex() const {
-  const guint selected = dropDown_.get_selected();
+  if (!dropDown_) {
+    return -1;
+  }
+  const guint selected = dropDown_->get_selected();
   return selected == GTK_INVALID_LIST_POSITION ? -1 : static_cast<std::int64_t>(selected);
 }
 

@@ -7,11 +7,18 @@
 #include <iostream>
 #include <vector>
 
+#include "app/gtk/session_bus_name.h"
+#include "app/gtk/x11_work_area.h"
 #include "platform/linux/linux_services.h"
 
 namespace quillfen::gtk {
 
-LauncherShell::LauncherShell(Gtk::Application& application, AppServices services) {
+LauncherShell::LauncherShell(Gtk::Application& application, AppServices services)
+    : LauncherShell(std::move(services)) {
+  attach(application);
+}
+
+LauncherShell::LauncherShell(AppServices services) {
   // What assistive technology names the application (its id names it otherwise). Set once.
   if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
     g_set_application_name(kApplicationName);
@@ -21,6 +28,9 @@ LauncherShell::LauncherShell(Gtk::Application& application, AppServices services
   statusLine_ = status.get();
   sizeChooser_ = chooser.get();
   controller_ = AppDelegate::create(std::move(services), std::move(status), std::move(chooser));
+}
+
+void LauncherShell::attach(Gtk::Application& application) {
   builder_ = std::make_unique<LauncherWindowBuilder>(application, *statusLine_, *sizeChooser_);
 }
 
@@ -65,12 +75,29 @@ class QuitOnSignals {
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
                 std::shared_ptr<const Translator> translator) {
+  const std::string displayFailure = Message(
+                                         "quillfen: cannot open a display. Start Quillfen from a "
+                                         "desktop session, or set DISPLAY or WAYLAND_DISPLAY.")
+                                         .in(*translator);
+  // The game's window gets the launcher's class, so that a dock or task bar groups the two.
+  LauncherShell shell(linux_platform::linuxServices(std::move(emulatorEnvironment),
+                                                    std::move(translator), kApplicationId));
+
+  // The game first, the window after: where the screen is known before GTK starts (X11) and this
+  // launcher holds the application's name on the session bus (so that no other launcher runs),
+  // the emulator starts before GTK opens the display. Otherwise (Wayland, no session bus, another
+  // launcher running) it starts once the window is shown.
+  std::unique_ptr<SessionBusName> busName;
+  if (const auto screen = x11WorkAreaBeforeToolkit()) {
+    busName = SessionBusName::claim(kApplicationId);
+    if (busName) {
+      shell.controller().playBeforeTheWindow(screen->origin, screen->size);
+    }
+  }
+
   if (!gtk_init_check()) {
-    std::cerr << Message(
-                     "quillfen: cannot open a display. Start Quillfen from a desktop "
-                     "session, or set DISPLAY or WAYLAND_DISPLAY.")
-                     .in(*translator)
-              << "\n";
+    std::cerr << displayFailure << "\n";
+    shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     return 1;
   }
   // The application id names the window's class too, so that desktops match the window to its
@@ -88,12 +115,12 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
   }
   if (application->is_registered() && application->is_remote()) {
-    // Activates the running launcher and returns.
+    // Activates the running launcher and returns (nothing started here: only the name's owner
+    // starts before GTK).
+    shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     return application->run(1, arguments);
   }
-
-  LauncherShell shell(*application, linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                                  std::move(translator)));
+  shell.attach(*application);
   // On the main thread, from the main loop.
   application->signal_activate().connect([&shell] { shell.activate(); });
   // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window

@@ -19,9 +19,15 @@ inline constexpr const char* kApplicationName = "Quillfen";
 // builder of its window. Lives on the main thread.
 class LauncherShell {
  public:
+  // The controller with its status line and chooser; may be made before GTK has started, and
+  // then needs attach() once the application exists.
+  explicit LauncherShell(AppServices services);
   LauncherShell(Gtk::Application& application, AppServices services);
   LauncherShell(const LauncherShell&) = delete;
   LauncherShell& operator=(const LauncherShell&) = delete;
+
+  // Once GTK has started: the window is to be built for `application`.
+  void attach(Gtk::Application& application);
 
   // The application's activation, on the main thread: the first one finishes launching (builds
   // and shows the window and starts the emulator); a later one only brings the window forward.
@@ -29,7 +35,7 @@ class LauncherShell {
 
   AppDelegate& controller() { return *controller_; }
   // Null until the first activation.
-  LauncherWindow* window() const { return builder_->built(); }
+  LauncherWindow* window() const { return builder_ ? builder_->built() : nullptr; }
   GtkStatusLine& statusLine() { return *statusLine_; }
   GtkSizeChooser& sizeChooser() { return *sizeChooser_; }
 

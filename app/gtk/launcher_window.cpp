@@ -1,5 +1,9 @@
 #include "app/gtk/launcher_window.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 #include "app/gtk/monitor_work_area.h"
 #include "core/app_delegate.h"
 
@@ -140,8 +144,25 @@ void LauncherWindow::show() {
   window_.present();
 }
 
+void LauncherWindow::showWithoutFocus() {
+#ifdef GDK_WINDOWING_X11
+  gtk_widget_realize(GTK_WIDGET(window_.gobj()));
+  if (const auto surface = window_.get_surface(); surface && GDK_IS_X11_SURFACE(surface->gobj())) {
+    // A window that the user has not interacted with yet: window managers do not focus it when it
+    // maps (_NET_WM_USER_TIME 0).
+    gdk_x11_surface_set_user_time(surface->gobj(), 0);
+  }
+#endif
+  // Mapped, not presented: presenting asks the window manager for the focus.
+  window_.set_visible(true);
+}
+
 std::optional<PixelSize> LauncherWindow::workArea() {
   return monitorWorkArea(window_);
+}
+
+std::optional<PixelPoint> LauncherWindow::workAreaOrigin() {
+  return monitorWorkAreaOrigin(window_);
 }
 
 LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,

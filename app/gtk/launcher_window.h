@@ -25,8 +25,10 @@ class LauncherWindow final : public Window {
   ~LauncherWindow() override;
 
   void show() override;
+  void showWithoutFocus() override;
   std::optional<PixelSize> workArea() override;
   void showEngineNote(std::string_view text) override;
+  std::optional<PixelPoint> workAreaOrigin() override;
 
   Gtk::Window& window() { return window_; }
   RootView& rootView() { return root_; }

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   // The emulator gets the environment that the launcher was started with, not the renderer
   // choice that the launcher makes for its own window.
   auto startEnvironment = quillfen::linux_platform::environmentCopy();
-  quillfen::linux_platform::preferSoftwareRenderer();
+  quillfen::linux_platform::preferSoftwareRenderer(gtk_get_major_version(),
+                                                   gtk_get_minor_version());
   return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen",
                                     std::move(startEnvironment), std::move(translator));
 }

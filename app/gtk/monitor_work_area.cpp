@@ -48,4 +48,19 @@ std::optional<PixelSize> monitorWorkArea(Gtk::Window& window) {
   return PixelSize{geometry.get_width(), geometry.get_height()};
 }
 
+std::optional<PixelPoint> monitorWorkAreaOrigin(Gtk::Window& window) {
+#ifdef GDK_WINDOWING_X11
+  const auto monitor = monitorOf(window);
+  if (monitor && GDK_IS_X11_MONITOR(monitor->gobj())) {
+    GdkRectangle area{};
+    gdk_x11_monitor_get_workarea(monitor->gobj(), &area);
+    const int scale = monitor->get_scale_factor();
+    return PixelPoint{std::int64_t{area.x} * scale, std::int64_t{area.y} * scale};
+  }
+#else
+  static_cast<void>(window);
+#endif
+  return std::nullopt;
+}
+
 }  // namespace quillfen::gtk

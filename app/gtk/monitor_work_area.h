@@ -12,5 +12,8 @@ namespace quillfen::gtk {
 // is on none), in the pixels that an X11 or Wayland client's window is sized in; absent when the
 // display has no monitor. Main thread only.
 std::optional<PixelSize> monitorWorkArea(Gtk::Window& window);
+// Where that work area begins on the X11 screen, in the same pixels; absent on Wayland, where a
+// client cannot place its window, and when the display has no monitor.
+std::optional<PixelPoint> monitorWorkAreaOrigin(Gtk::Window& window);
 
 }  // namespace quillfen::gtk

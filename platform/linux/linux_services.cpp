@@ -18,11 +18,12 @@ std::shared_ptr<const Translator> installTranslator() {
 }
 
 AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment,
-                          std::shared_ptr<const Translator> translator) {
+                          std::shared_ptr<const Translator> translator,
+                          std::string emulatorWindowClass) {
   return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
                      std::make_unique<XdgUserFolders>(),     std::make_shared<GlibMainQueue>(),
                      std::move(emulatorEnvironment),         std::move(translator),
-                     std::make_unique<PathPrograms>()};
+                     std::make_unique<PathPrograms>(),       std::move(emulatorWindowClass)};
 }
 
 }  // namespace quillfen::linux_platform

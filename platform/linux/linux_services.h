@@ -14,8 +14,9 @@ std::shared_ptr<const Translator> installTranslator();
 
 // The Linux services: key-file preferences, the install's own resource folder, the XDG data
 // folder, GLib's main context and `translator`; the emulator gets `emulatorEnvironment` (absent:
-// the launcher's own).
+// the launcher's own) and the window class `emulatorWindowClass` (none when empty).
 AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment = {},
-                          std::shared_ptr<const Translator> translator = {});
+                          std::shared_ptr<const Translator> translator = {},
+                          std::string emulatorWindowClass = {});
 
 }  // namespace quillfen::linux_platform

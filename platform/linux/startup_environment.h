@@ -9,10 +9,11 @@ namespace quillfen::linux_platform {
 std::vector<std::string> environmentCopy();
 
 // Picks GTK's software renderer (cairo) for the launcher's own window unless the user has chosen
-// one with GSK_RENDERER. For one small window that stays idle while the game plays it starts
-// sooner and needs far less memory than the GL renderer. It changes this process's environment:
-// call it first in main, before any thread exists and before GTK starts, and give the emulator
-// the environment copied before it.
-void preferSoftwareRenderer();
+// one with GSK_RENDERER, and then keeps GDK from setting up OpenGL when it opens the display
+// (GTK `gtkMajor`.`gtkMinor` running): nothing of the launcher draws with it. For one small
+// window that stays idle while the game plays it starts sooner and needs far less memory than
+// the GL renderer. It changes this process's environment: call it first in main, before any
+// thread exists and before GTK starts, and give the emulator the environment copied before it.
+void preferSoftwareRenderer(unsigned gtkMajor, unsigned gtkMinor);
 
 }  // namespace quillfen::linux_platform

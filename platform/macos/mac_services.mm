@@ -91,7 +91,7 @@ AppServices macServices() {
                      std::make_shared<DispatchMainQueue>(), std::nullopt,
                      std::make_shared<BundleTranslator>(),
                      // The bundle carries its engine; nothing is looked for outside it.
-                     nullptr};
+                     nullptr, std::string()};
 }
 
 }  // namespace quillfen::macos_platform

@@ -450,10 +450,22 @@ std::size_t filesBelow(const fs::path& folder) {
   return count;
 }
 
-// The launcher draws its own window with GTK's software renderer unless the user chose another;
-// either way the emulator gets exactly the environment that the launcher was started with. GTK's
-// GL renderer compiles its shaders at the first frame, which fills a fresh shader cache; the
-// software renderer compiles none.
+// Whether a process has an OpenGL library or driver mapped.
+bool mapsOpenGl(pid_t pid) {
+  const std::string maps = testing::readFile("/proc/" + std::to_string(pid) + "/maps");
+  for (const char* library : {"/libGL", "/libEGL", "_dri.so"}) {
+    if (maps.find(library) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The launcher draws its own window with GTK's software renderer unless the user chose another,
+// and then lets GDK set up no OpenGL at all: nothing is mapped of it. GTK's GL renderer compiles
+// its shaders at the first frame, which fills a fresh shader cache; the software renderer compiles
+// none. Either way the emulator gets exactly the environment that the launcher was started with,
+// plus the variables for its own window, never the launcher's choices for itself.
 TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
   std::map<std::string, std::size_t> shaderCacheFiles;
   for (const std::string userChoice : {"", "gl"}) {
@@ -463,14 +475,21 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     } else {
       install_.environment().set("GSK_RENDERER", userChoice);
     }
+    install_.environment().unset("GDK_DEBUG");
+    install_.environment().unset("GDK_DISABLE");
     const fs::path cache = install_.root() / ("cache-" + userChoice);
     install_.environment().set("XDG_CACHE_HOME", cache.string());
     install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
-    const std::vector<std::string> started = linux_platform::environmentCopy();
+    std::vector<std::string> expected = linux_platform::environmentCopy();
+    // The first start is windowed here.
+    expected.insert(expected.end(), {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
+                                     "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher",
+                                     "SDL_FRAMEBUFFER_ACCELERATION=0"});
     fs::remove_all(install_.records());
     auto launcher = start();
     const auto run = firstRun(*launcher);
-    EXPECT_EQ(run.environment(), started);
+    EXPECT_EQ(run.environment(), expected);
+    EXPECT_EQ(mapsOpenGl(launcher->pid()), !userChoice.empty()) << launcher->description();
     testing::closeWindowAndExpectExit(*launcher);
     shaderCacheFiles[userChoice] = filesBelow(cache);
   }

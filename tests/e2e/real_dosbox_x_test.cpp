@@ -326,6 +326,31 @@ class RealDosboxXOnADesktop : public RealDosboxX {
 // A game in the 640 × 480 mode of the real one: it switches to it, then waits for a key.
 constexpr char kVgaProgram[] = "\xB8\x12\x00\xCD\x10\x31\xC0\xCD\x16\xC3";
 
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, read);
+    }
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// The menu entry's StartupWMClass, which docks match windows to it by.
+std::string startupWindowClass() {
+  const std::string entry = readFile(QLF_DESKTOP_ENTRY);
+  const std::string key = "\nStartupWMClass=";
+  const auto at = entry.find(key);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const auto start = at + key.size();
+  return entry.substr(start, entry.find('\n', start) - start);
+}
+
 // On 1920 × 1080 the first size is 1×: at 2× the shipped demo's text mode would make a 1440 × 1114
 // window, taller than the screen. Both the demo and a game in 640 × 480 graphics lie inside it.
 TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
@@ -333,6 +358,9 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     const char* name;
     std::function<void()> install;
     PixelSize window;  // its size once placed: the picture at 1× and the menu bar
+    // Centred in the screen: the window is placed for its text-mode size, so a game that then
+    // switches to smaller graphics keeps the corner, not the middle.
+    bool centred;
   };
   const fs::path game = install_.resources() / "dos";
   const Case cases[] = {
@@ -340,13 +368,15 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
        [&] {
          fs::copy_file(QLF_DEMO_GAME, game / "QLF.BAT", fs::copy_options::overwrite_existing);
        },
-       {720, 557}},
+       {720, 557},
+       true},
       {"a game in 640 × 480 graphics",
        [&] {
          writeFile(game / "VGA.COM", std::string(kVgaProgram, sizeof kVgaProgram - 1));
          writeFile(game / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
        },
-       {640, 497}},
+       {640, 497},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,8 +401,45 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     EXPECT_GE(place.y - place.frameTop, 0);
     EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
     EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
+    if (c.centred) {
+      // Give or take the frame that the launcher leaves room for before it knows it.
+      const int left = place.x - place.frameLeft;
+      const int right = screen.width - (place.x + place.width + place.frameRight);
+      const int top = place.y - place.frameTop;
+      const int bottom = screen.height - (place.y + place.height + place.frameBottom);
+      EXPECT_LE(std::abs(left - right), 48) << left << " to the left, " << right << " to the right";
+      EXPECT_LE(std::abs(top - bottom), 48) << top << " above, " << bottom << " below";
+    }
+    // The game's window belongs to the launcher: the class of its menu entry, for instance and
+    // class alike.
+    const std::string windowClass = startupWindowClass();
+    ASSERT_EQ(windowClass, "org.quillfen.Launcher");
+    EXPECT_EQ(outputOf("xprop -name '" + kGameWindow + "' WM_CLASS"),
+              "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");
     testing::closeWindowAndExpectExit(launcher);
   }
+}
+
+// With a session bus, as on a desktop, the launcher holds its name before GTK starts and starts
+// the game first (run-test's session,desktop).
+class RealDosboxXInASession : public RealDosboxXOnADesktop {};
+
+// The launcher's window comes after the game has started, and does not take the keyboard from
+// it: once both are shown, the game's window is the active one.
+TEST_F(RealDosboxXInASession, TheGameWindowKeepsTheFocusWhenTheLaunchersWindowComes) {
+  writeFile(install_.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+  std::string active;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        active = outputOf("xdotool getactivewindow getwindowname 2>/dev/null");
+        return testing::mappedWindowsTitled("Quillfen") == 1 &&
+               testing::mappedWindowsTitled(kGameWindow) == 1 && active == kGameWindow + "\n";
+      },
+      kEmulatorStart))
+      << "the active window: " << active << launcher.description();
+  testing::closeWindowAndExpectExit(launcher);
 }
 
 // Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,

@@ -1,5 +1,5 @@
 // Arbitrary option values and paths: whatever the configuration writer accepts has the fixed
-// layout (61 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
+// layout (62 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto lines = splitLines(text.value());
-  require(lines.size() == 61);
+  require(lines.size() == 62);
   const std::vector<std::string_view> sections{"[sdl]",   "[render]", "[cpu]",
                                                "[mixer]", "[midi]",   "[sblaster]",
                                                "[dos]",   "[dosbox]", "[autoexec]"};
@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(found == sections);
-  require(lines[53] == "captures=" + parts[3]);
-  require(lines[55] == "[autoexec]");
-  require(lines[56] == "@echo off");
-  require(lines[57] == "mount c \"" + parts[2] + "\" >NUL");
-  require(lines[58] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
-  require(lines[59] == "c:");
-  require(lines[60] == "QLF.BAT");
+  require(lines[54] == "captures=" + parts[3]);
+  require(lines[56] == "[autoexec]");
+  require(lines[57] == "@echo off");
+  require(lines[58] == "mount c \"" + parts[2] + "\" >NUL");
+  require(lines[59] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
+  require(lines[60] == "c:");
+  require(lines[61] == "QLF.BAT");
   require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
-  require(lines[16] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
+  require(lines[17] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
   return 0;
 }

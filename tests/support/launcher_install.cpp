@@ -97,7 +97,8 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                      std::move(queue),
                      std::nullopt,
                      std::move(translator),
-                     std::make_unique<linux_platform::PathPrograms>(systemPrograms().string())};
+                     std::make_unique<linux_platform::PathPrograms>(systemPrograms().string()),
+                     std::string()};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {

@@ -40,14 +40,20 @@ const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 
 class RecordingWindow final : public Window {
  public:
-  RecordingWindow(int* shows, std::optional<PixelSize> workArea, std::vector<std::string>* notes)
-      : shows_(shows), workArea_(workArea), notes_(notes) {}
+  RecordingWindow(int* shows, int* quietShows, std::optional<PixelSize> workArea,
+                  std::vector<std::string>* notes)
+      : shows_(shows), quietShows_(quietShows), workArea_(workArea), notes_(notes) {}
   void show() override { ++*shows_; }
+  void showWithoutFocus() override { ++*quietShows_; }
   std::optional<PixelSize> workArea() override { return workArea_; }
   void showEngineNote(std::string_view text) override { notes_->emplace_back(text); }
+  std::optional<PixelPoint> workAreaOrigin() override {
+    return workArea_ ? std::optional<PixelPoint>(PixelPoint{0, 0}) : std::nullopt;
+  }
 
  private:
   int* shows_;
+  int* quietShows_;
   std::optional<PixelSize> workArea_;
   std::vector<std::string>* notes_;
 };
@@ -59,14 +65,16 @@ class RecordingWindowBuilder final : public WindowBuilder {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
     fillSizeChooser(controller);
-    return std::make_unique<RecordingWindow>(&shows, workArea, &notes);
+    return std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes);
   }
-  // The screen that the window is on once shown; absent: not known.
+  // The screen that the window is on once shown (at 0, 0); absent: not known.
   std::optional<PixelSize> workArea;
   int builds = 0;
   int shows = 0;
   // Every engine note the window was given, in order.
   std::vector<std::string> notes;
+  // Shown without taking the focus.
+  int quietShows = 0;
   const std::vector<std::string>* texts = nullptr;
   std::string statusAtBuild;
 };
@@ -195,6 +203,61 @@ TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
   // A pick is saved as it is, also the one that the screen gave.
   choose(1);
   EXPECT_NE(readFile(preferencesFile()).find("qlf.game.screenScaleIndex=1"), std::string::npos);
+}
+
+// The emulator started before the window, for the screen that the shell knows by then: the one
+// start, at the first size for that screen or the stored choice, its window placed on it; the
+// window that follows shows the same texts in the same order as after a start of its own, the
+// size that runs, and leaves the focus to the game.
+TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
+  struct Case {
+    std::optional<std::int64_t> stored;
+    std::int64_t row;
+    std::string position;
+  };
+  for (const Case& c : {Case{std::nullopt, 0, "592,237"}, Case{1, 1, "232,0"}, Case{5, 5, "-"}}) {
+    SCOPED_TRACE("row " + std::to_string(c.row));
+    fs::remove(preferencesFile());
+    if (c.stored) {
+      savePreference(*c.stored);
+    }
+    fs::remove_all(records());
+    testing::ControllerHarness harness(install_);
+    auto& controller = harness.controller();
+    controller.playBeforeTheWindow({0, 0}, {1920, 1080});
+    ASSERT_NE(controller.process(), nullptr) << harness.status();
+    const pid_t started = controller.process()->processIdentifier();
+    const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(c.row)];
+    const std::string running =
+        "Running at " + option.statusTitle() + " \xE2\x80\x94 play in the game window.";
+    EXPECT_EQ(harness.status(), running);
+    EXPECT_TRUE(harness.chooser().items.empty());
+    const auto run = harness.runOf(controller.process());
+    ASSERT_TRUE(run.config());
+    EXPECT_NE(run.config()->find("\nwindowposition=" + c.position + "\n"), std::string::npos)
+        << *run.config();
+
+    // On another screen now: the chooser shows what runs all the same.
+    RecordingWindowBuilder builder;
+    builder.texts = &harness.texts();
+    builder.workArea = PixelSize{1366, 768};
+    controller.applicationDidFinishLaunching(builder);
+    EXPECT_EQ(builder.builds, 1);
+    EXPECT_EQ(builder.quietShows, 1);
+    EXPECT_EQ(builder.shows, 0);
+    EXPECT_EQ(harness.chooser().items.size(), 6u);
+    EXPECT_EQ(harness.chooser().selected, c.row);
+    ASSERT_NE(controller.process(), nullptr);
+    EXPECT_EQ(controller.process()->processIdentifier(), started);
+    EXPECT_EQ(harness.texts(),
+              (std::vector<std::string>{"Starting Quillfen\xE2\x80\xA6", running}));
+    EXPECT_EQ(standInRuns(records()).size(), 1u);
+    if (!c.stored) {
+      EXPECT_FALSE(fs::exists(preferencesFile())) << "nothing saved";
+    }
+    controller.stopGame();
+    harness.runExitBlock();
+  }
 }
 
 TEST_F(AppDelegateTest, AStoredChoiceIsUsedWhateverTheScreen) {

@@ -19,7 +19,7 @@ using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
 
-// The whole file, as the emulator must get it; the six values are filled in per case.
+// The whole file, as the emulator must get it; the seven values are filled in per case.
 constexpr std::string_view kTemplate =
     "[sdl]\n"
     "fullscreen=@FULLSCREEN@\n"
@@ -27,6 +27,7 @@ constexpr std::string_view kTemplate =
     "fullresolution=desktop\n"
     "output=surface\n"
     "windowresolution=original\n"
+    "windowposition=@POSITION@\n"
     "showbasic=false\n"
     "autolock=false\n"
     "sensitivity=100\n"
@@ -89,10 +90,11 @@ ConfigPaths pathsIn(const fs::path& support, const fs::path& game) {
 }
 
 std::string expectedText(std::string_view fullscreen, std::string_view scaler,
-                         const ConfigPaths& paths) {
+                         const ConfigPaths& paths, std::string_view position = "-") {
   std::string text(kTemplate);
   const std::pair<std::string_view, std::string_view> values[] = {
       {"@FULLSCREEN@", fullscreen},
+      {"@POSITION@", position},
       {"@MAPPER@", paths.mapperFile.native()},
       {"@SCALER@", scaler},
       {"@CAPTURES@", paths.capturesFolder.native()},
@@ -119,7 +121,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
   const auto all = lines(std::string(kTemplate));
-  EXPECT_EQ(all.size(), 61u);
+  EXPECT_EQ(all.size(), 62u);
   std::vector<std::string> sections;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i].front() == '[') {
@@ -152,10 +154,31 @@ TEST(EmulatorConfigText, ByteForByteForWindowedDefaultAndFullscreenRows) {
   }
 }
 
+// Where the launcher knows the screen, it places a windowed row's window itself; a fullscreen
+// one, or one on an unknown screen or at a place the emulator cannot take, is left to DOSBox-X.
+TEST(EmulatorConfigText, TheWindowPositionOfWindowedRowsWhereItIsKnown) {
+  const auto paths = pathsIn("/s", "/g");
+  struct Case {
+    std::size_t row;
+    std::optional<PixelPoint> position;
+    std::string_view line;
+  };
+  for (const Case& c : {Case{1, PixelPoint{312, 19}, "312,19"}, Case{0, PixelPoint{0, 0}, "0,0"},
+                        Case{3, std::nullopt, "-"}, Case{5, PixelPoint{312, 19}, "-"},
+                        Case{1, PixelPoint{-1, 19}, "-"}, Case{1, PixelPoint{312, -2}, "-"}}) {
+    const auto& option = sizeOptions()[c.row];
+    const auto text = emulatorConfigText(option, paths, c.position);
+    ASSERT_TRUE(text) << c.row;
+    EXPECT_EQ(text.value(), expectedText(option.fullscreen ? "true" : "false",
+                                         option.fullscreen ? "none" : option.scaler, paths, c.line))
+        << "row " << c.row << ", " << c.line;
+  }
+}
+
 TEST(EmulatorConfigText, FullscreenAlwaysGetsScalerNone) {
   const auto text = emulatorConfigText({"Odd", "normal3x forced", true}, pathsIn("/s", "/g"));
   ASSERT_TRUE(text);
-  EXPECT_EQ(lines(text.value())[16], "scaler=none");
+  EXPECT_EQ(lines(text.value())[17], "scaler=none");
   EXPECT_EQ(lines(text.value())[1], "fullscreen=true");
 }
 

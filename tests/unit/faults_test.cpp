@@ -550,14 +550,24 @@ TEST(EmulatorFaults, TwoLaunchersStartedTogetherRunOneEmulator) {
     EXPECT_TRUE(waitFor([&] { return fs::exists(done[0]) && fs::exists(done[1]); },
                         std::chrono::seconds(30)))
         << outputs();
-    // Each launcher started one emulator; the later start ended the earlier one first.
-    EXPECT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 2; }))
-        << outputs();
-    std::size_t live = 0;
-    for (const auto& run : testing::standInRuns(install.records())) {
-      live += !testing::processGone(run.pid) && !testing::isZombie(run.pid);
-    }
-    EXPECT_EQ(live, 1u) << "emulators running on one drive C\n" << outputs();
+    // Each launcher started one emulator; the later start ended the earlier one first. The
+    // earlier may be ended before it has recorded all it was given, so every emulator that
+    // started is counted by its record folder (named by its pid), complete or not.
+    const auto live = [&] {
+      std::size_t count = 0;
+      for (const auto& name : testing::entryNames(install.records())) {
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+        count += pid > 0 && !testing::processGone(pid) && !testing::isZombie(pid);
+      }
+      return count;
+    };
+    // The later one's emulator, complete and running (the earlier's may be complete and gone).
+    EXPECT_TRUE(waitFor([&] {
+      const auto runs = testing::standInRuns(install.records());
+      return std::any_of(runs.begin(), runs.end(),
+                         [](const auto& run) { return !testing::processGone(run.pid); });
+    })) << outputs();
+    EXPECT_EQ(live(), 1u) << "emulators running on one drive C\n" << outputs();
     writeFile(go, "");
     for (const pid_t probe : probes) {
       int status = 0;

@@ -115,8 +115,14 @@ bool signalLeftover(const LeftoverEmulator& leftover, int signal) {
   return sent;
 }
 
+// Emulators hold their lock exclusively; whoever only looks (a start, the remover below) takes a
+// shared one, so that a start never mistakes a remover's moment for an emulator that runs.
+bool anEmulatorHolds(int fd) {
+  return ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+}
+
 void removeWhenFree(const fs::path& path, const FileDescriptor& watch) {
-  while (::flock(watch.get(), LOCK_EX) != 0 && errno == EINTR) {
+  while (::flock(watch.get(), LOCK_SH) != 0 && errno == EINTR) {
   }
   removeIfSame(path, watch.get());
 }
@@ -207,7 +213,7 @@ std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolde
     if (!file.valid()) {
       continue;
     }
-    if (lockIsFree(file.get())) {
+    if (!anEmulatorHolds(file.get())) {
       removeIfSame(path, file.get());
       continue;
     }

@@ -600,6 +600,27 @@ TEST(EmulatorFaults, ALockFileGoesWithItsEmulator) {
 // Only the player's own regular files are opened as lock files: a FIFO never hangs the start, and
 // a lock file of another user's (held, and naming a process of the player's with its true start
 // time) or a link to one never gets anything ended. Each is left where it is.
+// The moment in which a launcher removes the lock file of an emulator that has ended (it holds the
+// lock, shared, as it does so) is no leftover: a start then goes on at once. An emulator's own
+// hold, exclusive, is one.
+TEST(EmulatorFaults, ALockFileBeingRemovedIsNoLeftoverButAnEmulatorsHoldIs) {
+  testing::TempFolder folder;
+  const auto held = [&](const char* name, int how) {
+    writeFile(folder.path() / name, "1 1\n");
+    FileDescriptor file(::open((folder.path() / name).c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(::flock(file.get(), how | LOCK_NB), 0) << name;
+    return file;
+  };
+  {
+    const FileDescriptor removing = held(".emulator-removing", LOCK_SH);
+    EXPECT_TRUE(findLeftoverEmulators(folder.path(), {}).empty());
+  }
+  const FileDescriptor running = held(".emulator-running", LOCK_EX);
+  const auto leftovers = findLeftoverEmulators(folder.path(), {});
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(leftovers.front().path.filename(), ".emulator-running");
+}
+
 TEST(EmulatorFaults, OnlyThePlayersOwnLockFilesAreOpened) {
   auto bystander = startBystander();
   const auto bystanderInfo = processInfo(bystander->processIdentifier());

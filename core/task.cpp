@@ -161,6 +161,8 @@ void Task::terminate() {
 namespace {
 
 constexpr std::chrono::milliseconds kGroupPoll{10};
+// After SIGKILL a process ends as soon as it runs; this only bounds a wait on one that cannot.
+constexpr std::chrono::milliseconds kAfterKill{2000};
 
 }  // namespace
 
@@ -180,8 +182,27 @@ void Task::seeThroughGracePeriod(const std::shared_ptr<Shared>& shared) {
     }
     shared->changed.wait_for(wait, kGroupPoll);
   }
+  // Read afresh at the end: a child whose end was noticed only at the deadline (a loaded
+  // machine) leaves the loop unrun, and the rest of its group must not outlive the grace.
+  if (shared->ended && !othersLive) {
+    wait.unlock();
+    othersLive = groupHasOtherLiveMembers(shared->pid);
+    wait.lock();
+  }
   if (!shared->ended || othersLive) {
     ::kill(-shared->pid, SIGKILL);
+    // The end is told once all of the group has gone; a killed process still has to be run to
+    // exit, which on a loaded machine takes a moment. Bounded: one that cannot end is let go.
+    const auto killed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - killed < kAfterKill) {
+      wait.unlock();
+      othersLive = groupHasOtherLiveMembers(shared->pid);
+      wait.lock();
+      if (!othersLive) {
+        break;
+      }
+      shared->changed.wait_for(wait, kGroupPoll);
+    }
   }
   shared->settled = true;
   shared->changed.notify_all();

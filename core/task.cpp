@@ -170,39 +170,27 @@ void Task::seeThroughGracePeriod(const std::shared_ptr<Shared>& shared) {
   const auto deadline = std::chrono::steady_clock::now() + shared->grace;
   std::unique_lock wait(shared->mutex);
   shared->changed.wait_until(wait, deadline, [&] { return shared->ended; });
-  // The child may end first and leave the rest of its group running (a wrapper script that
-  // did not exec, say); they get the same grace period. The group is read without the lock.
-  bool othersLive = false;
-  while (shared->ended && std::chrono::steady_clock::now() < deadline) {
-    wait.unlock();
-    othersLive = groupHasOtherLiveMembers(shared->pid);
-    wait.lock();
-    if (!othersLive) {
-      break;
-    }
-    shared->changed.wait_for(wait, kGroupPoll);
-  }
-  // Read afresh at the end: a child whose end was noticed only at the deadline (a loaded
-  // machine) leaves the loop unrun, and the rest of its group must not outlive the grace.
-  if (shared->ended && !othersLive) {
-    wait.unlock();
-    othersLive = groupHasOtherLiveMembers(shared->pid);
-    wait.lock();
-  }
-  if (!shared->ended || othersLive) {
-    ::kill(-shared->pid, SIGKILL);
-    // The end is told once all of the group has gone; a killed process still has to be run to
-    // exit, which on a loaded machine takes a moment. Bounded: one that cannot end is let go.
-    const auto killed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - killed < kAfterKill) {
+  // Whether anything of the group but the child itself still runs at `until`: the group is read
+  // without the lock every kGroupPoll, and at least once however late the wait began (a child
+  // whose end was noticed only at the deadline, on a loaded machine).
+  const auto othersRunAt = [&](std::chrono::steady_clock::time_point until) {
+    for (;;) {
       wait.unlock();
-      othersLive = groupHasOtherLiveMembers(shared->pid);
+      const bool live = groupHasOtherLiveMembers(shared->pid);
       wait.lock();
-      if (!othersLive) {
-        break;
+      if (!live || std::chrono::steady_clock::now() >= until) {
+        return live;
       }
       shared->changed.wait_for(wait, kGroupPoll);
     }
+  };
+  // The child may end first and leave the rest of its group running (a wrapper script that did
+  // not exec, say); they get the same grace period.
+  if (!shared->ended || othersRunAt(deadline)) {
+    ::kill(-shared->pid, SIGKILL);
+    // The end is told once all of the group has gone; a killed process still has to be run to
+    // exit, which on a loaded machine takes a moment. Bounded: one that cannot end is let go.
+    othersRunAt(std::chrono::steady_clock::now() + kAfterKill);
   }
   shared->settled = true;
   shared->changed.notify_all();

@@ -223,15 +223,13 @@ class LauncherWindowTest : public ::testing::Test {
         shell_->statusLine().setText(text);
         // Until the window has grown for the text (longer on a loaded machine); the checks
         // below tell what is wrong when it never does.
-        runLoopUntil(
-            [&] {
-              int width = 0, height = 0;
-              pango_layout_get_pixel_size(gtk_label_get_layout(label.gobj()), &width, &height);
-              const Bounds status = boundsIn(label, root);
-              return height <= status.height + 0.5 &&
-                     status.bottom() <= boundsIn(window.sizeLabel(), root).y;
-            },
-            std::chrono::seconds(3));
+        runLoopUntil([&] {
+          int width = 0, height = 0;
+          pango_layout_get_pixel_size(gtk_label_get_layout(label.gobj()), &width, &height);
+          const Bounds status = boundsIn(label, root);
+          return height <= status.height + 0.5 &&
+                 status.bottom() <= boundsIn(window.sizeLabel(), root).y;
+        });
         PangoLayout* layout = gtk_label_get_layout(label.gobj());
         EXPECT_EQ(std::string(pango_layout_get_text(layout)), text);
         EXPECT_FALSE(pango_layout_is_ellipsized(layout));
@@ -608,7 +606,9 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       EXPECT_FALSE(area.get_focusable());
 
       shell_->statusLine().setText(huge);
-      EXPECT_TRUE(runLoopUntil([&] { return area.get_focusable(); }, std::chrono::seconds(3)));
+      EXPECT_TRUE(runLoopUntil([&] { return area.get_focusable(); }))
+          << "the area, " << area.get_vadjustment()->get_page_size() << " px high, holds "
+          << area.get_vadjustment()->get_upper() << " px of text";
       runLoopFor(std::chrono::milliseconds(50));
       EXPECT_EQ(root.get_width(), usualWidth);
       EXPECT_LE(root.get_height(), 1000);
@@ -622,14 +622,15 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       EXPECT_GT(scroll->get_upper(), scroll->get_page_size());
       gboolean handled = FALSE;
       g_signal_emit_by_name(area.gobj(), "scroll-child", GTK_SCROLL_PAGE_FORWARD, FALSE, &handled);
-      EXPECT_TRUE(runLoopUntil([&] { return scroll->get_value() > 0; }, std::chrono::seconds(3)));
+      EXPECT_TRUE(runLoopUntil([&] { return scroll->get_value() > 0; }))
+          << "Page Down never scrolled the status";
       // And Tab reaches it, from Stop, before the chooser.
       window.stopButton().grab_focus();
       gtk_widget_child_focus(GTK_WIDGET(window.window().gobj()), GTK_DIR_TAB_FORWARD);
       EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), GTK_WIDGET(area.gobj()));
 
       shell_->statusLine().setText(stopped);
-      EXPECT_TRUE(runLoopUntil([&] { return root.get_height() == usual; }, std::chrono::seconds(3)))
+      EXPECT_TRUE(runLoopUntil([&] { return root.get_height() == usual; }))
           << root.get_height() << " after " << usual;
       EXPECT_FALSE(area.get_focusable());
       window.window().close();

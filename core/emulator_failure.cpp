@@ -1,8 +1,8 @@
 #include "core/emulator_failure.h"
 
-#include <string.h>
-
 #include <string>
+
+#include "core/system_reason.h"
 
 namespace quillfen {
 
@@ -45,12 +45,9 @@ Message emulatorFailureText(const ExitOutcome& outcome) {
         .with("status", std::to_string(outcome.code))
         .with("line", std::move(line));
   }
-  // Main thread only, where strsignal's buffer is not shared. glibc and macOS name every number
-  // ("Unknown signal 99"); POSIX alone would allow none.
-  const char* name = ::strsignal(outcome.code);
   return withSignal(hasLine)
       .with("signal", std::to_string(outcome.code))
-      .with("name", name != nullptr ? name : "unknown signal")
+      .with("name", systemSignalName(outcome.code))
       .with("line", std::move(line));
 }
 

@@ -1,7 +1,8 @@
 #include "core/launcher_error.h"
 
-#include <cstring>
 #include <string>
+
+#include "core/system_reason.h"
 
 namespace quillfen {
 
@@ -48,14 +49,7 @@ Error launcherError(LauncherErrorCode code, std::string fileName) {
 }
 
 Error systemError(int errnum, Message what) {
-  // strerror_r is thread-safe, unlike strerror; glibc and the BSDs give it different forms.
-  char buffer[256] = "Unknown error";
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-  const char* reason = strerror_r(errnum, buffer, sizeof buffer);
-#else
-  const char* reason = strerror_r(errnum, buffer, sizeof buffer) == 0 ? buffer : "Unknown error";
-#endif
-  return Error{std::string(kPosixErrorDomain), errnum, std::move(what), reason};
+  return Error{std::string(kPosixErrorDomain), errnum, std::move(what), systemErrorReason(errnum)};
 }
 
 std::string describe(const Error& error, const Translator& translator) {

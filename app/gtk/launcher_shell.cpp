@@ -10,6 +10,7 @@
 #include "app/gtk/session_bus_name.h"
 #include "app/gtk/x11_work_area.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/terminal_text.h"
 
 namespace quillfen::gtk {
 
@@ -96,7 +97,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   }
 
   if (!gtk_init_check()) {
-    std::cerr << displayFailure << "\n";
+    std::cerr << linux_platform::inTerminalCharset(displayFailure) << "\n";
     shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     return 1;
   }

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <iostream>
+#include <sstream>
 
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
@@ -11,6 +12,7 @@
 #include "platform/linux/path_programs.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
+#include "platform/linux/terminal_text.h"
 
 int main(int argc, char** argv) {
   quillfen::resetInheritedSignalState();
@@ -29,8 +31,14 @@ int main(int argc, char** argv) {
     }
     return facts;
   };
-  if (const auto status = quillfen::gtk::handleCommandLine(argc, argv, std::cout, std::cerr,
-                                                           *translator, findEngine)) {
+  // The texts are UTF-8; the terminal shows its locale's charset.
+  std::ostringstream out;
+  std::ostringstream errors;
+  const auto status =
+      quillfen::gtk::handleCommandLine(argc, argv, out, errors, *translator, findEngine);
+  std::cout << quillfen::linux_platform::inTerminalCharset(out.str()) << std::flush;
+  std::cerr << quillfen::linux_platform::inTerminalCharset(errors.str()) << std::flush;
+  if (status) {
     return *status;
   }
   // The emulator gets the environment that the launcher was started with, not the renderer

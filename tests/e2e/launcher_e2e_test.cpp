@@ -371,6 +371,25 @@ TEST_F(LauncherEndToEnd, TheCommandLineSpeaksTheUsersLanguage) {
   }
 }
 
+// A terminal in a Latin-1 locale gets the texts in Latin-1, a letter that it lacks as "?".
+TEST_F(LauncherEndToEnd, TheCommandLineWritesInTheTerminalsCharset) {
+  install_.installCatalogues();
+  testing::TempFolder locales;
+  if (!testing::makeLatin1FrenchLocale(locales.path())) {
+    GTEST_SKIP() << "skipped: localedef cannot make fr_FR.ISO-8859-1 (the locales package)";
+  }
+  install_.environment().set("LOCPATH", locales.path().string());
+  install_.environment().set("LANG", "fr_FR.ISO-8859-1");
+  install_.environment().set("LANGUAGE", "fr");
+  install_.environment().unset("LC_ALL");
+  install_.environment().unset("LC_MESSAGES");
+  const auto [status, printed] = runToTheEnd({"--bogus"});
+  EXPECT_EQ(status, 2);
+  // The no-break space before the colon is 0xA0 in Latin-1, the guillemets 0xAB and 0xBB.
+  EXPECT_EQ(printed.rfind("quillfen\xA0: option inconnue \xAB\xA0--bogus\xA0\xBB", 0), 0u)
+      << printed;
+}
+
 // Ctrl+Q and Ctrl+W, typed into the window, close it as its close button does.
 TEST_F(LauncherEndToEnd, ControlQAndControlWCloseTheWindowAndStopTheEmulator) {
   for (const char* keys : {"ctrl+q", "ctrl+w"}) {

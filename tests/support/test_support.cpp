@@ -40,6 +40,12 @@ ScopedLanguage::~ScopedLanguage() {
   std::setlocale(LC_ALL, "C");
 }
 
+bool makeLatin1FrenchLocale(const fs::path& folder) {
+  const std::string command = "localedef -i fr_FR -f ISO-8859-1 '" +
+                              (folder / "fr_FR.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 StandardErrorToFile::StandardErrorToFile(const fs::path& file)
     : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
   std::fflush(stderr);

@@ -60,6 +60,10 @@ class ScopedLanguage {
   ScopedEnvironment environment_;
 };
 
+// Makes the French locale in Latin-1 (fr_FR.ISO-8859-1) inside `folder`, for LOCPATH; false when
+// this machine cannot (localedef without the locales package's sources).
+bool makeLatin1FrenchLocale(const std::filesystem::path& folder);
+
 // Sends this process's standard error to a file for the life of the object.
 class StandardErrorToFile {
  public:

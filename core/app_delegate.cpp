@@ -7,6 +7,7 @@
 #include "core/emulator_environment.h"
 #include "core/emulator_failure.h"
 #include "core/emulator_lock.h"
+#include "core/emulator_log.h"
 #include "core/engine_kind.h"
 #include "core/locations.h"
 #include "core/size_status_texts.h"
@@ -270,6 +271,16 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
       sizeOptions()[start.row], services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock.descriptor());
+  // Its output is kept for the player to read; without a log it goes where the launcher's goes,
+  // and the start goes on.
+  std::optional<std::filesystem::path> logPath;
+  if (const auto folder = services_.userFolders->logFolder()) {
+    if (auto log = openEmulatorLog(folder.value() / kLogFolderName)) {
+      EmulatorLog opened = std::move(log).value();
+      task->setErrorLog(std::move(opened.file));
+      logPath = std::move(opened.path);
+    }
+  }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
                                startNumber = start.startNumber](const ExitOutcome& outcome) {
@@ -284,6 +295,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
     return launched.error();
   }
   lock.started(task->processIdentifier());
+  processLog_ = std::move(logPath);
   return task;
 }
 
@@ -302,7 +314,7 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
   if (outcome.requested || !outcome.failed()) {
     show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
-    show(emulatorFailureText(outcome));
+    show(emulatorFailureText(outcome, processLog_));
   }
   process_.reset();
 }

@@ -138,6 +138,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Task> process_;
+  // The log of the emulator that `process_` runs, when one could be made.
+  std::optional<std::filesystem::path> processLog_;
   // Emulators that were asked to end and may not have yet; forgotten once they have.
   std::vector<std::unique_ptr<Task>> stopping_;
   std::unique_ptr<StatusLine> status_;

@@ -8,24 +8,44 @@ namespace quillfen {
 
 namespace {
 
+enum class Detail { none, line, log };
+
 // Each one a whole sentence, so that a translation can order it as its language does.
-Message withStatus(bool hasLine) {
-  if (hasLine) {
-    return Message(
-        // TRANSLATORS: {line} is the emulator's own last message, in English.
-        "DOSBox stopped with an error (exit status {status}): {line}. Click Play to launch again.");
+Message withStatus(Detail detail) {
+  switch (detail) {
+    case Detail::line:
+      return Message(
+          // TRANSLATORS: {line} is the emulator's own last message, in English.
+          "DOSBox stopped with an error (exit status {status}): {line}. Click Play to launch "
+          "again.");
+    case Detail::log:
+      return Message(
+          // TRANSLATORS: {path} is the file in which the emulator's own messages are kept.
+          "DOSBox stopped with an error (exit status {status}). Its full log is in {path}. Click "
+          "Play to launch again.");
+    case Detail::none:
+      break;
   }
   return Message(
       "DOSBox stopped with an error (exit status {status}). Click Play to launch again.");
 }
 
-Message withSignal(bool hasLine) {
-  if (hasLine) {
-    return Message(
-        // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
-        // {line} is the emulator's own last message, in English.
-        "DOSBox stopped with an error (signal {signal}, {name}): {line}. Click Play to launch "
-        "again.");
+Message withSignal(Detail detail) {
+  switch (detail) {
+    case Detail::line:
+      return Message(
+          // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
+          // {line} is the emulator's own last message, in English.
+          "DOSBox stopped with an error (signal {signal}, {name}): {line}. Click Play to launch "
+          "again.");
+    case Detail::log:
+      return Message(
+          // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
+          // {path} is the file in which the emulator's own messages are kept.
+          "DOSBox stopped with an error (signal {signal}, {name}). Its full log is in {path}. "
+          "Click Play to launch again.");
+    case Detail::none:
+      break;
   }
   return Message(
       // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
@@ -34,21 +54,24 @@ Message withSignal(bool hasLine) {
 
 }  // namespace
 
-Message emulatorFailureText(const ExitOutcome& outcome) {
+Message emulatorFailureText(const ExitOutcome& outcome,
+                            const std::optional<std::filesystem::path>& log) {
   std::string line = outcome.lastErrorLine;
   while (!line.empty() && line.back() == '.') {
     line.pop_back();
   }
-  const bool hasLine = !line.empty();
-  if (!outcome.signalled) {
-    return withStatus(hasLine)
-        .with("status", std::to_string(outcome.code))
-        .with("line", std::move(line));
+  const Detail detail = !line.empty() ? Detail::line : log ? Detail::log : Detail::none;
+  Message text = outcome.signalled
+                     ? withSignal(detail)
+                           .with("signal", std::to_string(outcome.code))
+                           .with("name", systemSignalName(outcome.code))
+                     : withStatus(detail).with("status", std::to_string(outcome.code));
+  if (detail == Detail::line) {
+    text.with("line", std::move(line));
+  } else if (detail == Detail::log) {
+    text.withFileName("path", log->string());
   }
-  return withSignal(hasLine)
-      .with("signal", std::to_string(outcome.code))
-      .with("name", systemSignalName(outcome.code))
-      .with("line", std::move(line));
+  return text;
 }
 
 }  // namespace quillfen

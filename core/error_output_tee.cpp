@@ -5,22 +5,28 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "core/emulator_error_line.h"
+#include "core/emulator_log.h"
 #include "core/launcher_error.h"
 
 namespace quillfen {
 
 struct ErrorOutputTee::Shared {
+  // Where the output goes: the log, else this process's standard error (not owned).
+  FileDescriptor log;
+  std::size_t logged = 0;
   std::mutex mutex;
   std::condition_variable closed;
   bool done = false;
   std::string current;  // the line being read
-  std::string last;     // the last complete non-empty line
+  std::string last;     // the last complete line that reports an error
 };
 
 namespace {
@@ -47,7 +53,7 @@ std::string trimmed(const std::string& line) {
 }  // namespace
 
 void ErrorOutputTee::keep(std::string& last, const std::string& line) {
-  if (std::string text = trimmed(line); !text.empty()) {
+  if (std::string text = trimmed(line); reportsAnError(text)) {
     if (text.size() > kLongestLine) {
       text.resize(kLongestLine);
       // Not in the middle of a UTF-8 sequence.
@@ -63,7 +69,8 @@ void ErrorOutputTee::keep(std::string& last, const std::string& line) {
   }
 }
 
-void ErrorOutputTee::readUntilClosed(int readEnd, const std::shared_ptr<Shared>& shared) {
+void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
+                                     const std::shared_ptr<Shared>& shared) {
   // A write to a standard error that nobody reads any more fails here instead of ending the
   // launcher with SIGPIPE.
   sigset_t pipe;
@@ -72,14 +79,27 @@ void ErrorOutputTee::readUntilClosed(int readEnd, const std::shared_ptr<Shared>&
   ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+    const ssize_t got = ::read(readEnd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got <= 0) {
       break;
     }
-    writeAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+    if (!shared->log.valid()) {
+      writeAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+    } else if (shared->logged < kLogBytesPerStart) {
+      // Bounded: an emulator that floods its output fills no disk.
+      const std::size_t room = kLogBytesPerStart - shared->logged;
+      const std::size_t size = std::min(room, static_cast<std::size_t>(got));
+      writeAll(shared->log.get(), buffer, size);
+      shared->logged += size;
+      if (shared->logged == kLogBytesPerStart) {
+        static constexpr std::string_view kCut =
+            "\n[The rest of this start's output is left out.]\n";
+        writeAll(shared->log.get(), kCut.data(), kCut.size());
+      }
+    }
     std::lock_guard lock(shared->mutex);
     for (ssize_t i = 0; i < got; ++i) {
       if (buffer[i] == '\n') {
@@ -90,17 +110,23 @@ void ErrorOutputTee::readUntilClosed(int readEnd, const std::shared_ptr<Shared>&
       }
     }
   }
-  ::close(readEnd);
+  readEnd.close();
+  shared->log.close();
   std::lock_guard lock(shared->mutex);
   keep(shared->last, shared->current);
   shared->done = true;
   shared->closed.notify_all();
 }
 
-ErrorOutputTee::ErrorOutputTee(PassKey, int readEnd, int writeEnd)
-    : readEnd_(readEnd), writeEnd_(writeEnd), shared_(std::make_shared<Shared>()) {}
+ErrorOutputTee::ErrorOutputTee(PassKey, FileDescriptor readEnd, FileDescriptor writeEnd,
+                               FileDescriptor log)
+    : readEnd_(std::move(readEnd)),
+      writeEnd_(std::move(writeEnd)),
+      shared_(std::make_shared<Shared>()) {
+  shared_->log = std::move(log);
+}
 
-Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open() {
+Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log) {
   int ends[2];
 #ifdef __linux__
   if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -113,31 +139,23 @@ Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open() {
   ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
 #endif
-  return std::make_unique<ErrorOutputTee>(PassKey{}, ends[0], ends[1]);
+  return std::make_unique<ErrorOutputTee>(PassKey{}, FileDescriptor(ends[0]),
+                                          FileDescriptor(ends[1]), std::move(log));
 }
 
-ErrorOutputTee::~ErrorOutputTee() {
-  if (writeEnd_ >= 0) {
-    ::close(writeEnd_);
-  }
-  if (readEnd_ >= 0) {
-    ::close(readEnd_);
-  }
-}
+ErrorOutputTee::~ErrorOutputTee() = default;
 
 Status ErrorOutputTee::start() {
-  ::close(writeEnd_);
-  writeEnd_ = -1;
+  writeEnd_.close();
   try {
-    std::thread(readUntilClosed, readEnd_, shared_).detach();
+    std::thread(readUntilClosed, std::move(readEnd_), shared_).detach();
   } catch (const std::system_error& failure) {
     return systemError(failure.code().value(), Message("Cannot read the emulator's output"));
   }
-  readEnd_ = -1;  // the thread's now
   return Done{};
 }
 
-std::string ErrorOutputTee::lastLine(std::chrono::milliseconds timeout) const {
+std::string ErrorOutputTee::lastErrorLine(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(shared_->mutex);
   shared_->closed.wait_for(lock, timeout, [&] { return shared_->done; });
   std::string last = shared_->last;

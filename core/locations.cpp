@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "core/folder_trust.h"
+#include "core/install_errors.h"
 #include "core/launcher_error.h"
 
 namespace quillfen {
@@ -18,6 +20,19 @@ namespace {
 
 bool isExecutableFile(const fs::path& path) {
   return ::access(path.c_str(), X_OK) == 0;
+}
+
+// A file that is there (followed, if it is a link), whether or not it may be run.
+bool isFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+Error missingResources(const Bundle& bundle) {
+  if (const auto expected = bundle.expectedResourceFolder()) {
+    return missingFileError(LauncherErrorCode::missingResources, *expected);
+  }
+  return launcherError(LauncherErrorCode::missingResources);
 }
 
 bool entryExists(const fs::path& path) {
@@ -58,12 +73,16 @@ Status createFolder(const fs::path& folder) {
 Result<fs::path> dosboxBinary(const Bundle& bundle, const InstalledPrograms* system) {
   const auto resources = bundle.resourceFolder();
   if (!resources) {
-    return launcherError(LauncherErrorCode::missingResources);
+    return missingResources(bundle);
   }
   const std::array candidates{*resources / "Engine" / "dosbox-x", *resources / "dosbox-x"};
+  std::optional<fs::path> notRunnable;
   for (const auto& candidate : candidates) {
     if (isExecutableFile(candidate)) {
       return candidate;
+    }
+    if (!notRunnable && isFile(candidate)) {
+      notRunnable = candidate;
     }
   }
   if (system != nullptr) {
@@ -73,17 +92,20 @@ Result<fs::path> dosboxBinary(const Bundle& bundle, const InstalledPrograms* sys
       }
     }
   }
-  return launcherError(LauncherErrorCode::missingEngine);
+  if (notRunnable) {
+    return engineNotExecutableError(*notRunnable);
+  }
+  return missingFileError(LauncherErrorCode::missingEngine, candidates.front());
 }
 
 Result<fs::path> dosDirectory(const Bundle& bundle) {
   const auto resources = bundle.resourceFolder();
   if (!resources) {
-    return launcherError(LauncherErrorCode::missingResources);
+    return missingResources(bundle);
   }
   const fs::path gameFolder = *resources / "dos";
   if (!entryExists(gameFolder / "QLF.BAT")) {
-    return launcherError(LauncherErrorCode::missingStartFile);
+    return missingFileError(LauncherErrorCode::missingStartFile, gameFolder / "QLF.BAT");
   }
   return gameFolder;
 }

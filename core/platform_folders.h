@@ -14,6 +14,11 @@ class Bundle {
  public:
   virtual ~Bundle() = default;
   virtual std::optional<std::filesystem::path> resourceFolder() const = 0;
+  // Where the resources are looked for, whether they are there or not, for an error to name;
+  // absent when the program cannot tell.
+  virtual std::optional<std::filesystem::path> expectedResourceFolder() const {
+    return std::nullopt;
+  }
 };
 
 // The programs installed on the system beside the launcher's own (on Linux, those along PATH),
@@ -35,6 +40,9 @@ class UserFolders {
   // Linux, the per-user temporary folder on macOS), asked afresh at every call. Absent when the
   // platform names none; callers check that it is private before they use it.
   virtual std::optional<std::filesystem::path> runtimeFolder() const = 0;
+  // The user's folder for logs (the XDG state folder on Linux, Library/Logs on macOS), asked
+  // afresh at every call. It need not exist yet.
+  virtual Result<std::filesystem::path> logFolder() const = 0;
 };
 
 }  // namespace quillfen

@@ -62,6 +62,10 @@ void Task::setGracePeriod(std::chrono::milliseconds grace) {
   grace_ = grace;
 }
 
+void Task::setErrorLog(FileDescriptor log) {
+  errorLog_ = std::move(log);
+}
+
 Status Task::launch() {
   const Message what = Message("Cannot start {path}").with("path", executable_.string());
   if (shared_) {
@@ -84,7 +88,7 @@ Status Task::launch() {
     envp.push_back(nullptr);
   }
 
-  auto opened = ErrorOutputTee::open();
+  auto opened = ErrorOutputTee::open(std::move(errorLog_));
   if (!opened) {
     return opened.error();
   }
@@ -239,7 +243,7 @@ void Task::waitForChild(const std::shared_ptr<Shared>& shared,
     }
     shared->changed.notify_all();
   }
-  outcome.lastErrorLine = errors->lastLine(kLastWordsWait);
+  outcome.lastErrorLine = errors->lastErrorLine(kLastWordsWait);
   if (handler) {
     handler(outcome);
   }

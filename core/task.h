@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_descriptor.h"
 
 namespace quillfen {
 
@@ -28,7 +29,7 @@ struct ExitOutcome {
   int code = 0;
   // terminate() had been called before it ended.
   bool requested = false;
-  // The last line that it wrote to its standard error, if any.
+  // The last line that it wrote to its standard error that reports an error, if any.
   std::string lastErrorLine;
 
   bool failed() const { return signalled || code != 0; }
@@ -36,10 +37,10 @@ struct ExitOutcome {
 
 // A child process, leader of a process group of its own. It inherits the environment, the working
 // folder, standard input and standard output; its standard error passes through this process to
-// this process's own. A waiter thread of its own reaps the child exactly once and then calls the
-// termination handler; the child is never signalled after it has been reaped, so a pid that has
-// been handed to another process is never hit. On Linux the child is killed when this process dies,
-// however it dies.
+// a log, else to this process's own. A waiter thread of its own reaps the child exactly once and
+// then calls the termination handler; the child is never signalled after it has been reaped, so a
+// pid that has been handed to another process is never hit. On Linux the child is killed when this
+// process dies, however it dies.
 //
 // The Task may be destroyed while the child still runs: the waiter thread keeps what it needs and
 // ends when the child does. Destroying a Task neither signals nor waits for its child.
@@ -63,6 +64,8 @@ class Task {
   // number, for its whole life.
   void setInheritedDescriptor(int descriptor);
   void setGracePeriod(std::chrono::milliseconds grace);
+  // Where the child's standard error goes (up to kLogBytesPerStart), instead of this process's.
+  void setErrorLog(FileDescriptor log);
 
   // Starts the child. Fails with the system's error when the system refuses the start (not
   // executable, not a program, a folder, …); the handler is then never called.
@@ -97,6 +100,7 @@ class Task {
   TerminationHandler handler_;
   int inheritedDescriptor_ = -1;
   std::chrono::milliseconds grace_ = kTerminationGrace;
+  FileDescriptor errorLog_;
   std::shared_ptr<Shared> shared_;
 };
 

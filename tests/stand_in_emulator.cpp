@@ -34,13 +34,15 @@
 // tab in the game folder's path QLF.BAT is not found.
 // With the one argument --version it answers as DOSBox-X does, before anything else: a blank
 // line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
-//   QLF_STANDIN_SAY   a line that it writes to its standard error first thing
+//   QLF_STANDIN_SAY   a line (or several, with line breaks) that it writes to its standard error
+//                     first thing
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
 //                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
 //                     the process group for a session of its own first), flood (writes 16 MiB to
-//                     standard output, then runs), close-streams (closes 0, 1 and 2, then runs)
+//                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
+//                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -374,12 +376,17 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (behaviour == "flood") {
-    const std::vector<char> block(1 << 16, 'x');
+  if (behaviour == "flood" || behaviour == "flood-errors") {
+    const int output = behaviour == "flood" ? STDOUT_FILENO : STDERR_FILENO;
+    std::vector<char> block(1 << 16, 'x');
+    block.back() = '\n';
     for (int i = 0; i < 256; ++i) {
-      if (::write(STDOUT_FILENO, block.data(), block.size()) < 0) {
+      if (::write(output, block.data(), block.size()) < 0) {
         break;
       }
+    }
+    if (!recordFolder.empty()) {
+      writeFile(recordFolder + "/flooded", "");
     }
   }
   if (behaviour == "close-streams") {

@@ -28,14 +28,18 @@ std::optional<fs::path> ExecutableBundle::shareFolder() const {
   return folder / "share";
 }
 
-std::optional<fs::path> ExecutableBundle::resourceFolder() const {
+std::optional<fs::path> ExecutableBundle::expectedResourceFolder() const {
   const auto share = shareFolder();
   if (!share) {
     return std::nullopt;
   }
-  const fs::path folder = *share / "quillfen";
+  return *share / "quillfen";
+}
+
+std::optional<fs::path> ExecutableBundle::resourceFolder() const {
+  auto folder = expectedResourceFolder();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
+  if (!folder || !fs::is_directory(*folder, ec)) {
     return std::nullopt;
   }
   return folder;

@@ -18,6 +18,7 @@ class ExecutableBundle final : public Bundle {
 
   // Absent when the folder is not there.
   std::optional<std::filesystem::path> resourceFolder() const override;
+  std::optional<std::filesystem::path> expectedResourceFolder() const override;
   // The install's share folder, <folder of the executable>/../share, which holds the resource
   // folder and the catalogues (locale/); absent when the executable is not known.
   std::optional<std::filesystem::path> shareFolder() const;

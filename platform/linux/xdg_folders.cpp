@@ -57,8 +57,16 @@ Result<fs::path> userConfigFolder() {
   return baseFolder("XDG_CONFIG_HOME", ".config");
 }
 
+Result<fs::path> userStateFolder() {
+  return baseFolder("XDG_STATE_HOME", ".local/state");
+}
+
 Result<fs::path> XdgUserFolders::applicationSupportFolder() const {
   return userDataFolder();
+}
+
+Result<fs::path> XdgUserFolders::logFolder() const {
+  return userStateFolder();
 }
 
 std::optional<fs::path> XdgUserFolders::runtimeFolder() const {

@@ -38,6 +38,8 @@ class ApplicationSupportFolders final : public UserFolders {
   Result<std::filesystem::path> applicationSupportFolder() const override;
   // The per-user temporary folder (NSTemporaryDirectory), private to the user.
   std::optional<std::filesystem::path> runtimeFolder() const override;
+  // ~/Library/Logs, where Console finds a program's logs.
+  Result<std::filesystem::path> logFolder() const override;
 };
 
 // dispatch_async on the main queue.

@@ -52,6 +52,15 @@ Result<std::filesystem::path> ApplicationSupportFolders::applicationSupportFolde
   return std::filesystem::path([folders.firstObject fileSystemRepresentation]);
 }
 
+Result<std::filesystem::path> ApplicationSupportFolders::logFolder() const {
+  NSArray<NSURL*>* folders = [[NSFileManager defaultManager] URLsForDirectory:NSLibraryDirectory
+                                                                    inDomains:NSUserDomainMask];
+  if (folders.count == 0) {
+    return systemError(ENOENT, Message("Cannot find the home folder"));
+  }
+  return std::filesystem::path([folders.firstObject fileSystemRepresentation]) / "Logs";
+}
+
 std::optional<std::filesystem::path> ApplicationSupportFolders::runtimeFolder() const {
   NSString* folder = NSTemporaryDirectory();
   if (folder.length == 0) {

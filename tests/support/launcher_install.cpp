@@ -51,6 +51,7 @@ LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFold
   environment_.set("XDG_RUNTIME_DIR", runtimeFolder().string());
   environment_.set("XDG_DATA_HOME", dataFolder().string());
   environment_.set("XDG_CONFIG_HOME", (root() / "config").string());
+  environment_.set("XDG_STATE_HOME", (root() / "state").string());
   environment_.set("QLF_STANDIN_DIR", records().string());
   environment_.unset("QLF_STANDIN_MODE");
   // The system's own emulators (Debian's DOSBox in /usr/bin) stay out of the test's world: its

@@ -42,6 +42,14 @@ class LauncherInstall {
   std::filesystem::path records() const { return root() / "records"; }
   std::filesystem::path dataFolder() const { return root() / dataFolder_; }
   std::filesystem::path supportFolder() const { return dataFolder() / "Quillfen"; }
+  // Where the emulator's output goes, one file per start.
+  std::filesystem::path logFolder() const { return root() / "state" / "Quillfen"; }
+  std::filesystem::path emulatorLog() const { return logFolder() / "dosbox.log"; }
+  // The launcher's errors for a missing engine and start file: each names where it was looked for.
+  std::string missingEngineText() const { return "Missing " + engine().string(); }
+  std::string missingStartFileText() const {
+    return "Missing " + (resources() / "dos" / "QLF.BAT").string();
+  }
   std::filesystem::path driveC() const { return supportFolder() / "drive-c"; }
   std::filesystem::path runtimeFolder() const { return root() / "runtime"; }
   std::filesystem::path configFile() const { return supportFolder() / "dosbox-x.conf"; }

@@ -21,6 +21,10 @@ std::optional<char> processState(pid_t pid);
 std::vector<ProcessEntry> childrenOfThisProcess();
 // The threads and the open descriptors of this process.
 int threadCount();
+// The calling thread's own number, for threadCounted; -1 where the system gives none.
+long currentThreadNumber();
+// Whether a thread of this process of that number is still counted by threadCount().
+bool threadCounted(long number);
 int openDescriptorCount();
 // The executable a process runs; absent when it cannot be told.
 std::optional<std::filesystem::path> executableOf(pid_t pid);

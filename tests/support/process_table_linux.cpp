@@ -72,6 +72,15 @@ int threadCount() {
   return entriesIn("/proc/self/task");
 }
 
+long currentThreadNumber() {
+  return static_cast<long>(::gettid());
+}
+
+bool threadCounted(long number) {
+  std::error_code ec;
+  return fs::exists(fs::path("/proc/self/task") / std::to_string(number), ec);
+}
+
 int openDescriptorCount() {
   return entriesIn("/proc/self/fd");
 }

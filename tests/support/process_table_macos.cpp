@@ -66,6 +66,14 @@ std::vector<ProcessEntry> childrenOfThisProcess() {
   return children;
 }
 
+long currentThreadNumber() {
+  return -1;
+}
+
+bool threadCounted(long /*number*/) {
+  return false;
+}
+
 int threadCount() {
   proc_taskinfo info{};
   if (::proc_pidinfo(::getpid(), PROC_PIDTASKINFO, 0, &info, sizeof info) !=

@@ -123,7 +123,10 @@ void ScopedEnvironment::unset(const std::string& name) {
 }
 
 int threadCountBeforeTheTest() {
-  std::thread([] {}).join();
+  long number = -1;
+  std::thread([&number] { number = currentThreadNumber(); }).join();
+  // The system wakes the joiner a moment before it stops counting the thread.
+  waitFor([&] { return !threadCounted(number); });
   return threadCount();
 }
 

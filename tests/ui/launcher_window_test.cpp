@@ -562,13 +562,16 @@ TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
       "DOSBox\xE2\x80\xA6",
       "Screen size set to " + k4x + ". Click Play when ready.",
       "Launch failed: " + reason,
-      "Launch failed: Missing Engine/dosbox-x",
+      "Launch failed: Missing /usr/share/quillfen/Engine/dosbox-x",
+      "Launch failed: /usr/share/quillfen/Engine/dosbox-x is not executable",
       "Launch failed: A game or support folder path has letters that DOSBox cannot read, and no "
       "private folder could be made for a link to it",
       "DOSBox stopped. Click Play to launch again.",
       "DOSBox stopped with an error (exit status 1): E_Exit: " + std::string(190, 'e') +
           "\xE2\x80\xA6. Click Play to launch again.",
       "DOSBox stopped with an error (signal 11, Segmentation fault). Click Play to launch again.",
+      "DOSBox stopped with an error (signal 11, Segmentation fault). Its full log is in " + path +
+          "/.local/state/Quillfen/dosbox.log. Click Play to launch again.",
       "Screen size set to " + k4x + " for this run; it could not be saved: Cannot write " + path +
           "/preferences.ini: No space left on device. Click Play when ready.",
       "Running at " + k4x +
@@ -663,7 +666,7 @@ TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
     if (c.saved) {
       EXPECT_EQ(testing::readFile(install_.preferencesFile()), before);
     }
-    EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+    EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
     shell_->window()->window().close();
     runLoopFor(std::chrono::milliseconds(20));
     shell_.reset();
@@ -675,7 +678,7 @@ TEST_F(LauncherWindowTest, MissingGameFilesStillOpenTheWindow) {
   fs::remove(install_.resources() / "dos" / "QLF.BAT");
   auto& window = launch();
   EXPECT_TRUE(window.window().get_visible());
-  EXPECT_EQ(status(), "Launch failed: Missing Resources/dos/QLF.BAT");
+  EXPECT_EQ(status(), "Launch failed: " + install_.missingStartFileText());
   EXPECT_EQ(process(), nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "core/app_delegate.h"
+#include "core/emulator_log.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -311,10 +312,10 @@ TEST_F(AppDelegateTest, TheEndOfAReplacedProcessChangesNothing) {
   fs::remove(engine());
   const pid_t secondPid = second->processIdentifier();
   controller_->playGame();
-  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
   ASSERT_TRUE(waitFor([&] { return testing::processGone(secondPid); }));
   runExitBlock();
-  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
   EXPECT_EQ(controller_->process(), nullptr);
 }
 
@@ -338,24 +339,40 @@ TEST_F(AppDelegateTest, StopWithNothingHeldChangesNothing) {
 }
 
 // An emulator that ends by itself says how: a normal end as a stop, a failure with its status or
-// signal and the last line that it wrote to its standard error.
+// signal and the last line that it wrote that reports an error (as DOSBox-X writes them, after
+// its log lines and the sound library's complaints), else where its log is.
 TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticedAndAFailureTold) {
   struct Case {
     const char* mode;
-    const char* says;
+    std::string says;
     std::string expected;
   };
+  const std::string log = install_.emulatorLog().string();
+  const std::string chatter =
+      "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+      "LOG: DOS keyboard layout loaded with main language code US for layout us\n"
+      "LOG: SDL2 unable to determine desktop display mode, error x";
   const Case cases[] = {
       {"exit", "", kStopped},
       {"exit", "LOG: quitting", kStopped},
       {"exit-code=7", "",
-       "DOSBox stopped with an error (exit status 7). Click Play to launch again."},
+       "DOSBox stopped with an error (exit status 7). Its full log is in " + log +
+           ". Click Play to launch again."},
       {"exit-code=1", "E_Exit: Can't init SDL x11 not available",
        "DOSBox stopped with an error (exit status 1): E_Exit: Can't init SDL x11 not available. "
        "Click Play to launch again."},
+      {"exit-code=1",
+       "LOG: E_Exit: Can't init SDL x11 not available\n\nE_Exit: Can't init SDL x11 not "
+       "available\n\n" +
+           chatter,
+       "DOSBox stopped with an error (exit status 1): E_Exit: Can't init SDL x11 not available. "
+       "Click Play to launch again."},
       {"crash", "Starting the game.",
-       "DOSBox stopped with an error (signal 11, Segmentation fault): Starting the game. Click "
-       "Play to launch again."},
+       "DOSBox stopped with an error (signal 11, Segmentation fault). Its full log is in " + log +
+           ". Click Play to launch again."},
+      {"crash", chatter,
+       "DOSBox stopped with an error (signal 11, Segmentation fault). Its full log is in " + log +
+           ". Click Play to launch again."},
       // Bytes that are not UTF-8, as in a Latin-1 file name: safe to show.
       {"exit-code=1", "E_Exit: Cannot open file /home/ren\xE9/x\xFF",
        "DOSBox stopped with an error (exit status 1): E_Exit: Cannot open file "
@@ -372,6 +389,95 @@ TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticedAndAFailureTold) {
     EXPECT_EQ(status(), c.expected);
     EXPECT_EQ(controller_->process(), nullptr);
   }
+}
+
+// What the emulator writes goes to a log in the user's state folder, kept for the last three
+// starts and for the player's eyes only, never to the launcher's own standard error.
+TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
+  const fs::path launcherErrors = root() / "launcher-stderr";
+  {
+    testing::StandardErrorToFile redirect(launcherErrors);
+    environment_.set("QLF_STANDIN_MODE", "exit");
+    for (int start = 1; start <= 4; ++start) {
+      environment_.set("QLF_STANDIN_SAY", "LOG: start " + std::to_string(start));
+      controller_->playGame();
+      ASSERT_NE(controller_->process(), nullptr);
+      runExitBlock();
+      EXPECT_EQ(status(), kStopped);
+    }
+  }
+  const fs::path folder = install_.logFolder();
+  EXPECT_EQ(testing::readFile(folder / "dosbox.log"), "LOG: start 4\n");
+  EXPECT_EQ(testing::readFile(folder / "dosbox.1.log"), "LOG: start 3\n");
+  EXPECT_EQ(testing::readFile(folder / "dosbox.2.log"), "LOG: start 2\n");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(testing::readFile(launcherErrors).find("LOG: start"), std::string::npos)
+      << testing::readFile(launcherErrors);
+}
+
+// An emulator that never stops writing fills one megabyte of log, not the disk, and still runs
+// and stops as it should.
+TEST_F(AppDelegateTest, AFloodOfOutputIsCutAtTheLogsBound) {
+  environment_.set("QLF_STANDIN_MODE", "flood-errors");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr);
+  const std::string cut = "\n[The rest of this start's output is left out.]\n";
+  const fs::path log = install_.emulatorLog();
+  std::error_code ec;
+  EXPECT_TRUE(waitFor([&] { return fs::file_size(log, ec) == kLogBytesPerStart + cut.size(); }))
+      << log << " holds " << fs::file_size(log, ec) << " bytes";
+  // What the stand-in writes after the bound (15 MiB more) reaches no file: the size stays.
+  const auto run = runOf(controller_->process());
+  EXPECT_TRUE(waitFor([&] { return fs::exists(run.folder / "flooded"); }))
+      << "the stand-in never wrote its 16 MiB";
+  EXPECT_EQ(fs::file_size(log, ec), kLogBytesPerStart + cut.size());
+  const std::string written = testing::readFile(log);
+  EXPECT_TRUE(written.ends_with(cut));
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+}
+
+// A log that cannot be made keeps no game from starting: the output then goes where the
+// launcher's own goes. A link where the log goes is moved aside as a link; what it leads to is
+// never written.
+TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
+  const fs::path launcherErrors = root() / "launcher-stderr";
+  fs::create_directories(install_.logFolder().parent_path());
+  testing::writeFile(install_.logFolder(), "a file where the folder goes");
+  environment_.set("QLF_STANDIN_MODE", "exit-code=3");
+  environment_.set("QLF_STANDIN_SAY", "LOG: no log folder");
+  {
+    testing::StandardErrorToFile redirect(launcherErrors);
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr);
+    runExitBlock();
+  }
+  EXPECT_EQ(status(), "DOSBox stopped with an error (exit status 3). Click Play to launch again.");
+  EXPECT_NE(testing::readFile(launcherErrors).find("LOG: no log folder\n"), std::string::npos);
+  EXPECT_EQ(testing::readFile(install_.logFolder()), "a file where the folder goes");
+
+  fs::remove(install_.logFolder());
+  fs::create_directory(install_.logFolder());
+  fs::permissions(install_.logFolder(), fs::perms::owner_all);
+  const fs::path victim = root() / "victim";
+  testing::writeFile(victim, "the player's own file");
+  fs::create_symlink(victim, install_.emulatorLog());
+  environment_.set("QLF_STANDIN_SAY", "LOG: beside a link");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr);
+  runExitBlock();
+  EXPECT_EQ(testing::readFile(victim), "the player's own file");
+  EXPECT_TRUE(fs::is_symlink(install_.logFolder() / "dosbox.1.log"));
+  EXPECT_FALSE(fs::is_symlink(install_.emulatorLog()));
+  EXPECT_EQ(testing::readFile(install_.emulatorLog()), "LOG: beside a link\n");
 }
 
 TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
@@ -536,9 +642,9 @@ TEST_F(AppDelegateTest, LaunchFailuresAreShownAndHoldNoProcess) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no engine", [] {}, "Launch failed: Missing Engine/dosbox-x"},
+      {"no engine", [] {}, "Launch failed: " + install_.missingEngineText()},
       {"engine not executable", [&] { fs::create_symlink(nonExecutable, engine()); },
-       "Launch failed: Missing Engine/dosbox-x"},
+       "Launch failed: " + engine().string() + " is not executable"},
       {"engine not a program", [&] { fs::create_symlink(textFile, engine()); },
        "Launch failed: Cannot start " + engine().string() + ": Exec format error"},
       {"a folder as the engine", [&] { fs::create_directories(engine()); },
@@ -560,7 +666,7 @@ TEST_F(AppDelegateTest, AMissingStartFileIsReportedBeforeTheEngineIsLookedFor) {
   fs::remove(resources() / "dos" / "QLF.BAT");
   fs::remove(engine());
   controller_->playGame();
-  EXPECT_EQ(status(), "Launch failed: Missing Resources/dos/QLF.BAT");
+  EXPECT_EQ(status(), "Launch failed: " + install_.missingStartFileText());
   EXPECT_FALSE(fs::exists(root() / "data home"));
   EXPECT_EQ(controller_->process(), nullptr);
 }
@@ -570,7 +676,7 @@ TEST_F(AppDelegateTest, AFailedRestartHasAlreadyStoppedTheOldEmulator) {
   const auto run = runOf(controller_->process());
   fs::remove(engine());
   controller_->playGame();
-  EXPECT_EQ(status(), "Launch failed: Missing Engine/dosbox-x");
+  EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
   EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
 }
 

@@ -20,6 +20,7 @@ class FixedUserFolders final : public UserFolders {
  public:
   Result<fs::path> applicationSupportFolder() const override { return fs::path("/unused"); }
   std::optional<fs::path> runtimeFolder() const override { return runtime; }
+  Result<fs::path> logFolder() const override { return fs::path("/unused"); }
   std::optional<fs::path> runtime;
 };
 

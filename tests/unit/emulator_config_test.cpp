@@ -279,7 +279,8 @@ TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
   fs::remove(gameFolder() / "QLF.BAT");
   const auto written = write(3);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), (Error{"QLF", 3, Message("Missing Resources/dos/QLF.BAT")}));
+  EXPECT_EQ(written.error().code, 3);
+  EXPECT_EQ(written.error().description(), "Missing " + (gameFolder() / "QLF.BAT").string());
   EXPECT_FALSE(fs::exists(root() / "my data"));
 }
 

@@ -284,7 +284,7 @@ TEST(ResourceFolderFaults, EngineLayoutsThatAreAcceptedAndRejected) {
          fs::remove(i.engine());
          fs::create_symlink(elsewhere / "gone", i.engine());
        },
-       [](auto&) { return std::string("Launch failed: Missing Engine/dosbox-x"); }},
+       [](auto& i) { return "Launch failed: " + i.missingEngineText(); }},
       {"a folder",
        [](auto& i, auto&) {
          fs::remove(i.engine());
@@ -299,7 +299,7 @@ TEST(ResourceFolderFaults, EngineLayoutsThatAreAcceptedAndRejected) {
          fs::copy_file(testing::standInEmulator(), i.engine());
          fs::permissions(i.engine(), fs::perms(0644));
        },
-       [](auto&) { return std::string("Launch failed: Missing Engine/dosbox-x"); }},
+       [](auto& i) { return "Launch failed: " + i.engine().string() + " is not executable"; }},
       {"only the second place, as a symlink",
        [](auto& i, auto&) {
          fs::remove_all(i.resources() / "Engine");
@@ -702,7 +702,8 @@ TEST(EmulatorFaults, AnInheritedSignalSetUpChangesNothing) {
                                        {SIGUSR2, SIGTERM, SIGCHLD});
   EXPECT_EQ(output.exitStatus, 0) << output.text;
   EXPECT_EQ(output.lastStatus(),
-            "DOSBox stopped with an error (exit status 7). Click Play to launch again.")
+            "DOSBox stopped with an error (exit status 7). Its full log is in " +
+                install.emulatorLog().string() + ". Click Play to launch again.")
       << output.text;
   const auto runs = testing::standInRuns(install.records());
   ASSERT_EQ(runs.size(), 1u);

@@ -62,13 +62,17 @@ TEST_F(LocationsTest, EngineCandidatesInOrder) {
     std::optional<bool> engineFolderExecutable;  // "Engine/dosbox-x": absent, or its x bit
     std::optional<bool> besideExecutable;        // "dosbox-x"
     std::optional<fs::path> expected;            // relative to the resources; none: missingEngine
+    std::string failure;                         // missingEngine's text, after the resources
   };
+  // A missing engine names the place where it ships; one that is there but may not be run says so.
   const Case cases[] = {
-      {"both executable", true, true, fs::path("Engine/dosbox-x")},
-      {"only the second", std::nullopt, true, fs::path("dosbox-x")},
-      {"first not executable", false, true, fs::path("dosbox-x")},
-      {"neither executable", false, false, std::nullopt},
-      {"none at all", std::nullopt, std::nullopt, std::nullopt},
+      {"both executable", true, true, fs::path("Engine/dosbox-x"), ""},
+      {"only the second", std::nullopt, true, fs::path("dosbox-x"), ""},
+      {"first not executable", false, true, fs::path("dosbox-x"), ""},
+      {"neither executable", false, false, std::nullopt, "/Engine/dosbox-x is not executable"},
+      {"only the second, not executable", std::nullopt, false, std::nullopt,
+       "/dosbox-x is not executable"},
+      {"none at all", std::nullopt, std::nullopt, std::nullopt, "/Engine/dosbox-x"},
   };
   for (const auto& c : cases) {
     fs::remove_all(resources());
@@ -85,9 +89,10 @@ TEST_F(LocationsTest, EngineCandidatesInOrder) {
       EXPECT_EQ(found.value(), resources() / *c.expected) << c.name;
     } else {
       ASSERT_FALSE(found) << c.name;
-      EXPECT_EQ(found.error(), qlf(LauncherErrorCode::missingEngine)) << c.name;
-      EXPECT_EQ(found.error().description(), "Missing Engine/dosbox-x");
-      EXPECT_EQ(found.error().code, 2);
+      EXPECT_EQ(found.error().domain, "QLF") << c.name;
+      EXPECT_EQ(found.error().code, 2) << c.name;
+      const std::string missing = c.failure.ends_with("executable") ? "" : "Missing ";
+      EXPECT_EQ(found.error().description(), missing + resources().string() + c.failure);
     }
   }
 }
@@ -160,7 +165,7 @@ TEST_F(LocationsTest, WithoutAnEngineInTheResourcesTheSystemsIsFoundAlongThePath
       EXPECT_EQ(found.value(), *c.expected) << c.name;
     } else {
       ASSERT_FALSE(found) << c.name;
-      EXPECT_EQ(found.error(), qlf(LauncherErrorCode::missingEngine)) << c.name;
+      EXPECT_EQ(found.error().code, qlf(LauncherErrorCode::missingEngine).code) << c.name;
     }
   }
 
@@ -183,10 +188,14 @@ TEST_F(LocationsTest, WithoutAnEngineInTheResourcesTheSystemsIsFoundAlongThePath
   EXPECT_EQ(linux_platform::PathPrograms().find("sh"), fs::path("/bin/sh"));
 }
 
+// Each names the folder where the resources were looked for.
 TEST_F(LocationsTest, NoResourceFolderIsMissingResourcesForBoth) {
-  const Error expected{"QLF", 1, Message("Missing Resources")};
-  EXPECT_EQ(dosboxBinary(bundle()).error(), expected);
-  EXPECT_EQ(dosDirectory(bundle()).error(), expected);
+  const std::string expected = "Missing " + resources().string();
+  for (const Error& error : {dosboxBinary(bundle()).error(), dosDirectory(bundle()).error()}) {
+    EXPECT_EQ(error.domain, "QLF");
+    EXPECT_EQ(error.code, 1);
+    EXPECT_EQ(error.description(), expected);
+  }
 }
 
 TEST_F(LocationsTest, GameFolderNeedsAnEntryNamedQlfBat) {
@@ -194,7 +203,8 @@ TEST_F(LocationsTest, GameFolderNeedsAnEntryNamedQlfBat) {
   fs::create_directories(resources() / "dos");
   const auto missing = dosDirectory(bundle());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), (Error{"QLF", 3, Message("Missing Resources/dos/QLF.BAT")}));
+  EXPECT_EQ(missing.error().code, 3);
+  EXPECT_EQ(missing.error().description(), "Missing " + (resources() / "dos" / "QLF.BAT").string());
 
   // Any kind of entry will do, a folder included.
   fs::create_directories(resources() / "dos" / "QLF.BAT");

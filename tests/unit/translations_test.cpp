@@ -47,12 +47,13 @@ struct StatusTexts {
   std::string stopped;
   Text applying;
   Text sizeSet;
-  Text exitStatus;       // (status)
+  Text2 exitWithLog;     // (status, the log's path)
   Text2 exitWithLine;    // (status, line)
   Text2 signalWithLine;  // (signal name, line), signal 11
+  Text2 signalWithLog;   // (signal name, the log's path), signal 11
   Text launchFailed;     // (reason)
   Text2 cannotStart;     // (path, reason)
-  std::string missingEngine;
+  Text missingFile;      // (path)
   // The start and end of the texts for a size that could not be saved (the system's reason
   // between them), and the prefix of what was tried.
   Text notSavedIdleStart;
@@ -77,8 +78,9 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
       kEnglishStop,
       [](auto& s) { return "Applying " + s + " \u2014 restarting DOSBox\u2026"; },
       [](auto& s) { return "Screen size set to " + s + ". Click Play when ready."; },
-      [](auto& n) {
-        return "DOSBox stopped with an error (exit status " + n + "). Click Play to launch again.";
+      [](auto& n, auto& log) {
+        return "DOSBox stopped with an error (exit status " + n + "). Its full log is in " + log +
+               ". Click Play to launch again.";
       },
       [](auto& n, auto& line) {
         return "DOSBox stopped with an error (exit status " + n + "): " + line +
@@ -88,9 +90,13 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
         return "DOSBox stopped with an error (signal 11, " + signal + "): " + line +
                ". Click Play to launch again.";
       },
+      [](auto& signal, auto& log) {
+        return "DOSBox stopped with an error (signal 11, " + signal + "). Its full log is in " +
+               log + ". Click Play to launch again.";
+      },
       [](auto& r) { return "Launch failed: " + r; },
       [](auto& p, auto& r) { return "Cannot start " + p + ": " + r; },
-      "Missing Engine/dosbox-x",
+      [](auto& p) { return "Missing " + p; },
       [](auto& s) { return "Screen size set to " + s + " for this run; it could not be saved: "; },
       ". Click Play when ready.",
       [](auto& s) {
@@ -122,8 +128,9 @@ const StatusTexts kGerman{
       return "Bildschirmgr\u00f6\u00dfe auf " + s +
              " gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.";
     },
-    [](auto& n) {
-      return "DOSBox wurde mit einem Fehler beendet (Exit-Status " + n + ")." + kGermanAgain;
+    [](auto& n, auto& log) {
+      return "DOSBox wurde mit einem Fehler beendet (Exit-Status " + n +
+             "). Das vollst\u00e4ndige Protokoll steht in " + log + "." + kGermanAgain;
     },
     [](auto& n, auto& line) {
       return "DOSBox wurde mit einem Fehler beendet (Exit-Status " + n + "): " + line + "." +
@@ -133,9 +140,13 @@ const StatusTexts kGerman{
       return "DOSBox wurde mit einem Fehler beendet (Signal 11, " + signal + "): " + line + "." +
              kGermanAgain;
     },
+    [](auto& signal, auto& log) {
+      return "DOSBox wurde mit einem Fehler beendet (Signal 11, " + signal +
+             "). Das vollst\u00e4ndige Protokoll steht in " + log + "." + kGermanAgain;
+    },
     [](auto& r) { return "Start fehlgeschlagen: " + r; },
     [](auto& p, auto& r) { return p + " kann nicht gestartet werden: " + r; },
-    "Engine/dosbox-x fehlt",
+    [](auto& p) { return p + " fehlt"; },
     [](auto& s) {
       return "Bildschirmgr\u00f6\u00dfe " + s +
              " gilt bis zum Beenden des Starters; sie konnte nicht gespeichert werden: ";
@@ -165,9 +176,9 @@ const StatusTexts kFrench{
     "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
     [](auto& s) { return "Passage en " + s + " \u2014 red\u00e9marrage de DOSBox\u2026"; },
     [](auto& s) { return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
-    [](auto& n) {
-      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n + ")." +
-             kFrenchAgain;
+    [](auto& n, auto& log) {
+      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
+             "). Son journal complet se trouve dans " + log + "." + kFrenchAgain;
     },
     [](auto& n, auto& line) {
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
@@ -177,9 +188,13 @@ const StatusTexts kFrench{
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (signal 11, " + signal +
              ")\u00a0: " + line + "." + kFrenchAgain;
     },
+    [](auto& signal, auto& log) {
+      return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (signal 11, " + signal +
+             "). Son journal complet se trouve dans " + log + "." + kFrenchAgain;
+    },
     [](auto& r) { return "\u00c9chec du lancement\u00a0: " + r; },
     [](auto& p, auto& r) { return "Impossible de d\u00e9marrer " + p + "\u00a0: " + r; },
-    "Engine/dosbox-x est introuvable",
+    [](auto& p) { return p + " est introuvable"; },
     [](auto& s) {
       return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
              " pour cette session\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
@@ -202,6 +217,10 @@ const std::string kHebrewAgain =
     "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05e9\u05d5\u05d1.";
 const std::string kHebrewError =
     "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
+// "The full log is in ", before the path.
+const std::string kHebrewFullLog =
+    " \u05d4\u05d9\u05d5\u05de\u05df \u05d4\u05de\u05dc\u05d0 \u05e0\u05de\u05e6\u05d0 "
+    "\u05d1\u05be";
 const std::string kHebrewRunning = "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc ";
 const std::string kHebrewPlayHere =
     " \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
@@ -225,9 +244,9 @@ const StatusTexts kHebrew{
              " \u2014 DOSBox \u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026";
     },
     [](auto& s) { return kHebrewSizeSetTo + ltr(s) + kHebrewWhenReady; },
-    [](auto& n) {
+    [](auto& n, auto& log) {
       return kHebrewError + " (\u05e7\u05d5\u05d3 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n + ")." +
-             kHebrewAgain;
+             kHebrewFullLog + ltr(log) + "." + kHebrewAgain;
     },
     [](auto& n, auto& line) {
       return kHebrewError + " (\u05e7\u05d5\u05d3 \u05d9\u05e6\u05d9\u05d0\u05d4 " + n +
@@ -237,6 +256,10 @@ const StatusTexts kHebrew{
       return kHebrewError + " (\u05d0\u05d5\u05ea 11, " + either(signal) + "): " + ltr(line) + "." +
              kHebrewAgain;
     },
+    [](auto& signal, auto& log) {
+      return kHebrewError + " (\u05d0\u05d5\u05ea 11, " + either(signal) + ")." + kHebrewFullLog +
+             ltr(log) + "." + kHebrewAgain;
+    },
     [](auto& r) {
       return "\u05d4\u05d4\u05e4\u05e2\u05dc\u05d4 \u05e0\u05db\u05e9\u05dc\u05d4: " + either(r);
     },
@@ -245,7 +268,7 @@ const StatusTexts kHebrew{
              "\u05d0\u05ea " +
              ltr(p) + ": " + either(r);
     },
-    ltr("Engine/dosbox-x") + " \u05d7\u05e1\u05e8",
+    [](auto& p) { return ltr(p) + " \u05d7\u05e1\u05e8"; },
     [](auto& s) {
       return kHebrewSizeSetTo + ltr(s) +
              " \u05e2\u05d3 \u05dc\u05e1\u05d2\u05d9\u05e8\u05ea \u05d4\u05de\u05e9\u05d2\u05e8; " +
@@ -357,9 +380,11 @@ void expectEveryStatusText(const StatusTexts& texts) {
   };
   const Ending endings[] = {
       {"exit", "", texts.stopped},
-      {"exit-code=7", "", texts.exitStatus("7")},
+      {"exit-code=7", "", texts.exitWithLog("7", install.emulatorLog().string())},
       {"exit-code=1", line, texts.exitWithLine("1", line)},
-      {"crash", "Starting the game.", texts.signalWithLine(signalName, "Starting the game")},
+      {"crash", line, texts.signalWithLine(signalName, line)},
+      {"crash", "LOG: Starting the game.",
+       texts.signalWithLog(signalName, install.emulatorLog().string())},
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.mode);
@@ -375,7 +400,7 @@ void expectEveryStatusText(const StatusTexts& texts) {
   // A launcher error in the user's language; a system error with the system's own reason.
   fs::remove(install.engine());
   controller.playGame();
-  EXPECT_EQ(harness.status(), texts.launchFailed(texts.missingEngine));
+  EXPECT_EQ(harness.status(), texts.launchFailed(texts.missingFile(install.engine().string())));
   fs::create_directories(install.engine());
   controller.playGame();
   EXPECT_EQ(harness.status(), texts.launchFailed(texts.cannotStart(install.engine().string(),

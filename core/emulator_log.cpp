@@ -1,0 +1,63 @@
+#include "core/emulator_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/folder_trust.h"
+#include "core/launcher_error.h"
+#include "core/locations.h"
+
+namespace quillfen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string logName(int age) {
+  if (age == 0) {
+    return std::string(kEmulatorLogName);
+  }
+  const std::string name(kEmulatorLogName);
+  const auto dot = name.rfind('.');
+  return name.substr(0, dot) + "." + std::to_string(age) + name.substr(dot);
+}
+
+}  // namespace
+
+Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
+  struct stat before {};
+  const bool existed = ::lstat(folder.c_str(), &before) == 0;
+  if (auto made = createFolder(folder); !made) {
+    return made.error();
+  }
+  if (!existed) {
+    ::chmod(folder.c_str(), 0700);  // what a game prints may name the player's files
+  }
+  const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());
+  // Another user could read the log or put a link in its place.
+  if (!isOwnClosedFolder(folder)) {
+    return systemError(EPERM, cannotWrite);
+  }
+  const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) {
+    return systemError(errno, cannotWrite);
+  }
+  // Oldest first; a name that is missing is no fault. A link is moved as the link it is.
+  for (int age = kKeptLogs - 1; age > 0; --age) {
+    ::renameat(directory.get(), logName(age - 1).c_str(), directory.get(), logName(age).c_str());
+  }
+  const std::string name = logName(0);
+  // The name is free now; anything found there was put there meanwhile, and is not written to.
+  FileDescriptor file(::openat(directory.get(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.valid()) {
+    return systemError(
+        errno, Message("Cannot write {path}").withFileName("path", (folder / name).string()));
+  }
+  return EmulatorLog{std::move(file), folder / name};
+}
+
+}  // namespace quillfen

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/file_descriptor.h"
+
+namespace quillfen {
+
+// The folder for the emulator's logs inside the user's log folder.
+inline constexpr std::string_view kLogFolderName = "Quillfen";
+// This start's log; the two starts before it keep theirs as dosbox.1.log and dosbox.2.log.
+inline constexpr std::string_view kEmulatorLogName = "dosbox.log";
+inline constexpr int kKeptLogs = 3;
+// What one start may write; the rest of its output is left out.
+inline constexpr std::size_t kLogBytesPerStart = 1024 * 1024;
+
+struct EmulatorLog {
+  FileDescriptor file;  // open for writing, close-on-exec
+  std::filesystem::path path;
+};
+
+// A new, empty log for a start in `folder` (made when missing, the user's alone), after each
+// earlier start's log has moved one place down and the oldest has gone. Fails with the reason
+// when the folder cannot be made, is another user's or others may write to it.
+Result<EmulatorLog> openEmulatorLog(const std::filesystem::path& folder);
+
+}  // namespace quillfen

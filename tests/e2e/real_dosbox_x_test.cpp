@@ -208,6 +208,43 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   EXPECT_TRUE(testing::processGone(emulator));
 }
 
+// A real failure is told with DOSBox-X's own reason, never one of the log lines it writes before
+// it; a crash that leaves no reason names the log, which holds everything it wrote.
+TEST_F(RealDosboxX, AFailureIsToldWithItsOwnReasonAndACrashNamesTheLog) {
+  testing::LauncherInstall install;
+  useRealEngine(install);
+  writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  {
+    // Without a display its SDL cannot start.
+    testing::ScopedEnvironment noDisplay;
+    noDisplay.unset("DISPLAY");
+    noDisplay.unset("WAYLAND_DISPLAY");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    EXPECT_EQ(harness.runExitBlock(), 1);
+    EXPECT_EQ(harness.status(),
+              "DOSBox stopped with an error (exit status 1): E_Exit: Can't init SDL x11 not "
+              "available. Click Play to launch again.");
+    const std::string log = testing::readFile(install.emulatorLog());
+    EXPECT_NE(log.find("\nLOG: "), std::string::npos) << log;
+    EXPECT_NE(log.find("\nE_Exit: Can't init SDL x11 not available"), std::string::npos) << log;
+  }
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
+  ::kill(harness.controller().process()->processIdentifier(), SIGSEGV);
+  EXPECT_EQ(harness.runExitBlock(), 1);
+  EXPECT_EQ(harness.status(),
+            "DOSBox stopped with an error (signal 11, Segmentation fault). Its "
+            "full log is in " +
+                install.emulatorLog().string() + ". Click Play to launch again.");
+  EXPECT_NE(testing::readFile(install.emulatorLog()).find("LOG: "), std::string::npos);
+  EXPECT_NE(testing::readFile(install.logFolder() / "dosbox.1.log").find("E_Exit: "),
+            std::string::npos);
+}
+
 // DOSBox-X ignores SIGTERM while its key mapper is open (F12+M): Stop must still end it, within
 // the grace period, and Play must not start a second one beside it.
 TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "core/argument_vector.h"
 #include "tests/support/launcher_install.h"
 
 extern char** environ;
@@ -36,6 +37,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using quillfen::ArgumentVector;
 using quillfen::bench::median;
 using Clock = std::chrono::steady_clock;
 
@@ -75,11 +77,7 @@ std::vector<std::string> earlierArguments(const fs::path& config, bool fullscree
 
 // Started in a process group of its own, its output thrown away.
 pid_t spawnGroup(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  const ArgumentVector argv(arguments);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -89,7 +87,7 @@ pid_t spawnGroup(const std::vector<std::string>& arguments) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, argv.data()[0], &actions, &attributes, argv.data(), environ) != 0) {
     pid = -1;
   }
   posix_spawnattr_destroy(&attributes);

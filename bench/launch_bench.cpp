@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "core/argument_vector.h"
 #include "tests/support/controller_harness.h"
 
 extern char** environ;
@@ -36,6 +37,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using quillfen::ArgumentVector;
 using quillfen::bench::median;
 using quillfen::testing::StandInRun;
 using quillfen::testing::standInRuns;
@@ -54,11 +56,7 @@ struct Command {
 };
 
 pid_t spawn(const Command& command) {
-  std::vector<char*> argv;
-  for (const auto& argument : command.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  const ArgumentVector argv(command.arguments);
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (std::string_view(*variable).rfind("GSK_RENDERER=", 0) != 0) {
@@ -68,17 +66,13 @@ pid_t spawn(const Command& command) {
   if (!command.renderer.empty()) {
     variables.push_back("GSK_RENDERER=" + command.renderer);
   }
-  std::vector<char*> envp;
-  for (auto& variable : variables) {
-    envp.push_back(variable.data());
-  }
-  envp.push_back(nullptr);
+  const ArgumentVector envp(std::move(variables));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn(&pid, argv.data()[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

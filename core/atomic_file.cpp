@@ -10,6 +10,7 @@
 
 #include "core/file_descriptor.h"
 #include "core/launcher_error.h"
+#include "core/posix_io.h"
 
 namespace quillfen {
 
@@ -34,20 +35,6 @@ class TemporaryFile {
  private:
   fs::path path_;
 };
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 std::string randomSuffix() {
   std::random_device device;

@@ -1,6 +1,5 @@
 #include "core/error_output_tee.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,11 +14,12 @@
 #include "core/emulator_error_line.h"
 #include "core/emulator_log.h"
 #include "core/launcher_error.h"
+#include "core/posix_io.h"
 
 namespace quillfen {
 
 struct ErrorOutputTee::Shared {
-  // Where the output goes: the log, else this process's standard error (not owned).
+  // The log that the output goes to; without one it goes to this process's standard error.
   FileDescriptor log;
   std::size_t logged = 0;
   std::mutex mutex;
@@ -30,20 +30,6 @@ struct ErrorOutputTee::Shared {
 };
 
 namespace {
-
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;  // our own standard error is gone; the line is still kept
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
 
 std::string trimmed(const std::string& line) {
   const auto end = line.find_last_not_of(" \t\r");
@@ -79,25 +65,23 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
   ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(readEnd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t got = readRetrying(readEnd.get(), buffer, sizeof buffer);
     if (got <= 0) {
       break;
     }
     if (!shared->log.valid()) {
-      writeAll(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+      // Our own standard error may be gone; the line is still kept.
+      writeAll(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(got)));
     } else if (shared->logged < kLogBytesPerStart) {
       // Bounded: an emulator that floods its output fills no disk.
       const std::size_t room = kLogBytesPerStart - shared->logged;
       const std::size_t size = std::min(room, static_cast<std::size_t>(got));
-      writeAll(shared->log.get(), buffer, size);
+      writeAll(shared->log.get(), std::string_view(buffer, size));
       shared->logged += size;
       if (shared->logged == kLogBytesPerStart) {
         static constexpr std::string_view kCut =
             "\n[The rest of this start's output is left out.]\n";
-        writeAll(shared->log.get(), kCut.data(), kCut.size());
+        writeAll(shared->log.get(), kCut);
       }
     }
     std::lock_guard lock(shared->mutex);
@@ -127,20 +111,13 @@ ErrorOutputTee::ErrorOutputTee(PassKey, FileDescriptor readEnd, FileDescriptor w
 }
 
 Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log) {
-  int ends[2];
-#ifdef __linux__
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    return systemError(errno, Message("Cannot make a pipe"));
+  auto made = closeOnExecPipe();
+  if (!made) {
+    return made.error();
   }
-#else
-  if (::pipe(ends) != 0) {
-    return systemError(errno, Message("Cannot make a pipe"));
-  }
-  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-#endif
-  return std::make_unique<ErrorOutputTee>(PassKey{}, FileDescriptor(ends[0]),
-                                          FileDescriptor(ends[1]), std::move(log));
+  Pipe ends = std::move(made).value();
+  return std::make_unique<ErrorOutputTee>(PassKey{}, std::move(ends.readEnd),
+                                          std::move(ends.writeEnd), std::move(log));
 }
 
 ErrorOutputTee::~ErrorOutputTee() = default;

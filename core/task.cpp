@@ -10,9 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "core/argument_vector.h"
 #include "core/child_spawn.h"
 #include "core/error_output_tee.h"
 #include "core/launcher_error.h"
+#include "core/posix_io.h"
 #include "core/process_inspection.h"
 
 extern char** environ;
@@ -72,21 +74,10 @@ Status Task::launch() {
     return systemError(EALREADY, what);
   }
 
-  std::vector<char*> argv;
-  argv.reserve(arguments_.size() + 2);
-  argv.push_back(const_cast<char*>(executable_.c_str()));
-  for (auto& argument : arguments_) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  if (environment_) {
-    envp.reserve(environment_->size() + 1);
-    for (auto& variable : *environment_) {
-      envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-  }
+  std::vector<std::string> command{executable_.string()};
+  command.insert(command.end(), arguments_.begin(), arguments_.end());
+  const ArgumentVector argv(std::move(command));
+  const ArgumentVector envp(environment_ ? *environment_ : std::vector<std::string>{});
 
   auto opened = ErrorOutputTee::open(std::move(errorLog_));
   if (!opened) {
@@ -111,8 +102,7 @@ Status Task::launch() {
   const auto undo = [pid] {
     // Without a waiter nobody would reap the child or tell the controller; undo the start.
     ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reapChild(pid);
   };
   if (auto started = errors->start(); !started) {
     undo();
@@ -239,8 +229,7 @@ void Task::waitForChild(const std::shared_ptr<Shared>& shared,
     if (shared->terminateRequested) {
       shared->changed.wait(lock, [&] { return shared->settled; });
     }
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reapChild(pid);
     shared->changed.notify_all();
   }
   outcome.lastErrorLine = errors->lastErrorLine(kLastWordsWait);

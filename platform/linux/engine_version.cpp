@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 
+#include "core/argument_vector.h"
 #include "core/file_descriptor.h"
+#include "core/posix_io.h"
 
 extern char** environ;
 
@@ -29,8 +31,7 @@ class VersionChild {
       return;
     }
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    reapChild(pid_);
   }
 
  private:
@@ -66,12 +67,13 @@ std::optional<std::string> versionLine(const std::string& output) {
 
 std::optional<std::string> engineVersionLine(const std::filesystem::path& engine,
                                              std::chrono::milliseconds deadline) {
-  std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+  auto made = closeOnExecPipe();
+  if (!made) {
     return std::nullopt;
   }
-  FileDescriptor reading(ends[0]);
-  FileDescriptor writing(ends[1]);
+  Pipe ends = std::move(made).value();
+  FileDescriptor reading = std::move(ends.readEnd);
+  FileDescriptor writing = std::move(ends.writeEnd);
 
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
@@ -79,11 +81,9 @@ std::optional<std::string> engineVersionLine(const std::filesystem::path& engine
   ::posix_spawn_file_actions_adddup2(&actions, writing.get(), STDOUT_FILENO);
   // DOSBox-X prints its version to standard error when standard output is a pipe.
   ::posix_spawn_file_actions_adddup2(&actions, writing.get(), STDERR_FILENO);
-  std::string program = engine.string();
-  std::string option = "--version";
-  char* argv[] = {program.data(), option.data(), nullptr};
+  const ArgumentVector argv({engine.string(), "--version"});
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int failed = ::posix_spawn(&pid, engine.c_str(), &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     return std::nullopt;

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include "core/argument_vector.h"
+#include "core/posix_io.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"
@@ -20,19 +22,14 @@ using testing::waitFor;
 
 // Runs a command without a shell; answers its exit status.
 int run(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& argument : command) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  const ArgumentVector argv(command);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execv(argv[0], argv.data());
+    ::execv(argv.data()[0], argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  const int status = reapChild(child);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 std::set<std::string> installManifest() {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/argument_vector.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/test_support.h"
 
@@ -22,11 +23,7 @@ LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
     : errorOutput_(errorOutput) {
   std::vector<std::string> arguments{executable.string()};
   arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
+  const ArgumentVector argv(std::move(arguments));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (streams == Streams::closed) {

@@ -1,4 +1,5 @@
 #include "tests/support/fault_install.h"
+#include "core/argument_vector.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -47,11 +48,7 @@ pid_t FaultInstall::startProbe(const std::vector<std::string>& actions, int outp
                                const std::vector<int>& blocked) {
   std::vector<std::string> arguments{probe().string(), executable().string()};
   arguments.insert(arguments.end(), actions.begin(), actions.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
+  const ArgumentVector argv(std::move(arguments));
   sigset_t mask;
   sigemptyset(&mask);
   for (const int number : blocked) {
@@ -71,7 +68,7 @@ pid_t FaultInstall::startProbe(const std::vector<std::string>& actions, int outp
                            ::setuid(kUnprivilegedId) != 0)) {
       ::_exit(126);
     }
-    ::execv(argv[0], argv.data());
+    ::execv(argv.data()[0], argv.data());
     ::_exit(127);
   }
   return child;

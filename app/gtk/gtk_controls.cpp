@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/gtk/window_direction_label.h"
+
 namespace quillfen::gtk {
 
 namespace {
@@ -67,7 +69,7 @@ Gtk::Label& GtkStatusLine::widget() {
   if (label_) {
     return *label_;
   }
-  label_ = std::make_unique<Gtk::Label>();
+  label_ = std::make_unique<WindowDirectionLabel>();
   Gtk::Label& label = *label_;
   // A status region for assistive technology, whose name follows the text: every change is a
   // name-change event that a screen reader can announce (GTK 4.8 has no announcement of its own).
@@ -111,7 +113,7 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   auto factory = Gtk::SignalListItemFactory::create();
   // Both on the main thread, as the list makes and fills its rows.
   factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
-    auto* label = Gtk::make_managed<Gtk::Label>();
+    auto* label = Gtk::make_managed<WindowDirectionLabel>();
     label->set_xalign(0.0F);
     item->set_child(*label);
   });
@@ -122,9 +124,10 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
       return;
     }
     const Glib::ustring title = row->get_string();
-    // A title has no letter to set its direction by: under a right-to-left locale
-    // "4× — 2560 × 1920" would read "1920 × 2560 — ×4". The mark keeps it left to right.
-    label->set_text("\u200E" + title);
+    // The row reads in the window's direction; its title is isolated in it, so that one of
+    // digits and signs keeps its own order ("4× — 2560 × 1920", never "1920 × 2560 — ×4" in a
+    // right-to-left row) and one of words ("Fullscreen" in the user's language) its letters'.
+    label->set_text("\u2068" + title + "\u2069");
     // Screen readers name a row by its title; the row is the label's parent, the list's item.
     for (GtkWidget* named :
          {GTK_WIDGET(label->gobj()), gtk_widget_get_parent(GTK_WIDGET(label->gobj()))}) {

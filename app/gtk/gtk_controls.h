@@ -30,8 +30,9 @@ class StatusArea final : public Gtk::ScrolledWindow {
 };
 
 // The status line: a label that wraps, so that a long text is shown on more lines, in an area
-// that scrolls past a bounded height; assistive technology gets the whole text as its name. It may
-// be made, and given its text, before GTK has started; its widgets are made when first asked for.
+// that scrolls past a bounded height, read in the window's direction; assistive technology gets
+// the whole text as its name. It may be made, and given its text, before GTK has started; its
+// widgets are made when first asked for.
 class GtkStatusLine final : public StatusLine {
  public:
   void setText(std::string_view text) override;

@@ -20,7 +20,8 @@ LauncherShell::LauncherShell(Gtk::Application& application, AppServices services
 }
 
 LauncherShell::LauncherShell(AppServices services) {
-  // What assistive technology names the application (its id names it otherwise). Set once.
+  // The application's name for people, as GLib keeps it (GTK describes the application with it on
+  // the accessibility bus; the name there is the program's, see runLauncher). Set once.
   if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
     g_set_application_name(kApplicationName);
   }
@@ -72,6 +73,22 @@ class QuitOnSignals {
   std::vector<guint> sources_;
 };
 
+// GTK 4.8 takes two things from the program name: the window's class (X11's WM_CLASS), when it
+// makes the window, and the application's name on the accessibility bus, whenever a screen
+// reader asks (g_get_application_name() is only its description there). The class must be the
+// application id, which the menu entry's StartupWMClass names, and the name "Quillfen": so the
+// program is named after the application id until the window has been made, and after the
+// application from then on.
+void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
+  LauncherWindow* window = shell.window();
+  if (window == nullptr || g_strcmp0(g_get_prgname(), kApplicationName) == 0) {
+    return;
+  }
+  // Made already when it was shown; at the latest, now.
+  gtk_widget_realize(GTK_WIDGET(window->window().gobj()));
+  g_set_prgname(kApplicationName);
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
@@ -102,7 +119,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     return 1;
   }
   // The application id names the window's class too, so that desktops match the window to its
-  // menu entry.
+  // menu entry (until the window is made; see nameTheProgramOnceTheWindowHasItsClass).
   g_set_prgname(kApplicationId);
 
   // One launcher per user session: a second start brings the first one's window to the front
@@ -123,7 +140,10 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   }
   shell.attach(*application);
   // On the main thread, from the main loop.
-  application->signal_activate().connect([&shell] { shell.activate(); });
+  application->signal_activate().connect([&shell] {
+    shell.activate();
+    nameTheProgramOnceTheWindowHasItsClass(shell);
+  });
   // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window
   // does: the emulator is stopped first, not left running on its own.
   const QuitOnSignals quitOnSignals([&shell, &application] {

@@ -6,6 +6,7 @@
 
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/root_view.h"
+#include "app/gtk/window_direction_label.h"
 #include "core/message.h"
 #include "core/shell_interfaces.h"
 
@@ -45,8 +46,8 @@ class LauncherWindow final : public Window {
   Gtk::Label sizeLabel_;
   Gtk::Button playButton_;
   Gtk::Button stopButton_;
-  Gtk::Label infoLabel_;
-  Gtk::Label engineLabel_;
+  WindowDirectionLabel infoLabel_;
+  WindowDirectionLabel engineLabel_;
 };
 
 // Builds the window for the controller, as its window builder. The built window is added to

@@ -36,6 +36,7 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
   // 7. The status line, made by the delegate's initialiser.
   NSTextField* status = status_.label();
   [status setFont:[NSFont systemFontOfSize:13]];
+  readInTheApplicationsDirection(status);
   [status setTranslatesAutoresizingMaskIntoConstraints:NO];
   [root addSubview:status];
 
@@ -73,6 +74,7 @@ std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
                                            "with the window. Changing size restarts DOSBox."))];
   [infoLabel setFont:[NSFont systemFontOfSize:11]];
   [infoLabel setTextColor:[NSColor secondaryLabelColor]];
+  readInTheApplicationsDirection(infoLabel);
   [infoLabel setTranslatesAutoresizingMaskIntoConstraints:NO];
   [root addSubview:infoLabel];
 

@@ -8,6 +8,11 @@
 
 namespace quillfen::macos {
 
+// Every paragraph of `control` reads in the application's direction (the user's language's):
+// AppKit's natural direction takes it from the text's first letter, which lays out a Hebrew
+// sentence that begins with "DOSBox" or "Quillfen" left to right.
+void readInTheApplicationsDirection(NSControl* control);
+
 // The status line: an NSTextField label.
 class MacStatusLine final : public StatusLine {
  public:

@@ -8,12 +8,37 @@ namespace quillfen::macos {
 
 using macos_platform::toNSString;
 
+namespace {
+
+NSWritingDirection applicationsWritingDirection() {
+  return [NSApp userInterfaceLayoutDirection] == NSUserInterfaceLayoutDirectionRightToLeft
+             ? NSWritingDirectionRightToLeft
+             : NSWritingDirectionLeftToRight;
+}
+
+}  // namespace
+
+void readInTheApplicationsDirection(NSControl* control) {
+  [control setBaseWritingDirection:applicationsWritingDirection()];
+}
+
 void MacStatusLine::setText(std::string_view text) {
   [label_ setStringValue:toNSString(text)];
 }
 
 void MacSizeChooser::addItem(std::string_view title) {
-  [popup_ addItemWithTitle:toNSString(title)];
+  NSString* plain = toNSString(title);
+  [popup_ addItemWithTitle:plain];
+  // The row reads in the application's direction; its title is isolated in it, so that one of
+  // digits and signs keeps its own order ("4× — 2560 × 1920", never "1920 × 2560 — ×4" in a
+  // right-to-left row) and one of words its letters'.
+  NSMutableParagraphStyle* paragraph = [[NSMutableParagraphStyle alloc] init];
+  [paragraph setBaseWritingDirection:applicationsWritingDirection()];
+  NSString* isolated = [NSString stringWithFormat:@"\u2068%@\u2069", plain];
+  [[popup_ lastItem]
+      setAttributedTitle:[[NSAttributedString alloc]
+                             initWithString:isolated
+                                 attributes:@{NSParagraphStyleAttributeName : paragraph}]];
 }
 
 void MacSizeChooser::selectItem(std::int64_t index) {
@@ -43,6 +68,7 @@ void MacWindow::showEngineNote(std::string_view text) {
     NSView* root = [window_ contentView];
     engineLabel_ = [NSTextField wrappingLabelWithString:@""];
     [engineLabel_ setFont:[NSFont systemFontOfSize:11]];
+    readInTheApplicationsDirection(engineLabel_);
     [engineLabel_ setTranslatesAutoresizingMaskIntoConstraints:NO];
     [root addSubview:engineLabel_];
     [NSLayoutConstraint activateConstraints:@[

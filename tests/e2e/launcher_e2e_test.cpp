@@ -16,6 +16,7 @@
 #include "core/emulator_lock.h"
 #include "core/task.h"
 #include "platform/linux/startup_environment.h"
+#include "tests/e2e/accessibility_bus.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"
@@ -128,15 +129,79 @@ std::vector<pid_t> childrenOf(pid_t parent) {
   return children;
 }
 
-// With nothing stored, the first start is the largest window that fits the screen.
+// With a session bus and GTK's accessibility bus, as a desktop with a screen reader has them
+// (ctest's a11y-bus/ entries); skipped otherwise.
+bool onTheAccessibilityBus() {
+  const char* a11y = std::getenv("GTK_A11Y");
+  return !(a11y != nullptr && std::string_view(a11y) == "none") && !std::getenv("NO_AT_BRIDGE") &&
+         std::getenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// The menu entry's StartupWMClass, which docks match windows to it by.
+std::string startupWindowClass() {
+  const std::string entry = readFile(QLF_DESKTOP_ENTRY);
+  const std::string key = "\nStartupWMClass=";
+  const auto at = entry.find(key);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const auto start = at + key.size();
+  return entry.substr(start, entry.find('\n', start) - start);
+}
+
+// A screen reader lists the desktop's applications by their names: the launcher is "Quillfen",
+// as its menu entry and its window call it, not its application id. Its window keeps the class
+// of its menu entry, which docks and task bars match it by.
+TEST(LauncherAccessibilityBus, AScreenReaderNamesTheApplicationQuillfen) {
+  if (!onTheAccessibilityBus()) {
+    GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest -R "
+                    "'^a11y-bus/')";
+  }
+  testing::LauncherInstall install;
+  install.installLauncher(QLF_LAUNCHER);
+  LauncherProcess launcher(install.executable(), {}, install.root() / "launcher.stderr");
+  // The launcher joins the bus once its window is shown; what the registry lists until then
+  // tells what went wrong otherwise.
+  std::vector<testing::AccessibleApplication> listed;
+  const auto ours = [&]() -> const testing::AccessibleApplication* {
+    for (const auto& application : listed) {
+      if (application.pid == launcher.pid()) {
+        return &application;
+      }
+    }
+    return nullptr;
+  };
+  const bool joined = waitFor([&] {
+    listed = testing::accessibleApplications();
+    return ours() != nullptr || launcher.exitStatus().has_value();
+  });
+  ASSERT_TRUE(joined && ours() != nullptr) << [&] {
+    std::string text = "no application of process " + std::to_string(launcher.pid()) +
+                       " on the accessibility bus; it lists:";
+    for (const auto& application : listed) {
+      text += "\n  " + std::to_string(application.pid) + " \"" + application.name + "\"";
+    }
+    return text + "\n" + launcher.description();
+  }();
+  EXPECT_EQ(ours()->name, "Quillfen");
+
+  const std::string menuEntryClass = startupWindowClass();
+  ASSERT_EQ(menuEntryClass, "org.quillfen.Launcher");
+  std::optional<testing::WindowClass> windowClass;
+  EXPECT_TRUE(waitFor([&] {
+    windowClass = testing::classOfWindowTitled("Quillfen");
+    return windowClass.has_value();
+  })) << launcher.description();
+  EXPECT_EQ(windowClass, (testing::WindowClass{menuEntryClass, menuEntryClass}));
+  testing::closeWindowAndExpectExit(launcher);
+}
+
 // A screen reader reads the name of every accessible, the status's too. A status with bytes that
 // are not UTF-8 (an emulator's line naming a Latin-1 file) made GLib abort the launcher there
 // (SIGABRT, in g_variant_new_string and GDBus); now the reader hears U+FFFD in their place. Runs
 // with a session bus and the accessibility bus (ctest launcher_a11y_bus_e2e_test).
 TEST(LauncherAccessibilityBus, AScreenReaderReadsAStatusWhoseBytesAreNotUtf8) {
-  const char* a11y = std::getenv("GTK_A11Y");
-  if ((a11y != nullptr && std::string_view(a11y) == "none") || std::getenv("NO_AT_BRIDGE") ||
-      !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+  if (!onTheAccessibilityBus()) {
     GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest "
                     "launcher_a11y_bus_e2e_test)";
   }
@@ -173,6 +238,7 @@ TEST(LauncherAccessibilityBus, AScreenReaderReadsAStatusWhoseBytesAreNotUtf8) {
   testing::closeWindowAndExpectExit(launcher);
 }
 
+// With nothing stored, the first start is the largest window that fits the screen.
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   const std::pair<std::string, std::string> cases[] = {
       {"1366x768", "none"}, {"1920x1080", "none"}, {"3840x2160", "normal3x forced"}};

@@ -243,6 +243,23 @@ bool closeWindowsTitled(const std::string& title) {
   return !windows.empty();
 }
 
+std::optional<WindowClass> classOfWindowTitled(const std::string& title) {
+  DisplayPointer display = openDisplay();
+  if (!display) {
+    return std::nullopt;
+  }
+  const auto window = findMappedTitled(display.get(), title);
+  XClassHint hint{};
+  if (!window || XGetClassHint(display.get(), *window, &hint) == 0) {
+    return std::nullopt;
+  }
+  WindowClass found{hint.res_name != nullptr ? hint.res_name : "",
+                    hint.res_class != nullptr ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return found;
+}
+
 int mappedWindowsTitled(const std::string& title) {
   DisplayPointer display = openDisplay();
   if (!display) {

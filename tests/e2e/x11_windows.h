@@ -44,6 +44,17 @@ struct WindowImage {
 };
 // What the screen shows where the window is; another window in front of it shows too.
 std::optional<WindowImage> imageOfWindowTitled(const std::string& title);
+// A window's WM_CLASS: its instance and its class, which docks and task bars match it to a menu
+// entry's StartupWMClass by.
+struct WindowClass {
+  std::string instance;
+  std::string className;
+  bool operator==(const WindowClass&) const = default;
+};
+// The class of the first mapped window with this title; absent when there is none or it has no
+// class.
+std::optional<WindowClass> classOfWindowTitled(const std::string& title);
+
 // Asks the window manager to bring the window to the front, as a click on it would; answers
 // whether there was one.
 bool activateWindowTitled(const std::string& title);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
+#include "core/emulator_failure.h"
 #include "core/launcher_error.h"
 #include "core/message.h"
 #include "core/size_status_texts.h"
@@ -173,9 +174,10 @@ class LauncherWindowTest : public ::testing::Test {
     EXPECT_DOUBLE_EQ(note.right(), width - 20);
     EXPECT_DOUBLE_EQ(note.width, 440);
   }
-  // The label in the chooser's button that shows `title`.
-  GtkLabel* chooserTitleLabel(const std::string& title) {
-    std::vector<GtkWidget*> pending{GTK_WIDGET(shell_->sizeChooser().widget().gobj())};
+  // The label in the chooser (or in `within`, a part of it) that shows `title`.
+  GtkLabel* chooserTitleLabel(const std::string& title, GtkWidget* within = nullptr) {
+    std::vector<GtkWidget*> pending{
+        within != nullptr ? within : GTK_WIDGET(shell_->sizeChooser().widget().gobj())};
     while (!pending.empty()) {
       GtkWidget* widget = pending.back();
       pending.pop_back();
@@ -254,9 +256,106 @@ class LauncherWindowTest : public ::testing::Test {
     settings->property_gtk_xft_dpi() = defaultDpi;
   }
 
+  // Runs the main loop until the window has been drawn again, so that every label changed before
+  // has been laid out anew as the user sees it.
+  bool awaitTheNextFrame(gtk::LauncherWindow& window) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window().gobj()));
+    if (clock == nullptr) {
+      ADD_FAILURE() << "the window has no frame clock";
+      return false;
+    }
+    bool painted = false;
+    const gulong handler = g_signal_connect_swapped(
+        clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+    gtk_widget_queue_draw(GTK_WIDGET(window.window().gobj()));
+    const bool drawn = runLoopUntil([&] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
+    EXPECT_TRUE(drawn) << "the window was not drawn again";
+    return drawn;
+  }
+  // Every line of `label` is laid out in `direction`, and its text ends at that direction's far
+  // end: the full stop or the ellipsis at the left of a right-to-left line.
+  static void expectParagraphsRead(GtkLabel* label, PangoDirection direction) {
+    ASSERT_NE(label, nullptr);
+    PangoLayout* layout = gtk_label_get_layout(label);
+    const std::string text = pango_layout_get_text(layout);
+    const char* name = direction == PANGO_DIRECTION_RTL ? "right to left" : "left to right";
+    const int lines = pango_layout_get_line_count(layout);
+    for (int i = 0; i < lines; ++i) {
+      EXPECT_EQ(pango_layout_line_get_resolved_direction(pango_layout_get_line_readonly(layout, i)),
+                direction)
+          << "line " << i << " is not " << name << ": " << text;
+    }
+    // The last character's box against every other one on the last line.
+    PangoLayoutLine* last = pango_layout_get_line_readonly(layout, lines - 1);
+    const auto edges = [&](int index) {
+      PangoRectangle box{};
+      pango_layout_index_to_pos(layout, index, &box);
+      return std::pair{std::min(box.x, box.x + box.width), std::max(box.x, box.x + box.width)};
+    };
+    const char* begin = text.c_str();
+    const int end = static_cast<int>(g_utf8_prev_char(begin + text.size()) - begin);
+    // Only a text that ends in a sign (a full stop, an ellipsis) has its end at the far side: a
+    // text that ends in a word of the other direction ends that word's run.
+    if (!g_unichar_ispunct(g_utf8_get_char(begin + end))) {
+      return;
+    }
+    const auto [endLeft, endRight] = edges(end);
+    bool atTheEnd = true;
+    for (int index = last->start_index; index < end;
+         index = static_cast<int>(g_utf8_next_char(begin + index) - begin)) {
+      const auto [left, right] = edges(index);
+      atTheEnd =
+          atTheEnd && (direction == PANGO_DIRECTION_RTL ? endLeft <= left : endRight >= right);
+    }
+    EXPECT_TRUE(atTheEnd) << "its last character is not at the "
+                          << (direction == PANGO_DIRECTION_RTL ? "left" : "right") << ": " << text;
+  }
+
   testing::LauncherInstall install_;
   std::unique_ptr<LauncherShell> shell_;
 };
+
+// Every status text that the launcher shows, in `translator`'s language, with long values: a
+// path of 200 bytes, an emulator's long last line, the system's reasons.
+std::vector<std::string> everyStatusText(const Translator& translator) {
+  const std::string path =
+      "/home/" + std::string(81, 'p') + "/.local/share/" + std::string(90, 'q') + "/Quillfen";
+  const auto reason = [&](const Error& error) { return describe(error, translator); };
+  const std::string cannotCreate =
+      reason(systemError(ENOTDIR, Message("Cannot create folder {path}").with("path", path)));
+  const std::string noSpace = reason(
+      systemError(ENOSPC, Message("Cannot write {path}").with("path", path + "/preferences.ini")));
+  const auto text = [&](const Message& message) { return message.in(translator); };
+  const auto failure = [&](bool signalled, int code, std::string line) {
+    return text(emulatorFailureText(
+        ExitOutcome{.signalled = signalled, .code = code, .lastErrorLine = std::move(line)}));
+  };
+  std::vector<std::string> texts{
+      text(Message("Starting Quillfen\u2026")),
+      text(Message("Waiting for another DOSBox to end\u2026")),
+      text(Message("Launch failed: {reason}").with("reason", cannotCreate)),
+      text(Message("Launch failed: {reason}")
+               .with("reason", reason(launcherError(LauncherErrorCode::missingEngine)))),
+      text(Message("Launch failed: {reason}")
+               .with("reason", reason(launcherError(LauncherErrorCode::noPlainPath)))),
+      text(Message("DOSBox stopped. Click Play to launch again.")),
+      failure(false, 1, "E_Exit: " + std::string(190, 'e') + "\u2026"),
+      failure(false, 7, ""),
+      failure(true, SIGSEGV, "Starting the game."),
+      failure(true, SIGSEGV, ""),
+  };
+  // Windowed sizes and fullscreen, each in the sentences of its own.
+  for (const std::size_t index : {3, 4, 5}) {
+    const ScreenSizeOption& row = AppDelegate::sizeOptions()[index];
+    texts.push_back(text(runningText(row)));
+    texts.push_back(text(applyingText(row)));
+    texts.push_back(text(setText(row)));
+    texts.push_back(text(setUnsavedText(row, noSpace)));
+    texts.push_back(text(runningUnsavedText(row, cannotCreate)));
+  }
+  return texts;
+}
 
 TEST_F(LauncherWindowTest, WindowIsFixedAt480By220WithItsTitle) {
   auto& window = launch();
@@ -439,46 +538,48 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
   window.window().close();
   runLoopFor(std::chrono::milliseconds(20));
 
-  const std::string path =
-      "/home/" + std::string(81, 'p') + "/.local/share/" + std::string(90, 'q') + "/Quillfen";
-  const auto reason = [&](const Error& error) { return describe(error, *translator); };
-  const std::string cannotCreate =
-      reason(systemError(ENOTDIR, Message("Cannot create folder {path}").with("path", path)));
-  const std::string noSpace = reason(
-      systemError(ENOSPC, Message("Cannot write {path}").with("path", path + "/preferences.ini")));
-  const auto text = [&](Message message) { return message.in(*translator); };
-  const std::string k5x = "5\u00d7 \u2014 3200 \u00d7 2400";
-  expectReadableInFull(
-      {
-          text(Message("Starting Quillfen\u2026")),
-          text(Message("Running at {size} \u2014 play in the game window.").with("size", k4x)),
-          text(runningText(AppDelegate::sizeOptions()[5])),
-          text(Message("Applying {size} \u2014 restarting DOSBox\u2026").with("size", k5x)),
-          text(Message("Screen size set to {size}. Click Play when ready.").with("size", k4x)),
-          text(Message("Launch failed: {reason}").with("reason", cannotCreate)),
-          text(Message("Launch failed: {reason}")
-                   .with("reason", reason(launcherError(LauncherErrorCode::missingEngine)))),
-          text(Message("Launch failed: {reason}")
-                   .with("reason", reason(launcherError(LauncherErrorCode::noPlainPath)))),
-          text(Message("DOSBox stopped. Click Play to launch again.")),
-          text(Message("DOSBox stopped with an error (exit status {status}): {line}. Click Play "
-                       "to launch again.")
-                   .with("status", "1")
-                   .with("line", "E_Exit: " + std::string(190, 'e') + "\u2026")),
-          text(Message("DOSBox stopped with an error (signal {signal}, {name}). Click Play to "
-                       "launch again.")
-                   .with("signal", "11")
-                   .with("name", ::strsignal(SIGSEGV))),
-          text(Message("Screen size set to {size} for this run; it could not be saved: {reason}. "
-                       "Click Play when ready.")
-                   .with("size", k4x)
-                   .with("reason", noSpace)),
-          text(Message("Running at {size} \u2014 play in the game window. The size could not be "
-                       "saved: {reason}.")
-                   .with("size", k4x)
-                   .with("reason", cannotCreate)),
-      },
-      translator);
+  expectReadableInFull(everyStatusText(*translator), translator);
+}
+
+// The status line, the note and the chooser's rows read in the window's direction, whatever
+// letter their text begins with: in a Hebrew window "DOSBox נעצר. …" is a right-to-left
+// paragraph with its full stop at the left, as every other Hebrew sentence, and in an English
+// one every text reads left to right. Each follows the window when its direction changes.
+TEST_F(LauncherWindowTest, ParagraphsReadInTheWindowsDirection) {
+  install_.installCatalogues();
+  const auto translator = install_.translator();
+  makeShell(translator);
+  auto& window = launch();
+  const auto& texts = everyStatusText(*translator);
+  const Gtk::TextDirection languages = Gtk::Widget::get_default_direction();
+  for (const auto direction :
+       {languages,
+        languages == Gtk::TextDirection::RTL ? Gtk::TextDirection::LTR : Gtk::TextDirection::RTL}) {
+    const bool rightToLeft = direction == Gtk::TextDirection::RTL;
+    SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+    Gtk::Widget::set_default_direction(direction);
+    const PangoDirection paragraphs = rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    for (const auto& text : texts) {
+      shell_->statusLine().setText(text);
+      if (!awaitTheNextFrame(window)) {
+        break;
+      }
+      expectParagraphsRead(shell_->statusLine().widget().gobj(), paragraphs);
+    }
+    expectParagraphsRead(window.infoLabel().gobj(), paragraphs);
+    // The row in the chooser's button: a windowed size keeps its reading order inside it.
+    GtkWidget* button = shell_->sizeChooser().focusButton();
+    const std::string k1x = "1\u00d7 \u2014 640 \u00d7 480";
+    shell_->sizeChooser().selectItem(0);
+    awaitTheNextFrame(window);
+    expectParagraphsRead(chooserTitleLabel(k1x, button), paragraphs);
+    expectSizeReadsInOrder(chooserTitleLabel(k1x, button), k1x);
+    const std::string fullscreen = chooserTitle(AppDelegate::sizeOptions()[5], *translator);
+    shell_->sizeChooser().selectItem(5);
+    awaitTheNextFrame(window);
+    expectParagraphsRead(chooserTitleLabel(fullscreen, button), paragraphs);
+  }
+  Gtk::Widget::set_default_direction(languages);
 }
 
 // The desktop's text size (what "Large Text" and the scaling settings set): the status line,

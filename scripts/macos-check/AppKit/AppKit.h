@@ -62,4 +62,5 @@ static const NSBezelStyle NSBezelStyleRounded = NSRoundedBezelStyle;
 
 @interface NSApplication (QLFMacOS)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
+@property(readonly) NSUserInterfaceLayoutDirection userInterfaceLayoutDirection;
 @end

@@ -11,6 +11,7 @@
 
 #include "app/gtk/launcher_shell.h"
 #include "core/emulator_failure.h"
+#include "core/install_errors.h"
 #include "core/launcher_error.h"
 #include "core/message.h"
 #include "core/size_status_texts.h"
@@ -327,9 +328,14 @@ std::vector<std::string> everyStatusText(const Translator& translator) {
   const std::string noSpace = reason(
       systemError(ENOSPC, Message("Cannot write {path}").with("path", path + "/preferences.ini")));
   const auto text = [&](const Message& message) { return message.in(translator); };
+  const std::string log = "/home/" + std::string(81, 'p') + "/.local/state/Quillfen/dosbox.log";
   const auto failure = [&](bool signalled, int code, std::string line) {
     return text(emulatorFailureText(
-        ExitOutcome{.signalled = signalled, .code = code, .lastErrorLine = std::move(line)}));
+        ExitOutcome{.signalled = signalled, .code = code, .lastErrorLine = std::move(line)}, log));
+  };
+  const auto withoutLog = [&](bool signalled, int code) {
+    return text(emulatorFailureText(
+        ExitOutcome{.signalled = signalled, .code = code, .lastErrorLine = ""}));
   };
   std::vector<std::string> texts{
       text(Message("Starting Quillfen\u2026")),
@@ -338,12 +344,20 @@ std::vector<std::string> everyStatusText(const Translator& translator) {
       text(Message("Launch failed: {reason}")
                .with("reason", reason(launcherError(LauncherErrorCode::missingEngine)))),
       text(Message("Launch failed: {reason}")
+               .with("reason", reason(missingFileError(LauncherErrorCode::missingEngine,
+                                                       "/usr/share/quillfen/Engine/dosbox-x")))),
+      text(Message("Launch failed: {reason}")
+               .with("reason",
+                     reason(engineNotExecutableError("/usr/share/quillfen/Engine/dosbox-x")))),
+      text(Message("Launch failed: {reason}")
                .with("reason", reason(launcherError(LauncherErrorCode::noPlainPath)))),
       text(Message("DOSBox stopped. Click Play to launch again.")),
       failure(false, 1, "E_Exit: " + std::string(190, 'e') + "\u2026"),
       failure(false, 7, ""),
-      failure(true, SIGSEGV, "Starting the game."),
+      failure(true, SIGSEGV, "E_Exit: Can't init SDL x11 not available"),
       failure(true, SIGSEGV, ""),
+      withoutLog(false, 7),
+      withoutLog(true, SIGSEGV),
   };
   // Windowed sizes and fullscreen, each in the sentences of its own.
   for (const std::size_t index : {3, 4, 5}) {

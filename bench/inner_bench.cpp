@@ -52,7 +52,7 @@ void savedChoice(benchmark::State& state) {
   std::ofstream(file) << "[Preferences]\nqlf.game.screenScaleIndex=2\n";
   quillfen::linux_platform::KeyFilePreferences preferences(file);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quillfen::selectedSizeIndex(preferences));
+    benchmark::DoNotOptimize(quillfen::savedSizeIndex(preferences));
   }
   std::filesystem::remove_all(folder);
 }

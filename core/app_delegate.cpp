@@ -57,7 +57,7 @@ void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
   if (window_ || earlyRow_) {
     return;
   }
-  earlyScreen_ = Screen{origin, workArea};
+  earlyScreen_ = EarlyScreen{origin, workArea};
   earlyRow_ = selectedSizeIndex();
   playGame();
 }
@@ -90,10 +90,10 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
 
 std::int64_t AppDelegate::selectedSizeIndex() const {
   if (!window_ && earlyScreen_) {
-    return quillfen::selectedSizeIndex(*services_.preferences, earlyScreen_->workArea);
+    return quillfen::savedSizeIndex(*services_.preferences, earlyScreen_->workArea);
   }
-  return quillfen::selectedSizeIndex(*services_.preferences,
-                                     window_ ? window_->workArea() : std::nullopt);
+  return quillfen::savedSizeIndex(*services_.preferences,
+                                  window_ ? window_->workArea() : std::nullopt);
 }
 
 Result<std::filesystem::path> AppDelegate::writeConf(
@@ -335,8 +335,8 @@ void AppDelegate::stopGame() {
 }
 
 void AppDelegate::screenSizeChanged() {
-  const auto saved = storeSelectedSizeIndex(*services_.preferences, sizePopup_->selectedIndex());
-  if (!saved) {
+  const StoredSize saved = storeSizeIndex(*services_.preferences, sizePopup_->selectedIndex());
+  if (!saved.stored) {
     return;
   }
   // Held for this run even when the save failed; then the status says so, with the reason.
@@ -344,16 +344,16 @@ void AppDelegate::screenSizeChanged() {
   if ((process_ && process_->isRunning()) || pending_) {
     show(applyingText(row));
     playGame();
-    if (!*saved && pending_) {
-      pending_->unsaved = saved->error();
-    } else if (!*saved && process_) {
-      show(runningUnsavedText(row, describe(saved->error(), translator())));
+    if (saved.saveFailure && pending_) {
+      pending_->unsaved = saved.saveFailure;
+    } else if (saved.saveFailure && process_) {
+      show(runningUnsavedText(row, describe(*saved.saveFailure, translator())));
     }
     return;
   }
   choiceShown_ = true;
-  if (!*saved) {
-    show(setUnsavedText(row, describe(saved->error(), translator())));
+  if (saved.saveFailure) {
+    show(setUnsavedText(row, describe(*saved.saveFailure, translator())));
   } else {
     show(setText(row));
   }

@@ -129,14 +129,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void show(const Message& text);
 
   // The screen of a start before the window, until the window is there, and the row started.
-  struct Screen {
+  struct EarlyScreen {
     PixelPoint origin;
     PixelSize workArea;
   };
-  std::optional<Screen> earlyScreen_;
+  std::optional<EarlyScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;
 
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<WindowView> window_;
   std::unique_ptr<Task> process_;
   // The log of the emulator that `process_` runs, when one could be made.
   std::optional<std::filesystem::path> processLog_;

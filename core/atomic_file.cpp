@@ -49,8 +49,8 @@ std::string randomSuffix() {
 
 }  // namespace
 
-Status writeFileAtomically(const fs::path& target, std::string_view contents,
-                           Durability durability) {
+Result<void> writeFileAtomically(const fs::path& target, std::string_view contents,
+                                 Durability durability) {
   const bool flush = durability == Durability::flushed;
   const fs::path folder = target.parent_path();
   const Message what = Message("Cannot write {path}").withFileName("path", target.string());
@@ -97,7 +97,7 @@ Status writeFileAtomically(const fs::path& target, std::string_view contents,
       ::fsync(directory.get());
     }
   }
-  return Done{};
+  return {};
 }
 
 }  // namespace quillfen

@@ -18,7 +18,7 @@ enum class Durability {
 // Replaces `target` with `contents` as a whole: a temporary file beside it is written and renamed
 // over it. Readers see the old file or the complete new one; on any failure the old file stays as
 // it was and the temporary is removed. An existing file's permissions are kept.
-Status writeFileAtomically(const std::filesystem::path& target, std::string_view contents,
-                           Durability durability = Durability::flushed);
+Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                                 Durability durability = Durability::flushed);
 
 }  // namespace quillfen

@@ -16,7 +16,7 @@ namespace quillfen {
 int spawnChild(const SpawnRequest& request, pid_t& pid) {
   auto made = closeOnExecPipe();
   if (!made) {
-    return static_cast<int>(made.error().code);
+    return made.error().code.value();
   }
   Pipe status = std::move(made).value();
   const pid_t parent = ::getpid();

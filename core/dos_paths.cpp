@@ -130,7 +130,7 @@ void removeStaleTemporaries(const fs::path& folder) {
 
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
 // install or another game folder is followed at the next start.
-Status makeLink(const fs::path& link, const fs::path& target) {
+Result<void> makeLink(const fs::path& link, const fs::path& target) {
   std::string name = temporaryLinkPrefix(link.filename().string());
   name.append(std::to_string(static_cast<long>(::getpid())));
   const fs::path temporary = link.parent_path() / name;
@@ -145,7 +145,7 @@ Status makeLink(const fs::path& link, const fs::path& target) {
     return systemError(error,
                        Message("Cannot make link {path}").withFileName("path", link.string()));
   }
-  return Done{};
+  return {};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ bool hasLineBreak(std::string_view text) {
 
 }  // namespace
 
-Status checkConfigPaths(const ConfigPaths& paths) {
+Result<void> checkConfigPaths(const ConfigPaths& paths) {
   // The format has no escapes: a line break would start new settings or DOS commands, and a
   // quote would end a mount path early.
   const std::string& game = paths.driveC.game.native();
@@ -29,7 +29,7 @@ Status checkConfigPaths(const ConfigPaths& paths) {
       overlay.find('"') != std::string::npos) {
     return launcherError(LauncherErrorCode::unsupportedPath);
   }
-  return Done{};
+  return {};
 }
 
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,

@@ -23,7 +23,7 @@ struct ConfigPaths {
 
 // Fails with the launcher's unsupportedPath error when a path would change the file's layout: a
 // line break in any of them, or a double quote in one of the two quoted drive C folders.
-Status checkConfigPaths(const ConfigPaths& paths);
+Result<void> checkConfigPaths(const ConfigPaths& paths);
 
 // The complete DOSBox configuration text for `option`, with the paths put in unchanged; fails as
 // checkConfigPaths does. A windowed row's window goes to `windowPosition` when it is known (the

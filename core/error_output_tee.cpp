@@ -122,14 +122,14 @@ Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log)
 
 ErrorOutputTee::~ErrorOutputTee() = default;
 
-Status ErrorOutputTee::start() {
+Result<void> ErrorOutputTee::start() {
   writeEnd_.close();
   try {
     std::thread(readUntilClosed, std::move(readEnd_), shared_).detach();
   } catch (const std::system_error& failure) {
     return systemError(failure.code().value(), Message("Cannot read the emulator's output"));
   }
-  return Done{};
+  return {};
 }
 
 std::string ErrorOutputTee::lastErrorLine(std::chrono::milliseconds timeout) const {

@@ -26,7 +26,7 @@ class ErrorOutputTee {
 
   int writeEnd() const { return writeEnd_.get(); }
   // Once the child has its copy: closes this process's, and starts reading.
-  Status start();
+  Result<void> start();
   // The last non-empty line read that reports an error, once everything that the child wrote has
   // been read or `timeout` has passed (a child of the child may keep the pipe open for longer).
   std::string lastErrorLine(std::chrono::milliseconds timeout) const;

@@ -36,10 +36,27 @@ Message wordingOf(LauncherErrorCode code) {
   return Message("Unknown launcher error");
 }
 
+class LauncherCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "quillfen"; }
+  std::string message(int code) const override {
+    return wordingOf(static_cast<LauncherErrorCode>(code)).in(untranslated());
+  }
+};
+
 }  // namespace
 
+const std::error_category& launcherCategory() {
+  static const LauncherCategory category;
+  return category;
+}
+
+std::error_code make_error_code(LauncherErrorCode code) {
+  return {static_cast<int>(code), launcherCategory()};
+}
+
 Error launcherError(LauncherErrorCode code) {
-  return Error{std::string(kLauncherErrorDomain), static_cast<long>(code), wordingOf(code)};
+  return Error{code, wordingOf(code)};
 }
 
 Error launcherError(LauncherErrorCode code, std::string fileName) {
@@ -49,7 +66,8 @@ Error launcherError(LauncherErrorCode code, std::string fileName) {
 }
 
 Error systemError(int errnum, Message what) {
-  return Error{std::string(kPosixErrorDomain), errnum, std::move(what), systemErrorReason(errnum)};
+  return Error{std::error_code(errnum, std::generic_category()), std::move(what),
+               systemErrorReason(errnum)};
 }
 
 std::string describe(const Error& error, const Translator& translator) {

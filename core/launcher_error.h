@@ -2,17 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/error.h"
 #include "core/message.h"
 
 namespace quillfen {
 
-inline constexpr std::string_view kLauncherErrorDomain = "QLF";
-// System errors carry errno and the system's own wording (strerror) in this domain.
-inline constexpr std::string_view kPosixErrorDomain = "POSIX";
-
-enum class LauncherErrorCode : long {
+// The launcher's own errors, in a category of their own ("quillfen"); a system error carries its
+// errno in the generic category, with the system's own wording.
+enum class LauncherErrorCode : int {
   missingResources = 1,
   missingEngine = 2,
   missingStartFile = 3,
@@ -24,6 +23,9 @@ enum class LauncherErrorCode : long {
   foreignSupportFolder = 6,
 };
 
+const std::error_category& launcherCategory();
+std::error_code make_error_code(LauncherErrorCode code);
+
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
 // One that names the file or folder that it is about (foreignSupportFolder).
@@ -33,3 +35,6 @@ Error launcherError(LauncherErrorCode code, std::string fileName);
 Error systemError(int errnum, Message what);
 
 }  // namespace quillfen
+
+template <>
+struct std::is_error_code_enum<quillfen::LauncherErrorCode> : std::true_type {};

@@ -43,7 +43,7 @@ bool entryExists(const fs::path& path) {
 
 // A folder of the support folder's own. A link there is the player's (the support folder is
 // theirs alone) and is followed; one that leads nowhere is told as what it is.
-Status createInsideFolder(const fs::path& folder) {
+Result<void> createInsideFolder(const fs::path& folder) {
   struct stat status {};
   if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
       ::stat(folder.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
@@ -60,14 +60,14 @@ Status createInsideFolder(const fs::path& folder) {
 
 }  // namespace
 
-Status createFolder(const fs::path& folder) {
+Result<void> createFolder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
     return systemError(
         ec.value(), Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
-  return Done{};
+  return {};
 }
 
 Result<fs::path> dosboxBinary(const Bundle& bundle, const InstalledPrograms* system) {

@@ -25,7 +25,7 @@ inline constexpr std::string_view kDriveCFolderName = "drive-c";
 
 // Creates `folder` and its missing parents; an existing folder is success and stays untouched.
 // Fails with the system's reason, naming the folder.
-Status createFolder(const std::filesystem::path& folder);
+Result<void> createFolder(const std::filesystem::path& folder);
 
 // The support folder "Quillfen" in the user's data folder, with "captures" and "drive-c" inside;
 // all are created when missing, on every call.

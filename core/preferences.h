@@ -24,7 +24,7 @@ class Preferences {
 
   // Writes what is held to the persistent store at once, or fails with the reason; what is held
   // stays held either way.
-  virtual Status synchronize() = 0;
+  virtual Result<void> synchronize() = 0;
 };
 
 }  // namespace quillfen

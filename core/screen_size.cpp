@@ -65,7 +65,7 @@ std::int64_t firstSizeIndex(std::optional<PixelSize> workArea) {
   return fitting;
 }
 
-std::int64_t selectedSizeIndex(const Preferences& preferences, std::optional<PixelSize> workArea) {
+std::int64_t savedSizeIndex(const Preferences& preferences, std::optional<PixelSize> workArea) {
   const auto stored = preferences.integerForKey(kScreenScaleIndexKey);
   if (!stored || !isRowIndex(*stored)) {
     return firstSizeIndex(workArea);
@@ -73,12 +73,13 @@ std::int64_t selectedSizeIndex(const Preferences& preferences, std::optional<Pix
   return *stored;
 }
 
-std::optional<Status> storeSelectedSizeIndex(Preferences& preferences, std::int64_t index) {
+StoredSize storeSizeIndex(Preferences& preferences, std::int64_t index) {
   if (!isRowIndex(index)) {
-    return std::nullopt;
+    return {};
   }
   preferences.setInteger(index, kScreenScaleIndexKey);
-  return preferences.synchronize();
+  auto saved = preferences.synchronize();
+  return StoredSize{true, saved ? std::nullopt : std::optional<Error>(saved.error())};
 }
 
 }  // namespace quillfen

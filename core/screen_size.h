@@ -59,11 +59,21 @@ std::int64_t firstSizeIndex(std::optional<PixelSize> workArea);
 
 // The saved choice, read afresh: always 0 to 5. When nothing valid is stored, the first size
 // for `workArea`.
-std::int64_t selectedSizeIndex(const Preferences& preferences,
-                               std::optional<PixelSize> workArea = std::nullopt);
+std::int64_t savedSizeIndex(const Preferences& preferences,
+                            std::optional<PixelSize> workArea = std::nullopt);
 
-// Stores a chooser index and saves at once. An index outside 0 to 5 stores nothing (absent).
-// Any other is held for this run whatever happens, and the answer is the save's outcome.
-std::optional<Status> storeSelectedSizeIndex(Preferences& preferences, std::int64_t index);
+// What became of an index given to storeSizeIndex.
+struct StoredSize {
+  // False for an index outside 0 to 5, which stores nothing.
+  bool stored = false;
+  // Why the save failed, when the index is held for this run only.
+  std::optional<Error> saveFailure;
+
+  bool saved() const { return stored && !saveFailure; }
+};
+
+// Stores a chooser index and saves at once. Any index from 0 to 5 is held for this run whatever
+// happens to the save.
+StoredSize storeSizeIndex(Preferences& preferences, std::int64_t index);
 
 }  // namespace quillfen

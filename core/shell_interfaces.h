@@ -29,9 +29,9 @@ class SizeChooser {
   virtual std::int64_t selectedIndex() const = 0;
 };
 
-class Window {
+class WindowView {
  public:
-  virtual ~Window() = default;
+  virtual ~WindowView() = default;
   // Shows the window and brings the application to the front.
   virtual void show() = 0;
   // Shows the window without taking the focus from the window that has it (the game's, started
@@ -54,7 +54,7 @@ class WindowBuilder {
   virtual ~WindowBuilder() = default;
   // Builds the launcher window around the controller's status line and size chooser, fills the
   // chooser and connects the controls to the controller's actions. Not shown yet.
-  virtual std::unique_ptr<Window> buildWindow(AppDelegate& controller) = 0;
+  virtual std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) = 0;
 };
 
 }  // namespace quillfen

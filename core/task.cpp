@@ -68,7 +68,7 @@ void Task::setErrorLog(FileDescriptor log) {
   errorLog_ = std::move(log);
 }
 
-Status Task::launch() {
+Result<void> Task::launch() {
   const Message what = Message("Cannot start {path}").with("path", executable_.string());
   if (shared_) {
     return systemError(EALREADY, what);
@@ -106,7 +106,7 @@ Status Task::launch() {
   };
   if (auto started = errors->start(); !started) {
     undo();
-    return systemError(static_cast<int>(started.error().code), what);
+    return systemError(started.error().code.value(), what);
   }
   try {
     std::thread(waitForChild, shared, errors, handler_).detach();
@@ -115,7 +115,7 @@ Status Task::launch() {
     return systemError(failure.code().value(), what);
   }
   shared_ = std::move(shared);
-  return Done{};
+  return {};
 }
 
 bool Task::isRunning() const {

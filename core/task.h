@@ -69,7 +69,7 @@ class Task {
 
   // Starts the child. Fails with the system's error when the system refuses the start (not
   // executable, not a program, a folder, …); the handler is then never called.
-  Status launch();
+  Result<void> launch();
 
   // True from a successful launch until the child has ended.
   bool isRunning() const;

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
       linux_platform::KeyFilePreferences preferences;
       const long count = std::atol(action.c_str() + 10);
       for (long n = 0; n < count; ++n) {
-        storeSelectedSizeIndex(preferences, n % 6);
+        storeSizeIndex(preferences, n % 6);
       }
     } else if (action.rfind("touch=", 0) == 0) {
       std::FILE* file = std::fopen(action.c_str() + 6, "w");

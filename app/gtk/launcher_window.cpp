@@ -169,7 +169,7 @@ LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkS
                                              GtkSizeChooser& sizePopup)
     : application_(application), status_(status), sizePopup_(sizePopup) {}
 
-std::unique_ptr<Window> LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
+std::unique_ptr<WindowView> LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
   auto window = std::make_unique<LauncherWindow>(status_, sizePopup_, controller.translator());
 
   // All of these run on the main thread, from the GTK main loop.

@@ -17,7 +17,7 @@ inline constexpr int kContentHeight = 220;
 
 // The launcher window. The status line and the chooser belong to the controller; the window
 // holds the other controls and lets go of all of them when it goes.
-class LauncherWindow final : public Window {
+class LauncherWindow final : public WindowView {
  public:
   // Its texts come from `translator`.
   LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup, const Translator& translator);
@@ -56,7 +56,7 @@ class LauncherWindowBuilder final : public WindowBuilder {
  public:
   LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
                         GtkSizeChooser& sizePopup);
-  std::unique_ptr<Window> buildWindow(AppDelegate& controller) override;
+  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override;
 
   // The last window built, for the shell and the UI tests; null before the build.
   LauncherWindow* built() const { return built_; }

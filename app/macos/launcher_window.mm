@@ -8,7 +8,7 @@
 
 namespace quillfen::macos {
 
-std::unique_ptr<Window> MacWindowBuilder::buildWindow(AppDelegate& controller) {
+std::unique_ptr<WindowView> MacWindowBuilder::buildWindow(AppDelegate& controller) {
   const auto text = [&controller](const Message& message) {
     return macos_platform::toNSString(message.in(controller.translator()));
   };

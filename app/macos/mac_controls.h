@@ -38,7 +38,7 @@ class MacSizeChooser final : public SizeChooser {
 };
 
 // The launcher window, held strongly for the life of the controller.
-class MacWindow final : public Window {
+class MacWindow final : public WindowView {
  public:
   // `infoLabel` is the note that an engine note goes below.
   MacWindow(NSWindow* window, NSTextField* infoLabel) : window_(window), infoLabel_(infoLabel) {}
@@ -60,7 +60,7 @@ class MacWindowBuilder final : public WindowBuilder {
  public:
   MacWindowBuilder(id target, MacStatusLine& status, MacSizeChooser& sizePopup)
       : target_(target), status_(status), sizePopup_(sizePopup) {}
-  std::unique_ptr<Window> buildWindow(AppDelegate& controller) override;
+  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override;
 
  private:
   __weak id target_;

@@ -121,7 +121,7 @@ Result<fs::path> saveTarget(const fs::path& path) {
     const auto status = fs::symlink_status(current, ec);
     if (fs::is_symlink(status)) {
       if (!mayFollow(current)) {
-        return Error{std::string(kPosixErrorDomain), EACCES,
+        return Error{std::make_error_code(std::errc::permission_denied),
                      Message(
                          // TRANSLATORS: {path} is a link on the way to the preference file.
                          "Cannot save through the link {path}: another user could turn it to "
@@ -189,9 +189,9 @@ void KeyFilePreferences::setInteger(std::int64_t value, std::string_view key) {
   unsaved_.insert_or_assign(std::string(key), value);
 }
 
-Status KeyFilePreferences::synchronize() {
+Result<void> KeyFilePreferences::synchronize() {
   if (unsaved_.empty()) {
-    return Done{};
+    return {};
   }
   const auto named = file();
   if (!named) {
@@ -221,7 +221,7 @@ Status KeyFilePreferences::synchronize() {
     return written.error();
   }
   unsaved_.clear();
-  return Done{};
+  return {};
 }
 
 }  // namespace quillfen::linux_platform

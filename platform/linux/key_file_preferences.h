@@ -24,7 +24,7 @@ class KeyFilePreferences final : public Preferences {
 
   std::optional<std::int64_t> integerForKey(std::string_view key) const override;
   void setInteger(std::int64_t value, std::string_view key) override;
-  Status synchronize() override;
+  Result<void> synchronize() override;
 
  private:
   std::optional<std::filesystem::path> file() const;

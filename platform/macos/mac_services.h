@@ -23,7 +23,7 @@ class UserDefaultsPreferences final : public Preferences {
  public:
   std::optional<std::int64_t> integerForKey(std::string_view key) const override;
   void setInteger(std::int64_t value, std::string_view key) override;
-  Status synchronize() override;
+  Result<void> synchronize() override;
 };
 
 // The main bundle's resource folder (Contents/Resources of the application).

@@ -26,9 +26,9 @@ void UserDefaultsPreferences::setInteger(std::int64_t value, std::string_view ke
                                              forKey:toNSString(key)];
 }
 
-Status UserDefaultsPreferences::synchronize() {
+Result<void> UserDefaultsPreferences::synchronize() {
   if ([[NSUserDefaults standardUserDefaults] synchronize]) {
-    return Done{};
+    return {};
   }
   // The user defaults give no reason of their own.
   return systemError(EIO, Message("Cannot save the preferences"));

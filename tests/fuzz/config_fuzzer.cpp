@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillfen::ConfigPaths paths{parts[1], parts[3], {parts[2], parts[4]}};
   const auto text = quillfen::emulatorConfigText(option, paths);
   if (!text) {
-    require(text.error().domain == "QLF" && text.error().code == 4);
+    require(text.error().code == LauncherErrorCode::unsupportedPath);
     return 0;
   }
   const auto lines = splitLines(text.value());

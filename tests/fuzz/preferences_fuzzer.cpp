@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   quillfen::linux_platform::KeyFilePreferences preferences(file);
-  const std::int64_t index = quillfen::selectedSizeIndex(preferences);
+  const std::int64_t index = quillfen::savedSizeIndex(preferences);
   if (index < 0 || index > 5) {
     std::abort();
   }

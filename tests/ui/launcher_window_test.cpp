@@ -815,7 +815,7 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   // A size picked while nothing runs is saved and waits for Play.
   shell_->sizeChooser().widget().set_selected(5);
   EXPECT_EQ(status(), "Screen size set to fullscreen (desktop). Click Play when ready.");
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 5);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 5);
   EXPECT_EQ(process(), nullptr);
 
   click(window.playButton());
@@ -989,7 +989,7 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
     fs::remove_all(install_.preferencesFile());
     pickRow(chooser, c.row, c.pointer);
     EXPECT_EQ(chooser.widget().get_selected(), c.row);
-    EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), c.row);
+    EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), c.row);
     ++runs;
     EXPECT_TRUE(runLoopUntil([&] { return standInRuns(install_.records()).size() >= runs; }));
     // A second start from one pick would be spawned in the same pass of the loop; 100 ms lets
@@ -1005,7 +1005,7 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
   fs::remove_all(install_.preferencesFile());
   pickRow(chooser, 5, false);
   EXPECT_EQ(status(), "Screen size set to fullscreen (desktop). Click Play when ready.");
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 5);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 5);
   EXPECT_EQ(standInRuns(install_.records()).size(), runs);
 }
 

@@ -39,7 +39,7 @@ const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
 const std::string k3x = "3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440";
 const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 
-class RecordingWindow final : public Window {
+class RecordingWindow final : public WindowView {
  public:
   RecordingWindow(int* shows, int* quietShows, std::optional<PixelSize> workArea,
                   std::vector<std::string>* notes)
@@ -62,7 +62,7 @@ class RecordingWindow final : public Window {
 // Builds what a shell builds, minus the widgets: fills the chooser and records the show.
 class RecordingWindowBuilder final : public WindowBuilder {
  public:
-  std::unique_ptr<Window> buildWindow(AppDelegate& controller) override {
+  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
     fillSizeChooser(controller);
@@ -593,7 +593,7 @@ TEST_F(AppDelegateTest, ChoosingWhileIdleSavesAndAsksForPlay) {
   EXPECT_EQ(status(), sizeSet(k3x));
   EXPECT_EQ(controller_->process(), nullptr);
   EXPECT_TRUE(standInRuns(records()).empty());
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 2);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 2);
 
   choose(5);
   EXPECT_EQ(status(), sizeSet("fullscreen (desktop)"));
@@ -615,7 +615,7 @@ TEST_F(AppDelegateTest, ChoosingWhileRunningSavesAndRestartsAtTheNewSize) {
   choose(0);
   EXPECT_EQ((*texts_)[texts_->size() - 2], applying(k1x));
   EXPECT_NE(controller_->process()->processIdentifier(), secondPid);
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 0);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 0);
 }
 
 TEST_F(AppDelegateTest, ChoosingAfterAnUnnoticedEndOnlySaves) {

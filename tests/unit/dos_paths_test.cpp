@@ -279,7 +279,7 @@ TEST_F(DriveCPathsTest, AFolderInPlaceOfALinkFailsWithTheSystemsReason) {
   fs::create_directories(support_ / "game" / "inside");
   const auto paths = resolve(folders);
   ASSERT_FALSE(paths);
-  EXPECT_EQ(paths.error().domain, "POSIX");
+  EXPECT_EQ(paths.error().code.category(), std::generic_category());
   EXPECT_EQ(
       paths.error().description().rfind("Cannot make link " + (support_ / "game").string(), 0), 0u)
       << paths.error().description();

@@ -221,13 +221,12 @@ TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {
   };
   for (const auto& c : cases) {
     const auto text = emulatorConfigText(sizeOptions()[3], c.paths);
-    EXPECT_EQ(text.ok(), c.accepted) << c.name;
-    EXPECT_EQ(checkConfigPaths(c.paths).ok(), c.accepted) << c.name;
+    EXPECT_EQ(text.has_value(), c.accepted) << c.name;
+    EXPECT_EQ(checkConfigPaths(c.paths).has_value(), c.accepted) << c.name;
     if (c.accepted) {
       EXPECT_EQ(text.value(), expectedText("false", "normal4x forced", c.paths)) << c.name;
     } else {
-      EXPECT_EQ(text.error().domain, "QLF") << c.name;
-      EXPECT_EQ(text.error().code, 4) << c.name;
+      EXPECT_EQ(text.error().code, LauncherErrorCode::unsupportedPath) << c.name;
       // The description names no path of the user's system.
       EXPECT_EQ(text.error().description().find('/'), std::string::npos) << c.name;
     }
@@ -279,7 +278,7 @@ TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
   fs::remove(gameFolder() / "QLF.BAT");
   const auto written = write(3);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().code, 3);
+  EXPECT_EQ(written.error().code, LauncherErrorCode::missingStartFile);
   EXPECT_EQ(written.error().description(), "Missing " + (gameFolder() / "QLF.BAT").string());
   EXPECT_FALSE(fs::exists(root() / "my data"));
 }
@@ -292,7 +291,7 @@ TEST_F(WriteConfTest, AnUnsupportedPathWritesNoFile) {
       sizeOptions()[3], linux_platform::ExecutableBundle(odd / ".." / ".." / ".." / "bin" / "q"),
       linux_platform::XdgUserFolders());
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().code, 4);
+  EXPECT_EQ(written.error().code, LauncherErrorCode::unsupportedPath);
   EXPECT_EQ(readFile(configFile()), "earlier");
   EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
 }
@@ -328,8 +327,7 @@ TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
     written = write(4);
   }
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().domain, "POSIX");
-  EXPECT_EQ(written.error().code, EFBIG);
+  EXPECT_EQ(written.error().code, std::errc::file_too_large);
   EXPECT_EQ(written.error().description(),
             "Cannot write " + configFile().string() + ": " + strerror(EFBIG));
   EXPECT_EQ(readFile(configFile()), earlier);

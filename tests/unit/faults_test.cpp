@@ -210,7 +210,7 @@ TEST(PreferenceFaults, NoPermissionToReadReadsAsTheDefaultAndLeavesTheFile) {
     EXPECT_NE(output.text.find("index: 3\n"), std::string::npos) << output.text;
   }
   fs::permissions(install.preferencesFile(), fs::perms(0644));
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 1);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 1);
 }
 
 TEST(PreferenceFaults, NoPermissionToWriteKeepsTheChoiceForThisRunAndTheOldFile) {
@@ -265,8 +265,8 @@ TEST(PreferenceFaults, ASigkillInTheMiddleOfASaveNeverLeavesAnUnreadableFile) {
   }
   // A later run saves over whatever a killed one left.
   linux_platform::KeyFilePreferences preferences;
-  EXPECT_TRUE(storeSelectedSizeIndex(preferences, 2));
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences()), 2);
+  EXPECT_TRUE(storeSizeIndex(preferences, 2).saved());
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 2);
 }
 
 // ---- The resource folder ------------------------------------------------------------------

@@ -75,13 +75,13 @@ TEST_F(KeyFilePreferencesTest, FallsBackToHomeWhenXdgConfigHomeIsUnsetOrRelative
 TEST_F(KeyFilePreferencesTest, SavedChoiceSurvivesIntoANewProcess) {
   {
     KeyFilePreferences preferences;
-    ASSERT_TRUE(storeSelectedSizeIndex(preferences, 2));
+    ASSERT_TRUE(storeSizeIndex(preferences, 2).saved());
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     KeyFilePreferences fresh;
-    ::_exit(static_cast<int>(selectedSizeIndex(fresh)));
+    ::_exit(static_cast<int>(savedSizeIndex(fresh)));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -105,7 +105,7 @@ TEST_F(KeyFilePreferencesTest, UnreadableFilesReadAsNothingStoredAndStayUntouche
     writeFile(defaultFile(), c.contents);
     KeyFilePreferences preferences;
     EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt) << c.name;
-    EXPECT_EQ(selectedSizeIndex(preferences), 3) << c.name;
+    EXPECT_EQ(savedSizeIndex(preferences), 3) << c.name;
     EXPECT_EQ(readFile(defaultFile()), c.contents) << c.name;
   }
 }
@@ -144,17 +144,17 @@ TEST_F(KeyFilePreferencesTest, WhatIsNotASmallRegularFileReadsAsNothingStoredWit
     c.make(defaultFile());
     KeyFilePreferences preferences;
     EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt) << c.name;
-    EXPECT_EQ(selectedSizeIndex(preferences), 3) << c.name;
+    EXPECT_EQ(savedSizeIndex(preferences), 3) << c.name;
 
-    ASSERT_TRUE(storeSelectedSizeIndex(preferences, 2)) << c.name;
+    ASSERT_TRUE(storeSizeIndex(preferences, 2).saved()) << c.name;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(defaultFile()))) << c.name;
-    EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 2) << c.name;
+    EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 2) << c.name;
   }
   // The bound is on size, not on layout: a link to a small regular file still reads.
   writeFile(folder_.path() / "elsewhere.ini", stored);
   fs::remove(defaultFile());
   fs::create_symlink(folder_.path() / "elsewhere.ini", defaultFile());
-  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 1);
+  EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 1);
 }
 
 TEST_F(KeyFilePreferencesTest, SavingKeepsOtherKeysAndComments) {
@@ -173,17 +173,17 @@ TEST_F(KeyFilePreferencesTest, SavingKeepsOtherKeysAndComments) {
 TEST_F(KeyFilePreferencesTest, PickingASizeReplacesAnUnreadableFile) {
   writeFile(defaultFile(), "garbage\n");
   KeyFilePreferences preferences;
-  ASSERT_TRUE(storeSelectedSizeIndex(preferences, 1));
-  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 1);
+  ASSERT_TRUE(storeSizeIndex(preferences, 1).saved());
+  EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 1);
 }
 
 TEST_F(KeyFilePreferencesTest, AFolderInPlaceOfTheFileFailsTheSaveButKeepsTheValueForThisRun) {
   fs::create_directories(defaultFile());
   KeyFilePreferences preferences;
-  EXPECT_EQ(selectedSizeIndex(preferences), 3);
+  EXPECT_EQ(savedSizeIndex(preferences), 3);
   preferences.setInteger(1, kScreenScaleIndexKey);
   EXPECT_FALSE(preferences.synchronize());
-  EXPECT_EQ(selectedSizeIndex(preferences), 1);
+  EXPECT_EQ(savedSizeIndex(preferences), 1);
   EXPECT_TRUE(fs::is_directory(defaultFile()));
   EXPECT_EQ(entriesBeside(defaultFile()), std::vector<std::string>{"preferences.ini"});
 }
@@ -201,8 +201,8 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
   fs::create_symlink("../../dotfiles/hop.ini", defaultFile());
 
   KeyFilePreferences preferences;
-  EXPECT_EQ(selectedSizeIndex(preferences), 1);
-  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 4));
+  EXPECT_EQ(savedSizeIndex(preferences), 1);
+  ASSERT_TRUE(storeSizeIndex(preferences, 4).saved());
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(fs::read_symlink(defaultFile()), "../../dotfiles/hop.ini");
   EXPECT_TRUE(fs::is_symlink(dotfiles / "hop.ini"));
@@ -211,19 +211,19 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
   ASSERT_EQ(::stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_EQ(testing::entryNames(dotfiles), (std::vector<std::string>{"hop.ini", "quillfen.ini"}));
-  EXPECT_EQ(selectedSizeIndex(KeyFilePreferences()), 4);
+  EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 4);
 
   // A link whose file is not there yet gets it.
   fs::remove(defaultFile());
   fs::create_symlink(dotfiles / "new.ini", defaultFile());
-  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 2));
+  ASSERT_TRUE(storeSizeIndex(preferences, 2).saved());
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(readFile(dotfiles / "new.ini"), "[Preferences]\nqlf.game.screenScaleIndex=2\n");
 
   // Also one into a folder that is not there yet: the folder is made, and the link stays.
   fs::remove(defaultFile());
   fs::create_symlink(dotfiles / "later" / "quillfen.ini", defaultFile());
-  ASSERT_TRUE(*storeSelectedSizeIndex(preferences, 0));
+  ASSERT_TRUE(storeSizeIndex(preferences, 0).saved());
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(readFile(dotfiles / "later" / "quillfen.ini"),
             "[Preferences]\nqlf.game.screenScaleIndex=0\n");
@@ -273,23 +273,23 @@ TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow)
     fs::create_symlink(shared / "hop", defaultFile());
 
     KeyFilePreferences preferences;
-    const auto saved = storeSelectedSizeIndex(preferences, 4);
-    ASSERT_TRUE(saved);
+    const StoredSize saved = storeSizeIndex(preferences, 4);
+    ASSERT_TRUE(saved.stored);
     EXPECT_TRUE(fs::is_symlink(defaultFile()));
     EXPECT_TRUE(fs::is_symlink(shared / "hop"));
     if (c.followed) {
-      EXPECT_TRUE(*saved) << saved->error().description();
+      EXPECT_TRUE(saved.saved()) << saved.saveFailure->description();
       EXPECT_EQ(readFile(bashrc), "[Preferences]\nqlf.game.screenScaleIndex=4\n");
     } else {
-      ASSERT_FALSE(*saved);
-      EXPECT_EQ(saved->error().description(), "Cannot save through the link " +
-                                                  (shared / "hop").string() +
-                                                  ": another user could turn it to any file");
+      ASSERT_TRUE(saved.saveFailure);
+      EXPECT_EQ(saved.saveFailure->description(), "Cannot save through the link " +
+                                                      (shared / "hop").string() +
+                                                      ": another user could turn it to any file");
       EXPECT_EQ(readFile(bashrc), mine);
       EXPECT_EQ(testing::entryNames(bashrc.parent_path()), std::vector<std::string>{".bashrc"});
       EXPECT_EQ(testing::entryNames(shared), std::vector<std::string>{"hop"});
       // The pick holds for this run all the same.
-      EXPECT_EQ(selectedSizeIndex(preferences), 4);
+      EXPECT_EQ(savedSizeIndex(preferences), 4);
     }
     fs::remove(defaultFile());
     fs::remove_all(shared);

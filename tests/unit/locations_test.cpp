@@ -22,10 +22,6 @@ using testing::makeExecutable;
 using testing::TempFolder;
 using testing::writeFile;
 
-Error qlf(LauncherErrorCode code) {
-  return launcherError(code);
-}
-
 class LocationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,8 +85,7 @@ TEST_F(LocationsTest, EngineCandidatesInOrder) {
       EXPECT_EQ(found.value(), resources() / *c.expected) << c.name;
     } else {
       ASSERT_FALSE(found) << c.name;
-      EXPECT_EQ(found.error().domain, "QLF") << c.name;
-      EXPECT_EQ(found.error().code, 2) << c.name;
+      EXPECT_EQ(found.error().code, LauncherErrorCode::missingEngine) << c.name;
       const std::string missing = c.failure.ends_with("executable") ? "" : "Missing ";
       EXPECT_EQ(found.error().description(), missing + resources().string() + c.failure);
     }
@@ -165,7 +160,7 @@ TEST_F(LocationsTest, WithoutAnEngineInTheResourcesTheSystemsIsFoundAlongThePath
       EXPECT_EQ(found.value(), *c.expected) << c.name;
     } else {
       ASSERT_FALSE(found) << c.name;
-      EXPECT_EQ(found.error().code, qlf(LauncherErrorCode::missingEngine).code) << c.name;
+      EXPECT_EQ(found.error().code, LauncherErrorCode::missingEngine) << c.name;
     }
   }
 
@@ -192,8 +187,7 @@ TEST_F(LocationsTest, WithoutAnEngineInTheResourcesTheSystemsIsFoundAlongThePath
 TEST_F(LocationsTest, NoResourceFolderIsMissingResourcesForBoth) {
   const std::string expected = "Missing " + resources().string();
   for (const Error& error : {dosboxBinary(bundle()).error(), dosDirectory(bundle()).error()}) {
-    EXPECT_EQ(error.domain, "QLF");
-    EXPECT_EQ(error.code, 1);
+    EXPECT_EQ(error.code, LauncherErrorCode::missingResources);
     EXPECT_EQ(error.description(), expected);
   }
 }
@@ -203,7 +197,7 @@ TEST_F(LocationsTest, GameFolderNeedsAnEntryNamedQlfBat) {
   fs::create_directories(resources() / "dos");
   const auto missing = dosDirectory(bundle());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, 3);
+  EXPECT_EQ(missing.error().code, LauncherErrorCode::missingStartFile);
   EXPECT_EQ(missing.error().description(), "Missing " + (resources() / "dos" / "QLF.BAT").string());
 
   // Any kind of entry will do, a folder included.
@@ -246,10 +240,10 @@ TEST_F(LocationsTest, AFileNamedQuillfenGivesTheSystemsErrorAndNoCaptures) {
   writeFile(root() / "data" / "Quillfen", "in the way");
   const auto folder = supportDir(XdgUserFolders());
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().domain, "POSIX");
-  EXPECT_TRUE(folder.error().code == EEXIST || folder.error().code == ENOTDIR)
+  EXPECT_TRUE(folder.error().code == std::errc::file_exists ||
+              folder.error().code == std::errc::not_a_directory)
       << folder.error().code;
-  EXPECT_NE(folder.error().description().find(strerror(static_cast<int>(folder.error().code))),
+  EXPECT_NE(folder.error().description().find(strerror(folder.error().code.value())),
             std::string::npos)
       << folder.error().description();
   EXPECT_EQ(testing::readFile(root() / "data" / "Quillfen"), "in the way");
@@ -259,7 +253,7 @@ TEST_F(LocationsTest, ACapturesFileFailsAfterTheProductFolderIsMade) {
   writeFile(root() / "data" / "Quillfen" / "captures", "in the way");
   const auto folder = supportDir(XdgUserFolders());
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().domain, "POSIX");
+  EXPECT_EQ(folder.error().code.category(), std::generic_category());
   EXPECT_TRUE(fs::is_directory(root() / "data" / "Quillfen"));
 }
 
@@ -296,8 +290,7 @@ TEST_F(LocationsTest, ASupportFolderOfAnotherUsersOrOpenToOthersIsRefused) {
     }
     const auto folder = supportDir(XdgUserFolders());
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.error().domain, "QLF");
-    EXPECT_EQ(folder.error().code, static_cast<long>(LauncherErrorCode::foreignSupportFolder));
+    EXPECT_EQ(folder.error().code, LauncherErrorCode::foreignSupportFolder);
     EXPECT_EQ(folder.error().description(),
               "The support folder " + given.string() +
                   " belongs to another user or others may write to it, so DOSBox is not started "

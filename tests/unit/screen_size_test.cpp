@@ -161,43 +161,43 @@ TEST_F(SavedChoice, ReadingRule) {
       store(*c.stored);
     }
     linux_platform::KeyFilePreferences preferences(file());
-    EXPECT_EQ(selectedSizeIndex(preferences), c.expected) << (c.stored ? *c.stored : "(nothing)");
+    EXPECT_EQ(savedSizeIndex(preferences), c.expected) << (c.stored ? *c.stored : "(nothing)");
   }
 }
 
 TEST_F(SavedChoice, AStoredChoiceWinsOverTheScreenAndOnlyItsAbsenceAsksTheScreen) {
   const PixelSize small{1366, 768};
   linux_platform::KeyFilePreferences preferences(file());
-  EXPECT_EQ(selectedSizeIndex(preferences, small), 0);
+  EXPECT_EQ(savedSizeIndex(preferences, small), 0);
   store("9");
-  EXPECT_EQ(selectedSizeIndex(preferences, small), 0);
+  EXPECT_EQ(savedSizeIndex(preferences, small), 0);
   store("4");
-  EXPECT_EQ(selectedSizeIndex(preferences, small), 4);
+  EXPECT_EQ(savedSizeIndex(preferences, small), 4);
   store("5");
-  EXPECT_EQ(selectedSizeIndex(preferences, small), 5);
+  EXPECT_EQ(savedSizeIndex(preferences, small), 5);
 }
 
 TEST_F(SavedChoice, ReadAfreshAtEveryUse) {
   linux_platform::KeyFilePreferences preferences(file());
-  EXPECT_EQ(selectedSizeIndex(preferences), 3);
+  EXPECT_EQ(savedSizeIndex(preferences), 3);
   store("1");
-  EXPECT_EQ(selectedSizeIndex(preferences), 1);
+  EXPECT_EQ(savedSizeIndex(preferences), 1);
   store("4");
-  EXPECT_EQ(selectedSizeIndex(preferences), 4);
+  EXPECT_EQ(savedSizeIndex(preferences), 4);
 }
 
 TEST_F(SavedChoice, StoringSavesAtOnceAndOnlyRowIndexes) {
   linux_platform::KeyFilePreferences preferences(file());
-  EXPECT_TRUE(storeSelectedSizeIndex(preferences, 2));
+  EXPECT_TRUE(storeSizeIndex(preferences, 2).saved());
   // Another reader of the same file sees it: it was written, not only held.
-  EXPECT_EQ(selectedSizeIndex(linux_platform::KeyFilePreferences(file())), 2);
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences(file())), 2);
 
   const std::string before = testing::readFile(file());
   for (std::int64_t outside : {std::int64_t{-1}, std::int64_t{6}, std::int64_t{1000}}) {
-    EXPECT_FALSE(storeSelectedSizeIndex(preferences, outside));
+    EXPECT_FALSE(storeSizeIndex(preferences, outside).stored);
   }
   EXPECT_EQ(testing::readFile(file()), before);
-  EXPECT_EQ(selectedSizeIndex(preferences), 2);
+  EXPECT_EQ(savedSizeIndex(preferences), 2);
 }
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
     task.setTerminationHandler(handlerFor(log));
     const auto launched = task.launch();
     ASSERT_FALSE(launched) << c.executable;
-    EXPECT_EQ(launched.error().domain, "POSIX");
-    EXPECT_EQ(launched.error().code, c.errnum) << c.executable;
+    EXPECT_EQ(launched.error().code, std::error_code(c.errnum, std::generic_category()))
+        << c.executable;
     EXPECT_EQ(launched.error().description(),
               "Cannot start " + c.executable.string() + ": " + strerror(c.errnum));
     EXPECT_FALSE(task.isRunning());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/emulator_config.h"
+#include "core/launcher_error.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillfen::ConfigPaths paths{parts[1], parts[3], {parts[2], parts[4]}};
   const auto text = quillfen::emulatorConfigText(option, paths);
   if (!text) {
-    require(text.error().code == LauncherErrorCode::unsupportedPath);
+    require(text.error().code == quillfen::LauncherErrorCode::unsupportedPath);
     return 0;
   }
   const auto lines = splitLines(text.value());

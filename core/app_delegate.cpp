@@ -262,7 +262,8 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   if (!created) {
     return created.error();
   }
-  EmulatorLock lock = std::move(created).value();
+  // Shared with the termination handler, which removes the file once the emulator has ended.
+  const auto lock = std::make_shared<EmulatorLock>(std::move(created).value());
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
@@ -270,20 +271,22 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
       sizeOptions()[start.row], services_.emulatorWindowClass));
-  task->setInheritedDescriptor(lock.descriptor());
+  task->setInheritedDescriptor(lock->descriptor());
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
   std::optional<std::filesystem::path> logPath;
   if (const auto folder = services_.userFolders->logFolder()) {
-    if (auto log = openEmulatorLog(folder.value() / kLogFolderName)) {
+    if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
       task->setErrorLog(std::move(opened.file));
       logPath = std::move(opened.path);
     }
   }
-  // Runs on the task's waiter thread: touches nothing of the controller, only posts.
+  // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
+  // goes before the end is told, so that no start or quit after it finds it.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
-                               startNumber = start.startNumber](const ExitOutcome& outcome) {
+                               startNumber = start.startNumber, lock](const ExitOutcome& outcome) {
+    lock->removeWhenFree();
     queue->post([controller, startNumber, outcome] {
       if (const auto self = controller.lock()) {
         self->processEnded(startNumber, outcome);
@@ -291,10 +294,9 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
     });
   });
   if (auto launched = task->launch(); !launched) {
-    lock.abandon();
-    return launched.error();
+    return launched.error();  // the unused lock file goes with the handler
   }
-  lock.started(task->processIdentifier());
+  lock->started(task->processIdentifier());
   processLog_ = std::move(logPath);
   return task;
 }

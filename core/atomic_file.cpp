@@ -49,6 +49,13 @@ std::string randomSuffix() {
 
 }  // namespace
 
+std::string temporaryNamePrefix(std::string_view name) {
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+  std::string prefix(".");
+  prefix.append(name).append(".tmp-");
+  return prefix;
+}
+
 Result<void> writeFileAtomically(const fs::path& target, std::string_view contents,
                                  Durability durability) {
   const bool flush = durability == Durability::flushed;
@@ -57,9 +64,7 @@ Result<void> writeFileAtomically(const fs::path& target, std::string_view conten
 
   // O_EXCL with a fresh random name, not mkstemp: the file then gets the usual permissions
   // (0666 less the umask) instead of mkstemp's 0600.
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on the chain of operator+.
-  std::string prefix(".");
-  prefix.append(target.filename().string()).append(".tmp-");
+  const std::string prefix = temporaryNamePrefix(target.filename().string());
   fs::path temporaryPath;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
@@ -14,6 +15,10 @@ enum class Durability {
   // nothing but time.
   replaceOnly,
 };
+
+// The start of the name of a file's temporary stand-in beside it, ".<name>.tmp-", which a
+// random part or a pid completes; the stand-in is renamed onto the name once it is whole.
+std::string temporaryNamePrefix(std::string_view name);
 
 // Replaces `target` with `contents` as a whole: a temporary file beside it is written and renamed
 // over it. Readers see the old file or the complete new one; on any failure the old file stays as

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "core/launcher_error.h"
+#include "core/locations.h"
 
 namespace quillfen {
 
@@ -85,7 +87,7 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
   const auto runtime = userFolders.runtimeFolder();
   if (const auto checked = runtime ? trustedFolder(*runtime) : std::nullopt;
       checked && isPlainFolder(*checked) && isOwnFolderClosedTo(*checked, 022)) {
-    const fs::path folder = *checked / "Quillfen";
+    const fs::path folder = *checked / kProductFolderName;
     if (makePrivateFolder(folder)) {
       return folder;
     }
@@ -94,18 +96,11 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
                          "quillfen-" + std::to_string(static_cast<long>(::geteuid())));
 }
 
-// A start makes each link as ".<name>.tmp-<pid>" first, then renames it into place.
-std::string temporaryLinkPrefix(std::string_view linkName) {
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
-  std::string prefix(".");
-  prefix.append(linkName).append(".tmp-");
-  return prefix;
-}
-
-// Removes the temporary links that earlier starts, killed in the middle of making one, left.
+// A start makes each link under its temporary name (".<name>.tmp-<pid>") first, then renames it
+// into place. Removes those that earlier starts, killed in the middle of making one, left.
 void removeStaleTemporaries(const fs::path& folder) {
-  const std::string prefixes[] = {temporaryLinkPrefix(kGameLinkName),
-                                  temporaryLinkPrefix(kOverlayLinkName)};
+  const std::string prefixes[] = {temporaryNamePrefix(kGameLinkName),
+                                  temporaryNamePrefix(kOverlayLinkName)};
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
@@ -131,7 +126,7 @@ void removeStaleTemporaries(const fs::path& folder) {
 // Points `link` at `target`, replacing whatever link was there in one step, so that a moved
 // install or another game folder is followed at the next start.
 Result<void> makeLink(const fs::path& link, const fs::path& target) {
-  std::string name = temporaryLinkPrefix(link.filename().string());
+  std::string name = temporaryNamePrefix(link.filename().string());
   name.append(std::to_string(static_cast<long>(::getpid())));
   const fs::path temporary = link.parent_path() / name;
   ::unlink(temporary.c_str());

@@ -121,7 +121,7 @@ bool anEmulatorHolds(int fd) {
   return ::flock(fd, LOCK_SH | LOCK_NB) != 0;
 }
 
-void removeWhenFree(const fs::path& path, const FileDescriptor& watch) {
+void removeOnceFree(const fs::path& path, const FileDescriptor& watch) {
   while (::flock(watch.get(), LOCK_SH) != 0 && errno == EINTR) {
   }
   removeIfSame(path, watch.get());
@@ -131,6 +131,32 @@ void removeWhenFree(const fs::path& path, const FileDescriptor& watch) {
 
 EmulatorLock::EmulatorLock(fs::path path, FileDescriptor file)
     : path_(std::move(path)), file_(std::move(file)) {}
+
+// Only before it is shared: its mutex is its own.
+EmulatorLock::EmulatorLock(EmulatorLock&& other) noexcept
+    : path_(std::move(other.path_)),
+      file_(std::move(other.file_)),
+      watch_(std::move(other.watch_)),
+      started_(other.started_) {
+  other.path_.clear();
+}
+
+EmulatorLock::~EmulatorLock() {
+  if (path_.empty()) {
+    return;
+  }
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    started = started_;
+  }
+  if (!started) {
+    // Ours alone: locked exclusively and never handed on.
+    ::unlink(path_.c_str());
+    return;
+  }
+  removeWhenFree();
+}
 
 Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
   std::string name = (supportFolder / kLockPrefix).string();
@@ -158,8 +184,8 @@ void EmulatorLock::started(pid_t pid) {
   // Without its record the file still shows that an emulator runs; only ending it needs it.
   const ssize_t written = ::pwrite(file_.get(), text.data(), text.size(), 0);
   static_cast<void>(written);
-  // A second open file of our own waits for the lock: it is granted once the emulator's side has
-  // let go of it, and the file goes then.
+  // A second open file of our own sees the lock come free once the emulator's side has let go
+  // of it.
   struct stat created {};
   struct stat opened {};
   FileDescriptor watch(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -167,19 +193,31 @@ void EmulatorLock::started(pid_t pid) {
                     ::fstat(watch.get(), &opened) == 0 && created.st_dev == opened.st_dev &&
                     created.st_ino == opened.st_ino;
   file_.close();
-  if (!same) {
-    return;  // the next start removes it
-  }
-  try {
-    std::thread([path = path_, watch = std::move(watch)] { removeWhenFree(path, watch); }).detach();
-  } catch (const std::system_error&) {
-    // No thread: the next start removes the file.
+  const std::lock_guard lock(mutex_);
+  started_ = true;
+  if (same) {
+    watch_ = std::move(watch);  // else the next start removes the file
   }
 }
 
-void EmulatorLock::abandon() {
-  ::unlink(path_.c_str());
-  file_.close();
+void EmulatorLock::removeWhenFree() {
+  FileDescriptor watch;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!started_ || !watch_.valid()) {
+      return;
+    }
+    watch = std::move(watch_);
+  }
+  if (::flock(watch.get(), LOCK_SH | LOCK_NB) == 0) {
+    removeIfSame(path_, watch.get());
+    return;
+  }
+  try {
+    std::thread([path = path_, watch = std::move(watch)] { removeOnceFree(path, watch); }).detach();
+  } catch (const std::system_error&) {
+    // No thread: the next start removes the file.
+  }
 }
 
 Result<std::optional<StartLock>> StartLock::tryTake(const fs::path& supportFolder) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -20,26 +21,38 @@ namespace quillfen {
 // descriptor, so the lock is held exactly as long as the emulator or anything it started with the
 // descriptor lives. The file names the emulator's pid, which is also its process group, and its
 // start time, so that a pid handed to another process since is never taken for it.
+//
+// The file is its owner's to remove: when the start fails (the lock goes unused), and once the
+// emulator and all that it started have let go of it.
 class EmulatorLock {
  public:
   static Result<EmulatorLock> create(const std::filesystem::path& supportFolder);
-  EmulatorLock(EmulatorLock&&) noexcept = default;
-  EmulatorLock& operator=(EmulatorLock&&) noexcept = default;
+  EmulatorLock(EmulatorLock&& other) noexcept;
+  EmulatorLock& operator=(EmulatorLock&&) = delete;
+  EmulatorLock(const EmulatorLock&) = delete;
+  EmulatorLock& operator=(const EmulatorLock&) = delete;
+  // Unused: the file goes. Started: as removeWhenFree().
+  ~EmulatorLock();
 
   // Close-on-exec; for Task::setInheritedDescriptor.
   int descriptor() const { return file_.get(); }
   // Once the emulator runs: writes its pid and start time in and lets go of this process's
-  // descriptor, so that only the emulator's side holds the lock. The file goes once they all have
-  // let go of it (watched on a thread of its own).
+  // descriptor, so that only the emulator's side holds the lock.
   void started(pid_t pid);
-  // The start failed: the file goes.
-  void abandon();
+  // Once the emulator has ended: removes the file when nothing holds the lock any more, else
+  // (something that the emulator started still runs) once that has let go of it, watched on a
+  // thread of its own. Any thread; later calls do nothing.
+  void removeWhenFree();
 
  private:
   EmulatorLock(std::filesystem::path path, FileDescriptor file);
 
   std::filesystem::path path_;
-  FileDescriptor file_;
+  FileDescriptor file_;  // this process's side, until started()
+  // started() on the main thread and removeWhenFree() on a waiter thread may meet.
+  std::mutex mutex_;
+  FileDescriptor watch_;  // a second open file, to see the lock come free
+  bool started_ = false;
 };
 
 // The one exclusive lock of a support folder (its file ".launch-lock") around "end what runs on

@@ -9,8 +9,6 @@
 
 namespace quillfen {
 
-// The folder for the emulator's logs inside the user's log folder.
-inline constexpr std::string_view kLogFolderName = "Quillfen";
 // This start's log; the two starts before it keep theirs as dosbox.1.log and dosbox.2.log.
 inline constexpr std::string_view kEmulatorLogName = "dosbox.log";
 inline constexpr int kKeptLogs = 3;

@@ -115,7 +115,7 @@ Result<fs::path> supportDir(const UserFolders& folders) {
   if (!dataFolder) {
     return dataFolder.error();
   }
-  const fs::path givenFolder = dataFolder.value() / "Quillfen";
+  const fs::path givenFolder = dataFolder.value() / kProductFolderName;
   struct stat before {};
   const bool existed = ::lstat(givenFolder.c_str(), &before) == 0;
   if (auto made = createFolder(givenFolder); !made) {

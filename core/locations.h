@@ -19,6 +19,8 @@ Result<std::filesystem::path> dosboxBinary(const Bundle& bundle,
 // The game folder "dos" in the resources, which must hold an entry "QLF.BAT".
 Result<std::filesystem::path> dosDirectory(const Bundle& bundle);
 
+// The launcher's folder in each of the user's folders (data, logs, settings, runtime).
+inline constexpr std::string_view kProductFolderName = "Quillfen";
 inline constexpr std::string_view kCapturesFolderName = "captures";
 // Where the game's own writes to drive C land.
 inline constexpr std::string_view kDriveCFolderName = "drive-c";

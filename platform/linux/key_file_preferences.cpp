@@ -160,7 +160,7 @@ std::optional<fs::path> KeyFilePreferences::file() const {
   if (!folder) {
     return std::nullopt;
   }
-  return folder.value() / "Quillfen" / "preferences.ini";
+  return folder.value() / kProductFolderName / "preferences.ini";
 }
 
 std::optional<std::int64_t> KeyFilePreferences::integerForKey(std::string_view key) const {

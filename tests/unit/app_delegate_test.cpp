@@ -480,6 +480,62 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   EXPECT_EQ(testing::readFile(install_.emulatorLog()), "LOG: beside a link\n");
 }
 
+// The lock files of the support folder (".emulator-XXXXXX").
+std::vector<std::string> lockFilesIn(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& name : testing::entryNames(folder)) {
+    if (name.starts_with(".emulator-")) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
+// A lock file lives exactly as long as its emulator, or what the emulator started, holds it: none
+// stays after an end, a stop, a failed start or the controller's own end.
+TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
+  const fs::path folder = install_.supportFolder();
+  environment_.set("QLF_STANDIN_MODE", "exit");
+  controller_->playGame();
+  runExitBlock();
+  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after an end";
+
+  environment_.unset("QLF_STANDIN_MODE");
+  controller_->playGame();
+  EXPECT_EQ(lockFilesIn(folder).size(), 1u) << "while it runs";
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after Stop";
+
+  fs::remove(engine());
+  testing::writeFile(engine(), "not a program");
+  fs::permissions(engine(), fs::perms(0755));
+  controller_->playGame();
+  EXPECT_EQ(status().rfind("Launch failed: Cannot start ", 0), 0u) << status();
+  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after a failed start";
+  fs::remove(engine());
+  fs::create_symlink(testing::standInEmulator(), engine());
+
+  // What the emulator started holds the lock after it: the file goes once that has ended too.
+  environment_.set("QLF_STANDIN_MODE", "fork-exit");
+  controller_->playGame();
+  const auto run = runOf(controller_->process());
+  runExitBlock();
+  ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
+  const pid_t grandchild = std::stoi(testing::readFile(run.folder / "grandchild"));
+  EXPECT_EQ(lockFilesIn(folder).size(), 1u) << "while its child runs";
+  ::kill(grandchild, SIGKILL);
+  EXPECT_TRUE(waitFor([&] { return lockFilesIn(folder).empty(); })) << lockFilesIn(folder).size();
+
+  // A quit with the emulator running: gone once the controller has gone.
+  environment_.unset("QLF_STANDIN_MODE");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr);
+  controller_->applicationShouldTerminateAfterLastWindowClosed();
+  controller_.reset();
+  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after a quit";
+}
+
 TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   controller_->playGame();

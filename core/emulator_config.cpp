@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/launcher_error.h"
@@ -32,13 +33,119 @@ Result<void> checkConfigPaths(const ConfigPaths& paths) {
   return {};
 }
 
+namespace {
+
+// The whole file; fill() puts each {slot} in. Why some lines are as they are:
+// - windowposition: placed by us, the window skips SDL's wait for the window manager that
+//   centring costs (about 100 ms); "-" is DOSBox-X's own placement, which it also takes a
+//   negative value for.
+// - showbasic=false: DOSBox-X titles its window from [dosbox]; without the version, program and
+//   speed that it adds by default, the title reads "Quillfen - DOSBox-X".
+// - quit warning=false: without it DOSBox-X answers SIGTERM with a confirmation box while the game
+//   runs and keeps running, so Stop and every restart would leave it behind.
+// - fastbioslogo, startbanner: straight to the game, no BIOS logo that waits a second for a key,
+//   no welcome banner.
+// - [autoexec]: only the game's own output shows, not the commands nor the mounts' reports with
+//   the player's folders in them (DOSBox 0.74 has no quiet mount option, but both have NUL).
+constexpr std::string_view kTemplate = R"([sdl]
+fullscreen={fullscreen}
+fulldouble=false
+fullresolution=desktop
+output=surface
+windowresolution=original
+windowposition={windowposition}
+showbasic=false
+autolock=false
+sensitivity=100
+showmenu=true
+dpi aware=false
+mapperfile={mapperfile}
+
+[render]
+aspect=true
+doublescan=false
+scaler={scaler}
+autofit=true
+
+[cpu]
+core=auto
+cputype=auto
+cycles=max
+
+[mixer]
+nosound=false
+rate=44100
+
+[midi]
+mpu401=intelligent
+mididevice=default
+
+[sblaster]
+sbtype=sb16
+sbbase=220
+irq=7
+dma=1
+hdma=5
+sbmixer=true
+oplmode=auto
+oplemu=default
+oplrate=44100
+
+[dos]
+xms=true
+ems=true
+umb=true
+
+[dosbox]
+title=Quillfen
+fastbioslogo=true
+startbanner=false
+quit warning=false
+captures={captures}
+
+[autoexec]
+@echo off
+mount c "{game}" >NUL
+mount -t overlay c "{overlay}" >NUL
+c:
+QLF.BAT)";
+
+struct Slot {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The template with each slot's value in its place, in one pass over the template: a value is
+// never read for slots itself (a path may hold braces).
+std::string fill(std::string_view text, const std::vector<Slot>& slots) {
+  std::size_t size = text.size();
+  for (const Slot& slot : slots) {
+    size += slot.value.size();
+  }
+  std::string filled;
+  filled.reserve(size);
+  while (!text.empty()) {
+    const auto open = text.find('{');
+    filled.append(text.substr(0, open));
+    if (open == std::string_view::npos) {
+      break;
+    }
+    const auto close = text.find('}', open);
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    for (const Slot& slot : slots) {
+      if (slot.name == name) {
+        filled.append(slot.value);
+      }
+    }
+    text.remove_prefix(close + 1);
+  }
+  return filled;
+}
+
+}  // namespace
+
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
                                        std::optional<PixelPoint> windowPosition) {
-  const std::string& mapperPath = paths.mapperFile.native();
-  const std::string& capturesPath = paths.capturesFolder.native();
-  const std::string& gamePath = paths.driveC.game.native();
-  const std::string& overlayPath = paths.driveC.overlay.native();
-  const std::string_view fullscreen = option.fullscreen ? "true" : "false";
   const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
   // (The size table's scalers never hold a line break; checking them keeps the layout fixed for
   // any option all the same.)
@@ -48,109 +155,19 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
   if (hasLineBreak(scaler)) {
     return launcherError(LauncherErrorCode::unsupportedPath);
   }
-
-  std::string text;
-  text.reserve(1024 + mapperPath.size() + capturesPath.size() + gamePath.size() +
-               overlayPath.size() + scaler.size());
-  text += "[sdl]\n";
-  text += "fullscreen=";
-  text += fullscreen;
-  text +=
-      "\n"
-      "fulldouble=false\n"
-      "fullresolution=desktop\n"
-      "output=surface\n"
-      "windowresolution=original\n"
-      // Placed by us, it skips SDL's wait for the window manager that centring costs (about
-      // 100 ms); "-" is DOSBox-X's own placement, which it also takes a negative value for.
-      "windowposition=";
+  std::string position = "-";
   if (windowPosition && !option.fullscreen && windowPosition->x >= 0 && windowPosition->y >= 0) {
-    text += std::to_string(windowPosition->x);
-    text += ',';
-    text += std::to_string(windowPosition->y);
-  } else {
-    text += '-';
+    position = std::to_string(windowPosition->x) + "," + std::to_string(windowPosition->y);
   }
-  text +=
-      "\n"
-      // DOSBox-X titles its window from [dosbox]; without the version, program and speed that it
-      // adds by default, the title reads "Quillfen - DOSBox-X".
-      "showbasic=false\n"
-      "autolock=false\n"
-      "sensitivity=100\n"
-      "showmenu=true\n"
-      "dpi aware=false\n"
-      "mapperfile=";
-  text += mapperPath;
-  text +=
-      "\n"
-      "\n"
-      "[render]\n"
-      "aspect=true\n"
-      "doublescan=false\n"
-      "scaler=";
-  text += scaler;
-  text +=
-      "\n"
-      "autofit=true\n"
-      "\n"
-      "[cpu]\n"
-      "core=auto\n"
-      "cputype=auto\n"
-      "cycles=max\n"
-      "\n"
-      "[mixer]\n"
-      "nosound=false\n"
-      "rate=44100\n"
-      "\n"
-      "[midi]\n"
-      "mpu401=intelligent\n"
-      "mididevice=default\n"
-      "\n"
-      "[sblaster]\n"
-      "sbtype=sb16\n"
-      "sbbase=220\n"
-      "irq=7\n"
-      "dma=1\n"
-      "hdma=5\n"
-      "sbmixer=true\n"
-      "oplmode=auto\n"
-      "oplemu=default\n"
-      "oplrate=44100\n"
-      "\n"
-      "[dos]\n"
-      "xms=true\n"
-      "ems=true\n"
-      "umb=true\n"
-      "\n"
-      // Without this, DOSBox-X answers SIGTERM with a confirmation box while the game runs and
-      // keeps running, so Stop and every restart would leave it behind.
-      "[dosbox]\n"
-      "title=Quillfen\n"
-      // Straight to the game: no BIOS logo that waits a second for a key, no welcome banner.
-      "fastbioslogo=true\n"
-      "startbanner=false\n"
-      "quit warning=false\n"
-      "captures=";
-  text += capturesPath;
-  text +=
-      "\n"
-      "\n"
-      // Only the game's own output shows: not the commands, nor the mounts' reports with the
-      // player's folders in them. (DOSBox 0.74 has no quiet mount option, but both have NUL.)
-      "[autoexec]\n"
-      "@echo off\n"
-      "mount c \"";
-  text += gamePath;
-  text +=
-      "\" >NUL\n"
-      "mount -t overlay c \"";
-  text += overlayPath;
-  text +=
-      "\" >NUL\n"
-      "c:\n"
-      "QLF.BAT";
-  return text;
+  return fill(kTemplate, {
+                             {"fullscreen", option.fullscreen ? "true" : "false"},
+                             {"windowposition", position},
+                             {"mapperfile", paths.mapperFile.native()},
+                             {"scaler", scaler},
+                             {"captures", paths.capturesFolder.native()},
+                             {"game", paths.driveC.game.native()},
+                             {"overlay", paths.driveC.overlay.native()},
+                         });
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,

@@ -154,6 +154,15 @@ TEST(EmulatorConfigText, ByteForByteForWindowedDefaultAndFullscreenRows) {
   }
 }
 
+// A path is put in as it is, even one that looks like a slot of the file: braces are letters.
+TEST(EmulatorConfigText, BracesInAPathAreKeptAsTheyAre) {
+  const auto paths = pathsIn("/home/{overlay}/.local/share/Quillfen{", "/opt/{game}}/dos");
+  const auto text = emulatorConfigText(sizeOptions()[3], paths);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text.value(), expectedText("false", "normal4x forced", paths));
+  EXPECT_NE(text.value().find("mount c \"/opt/{game}}/dos\" >NUL\n"), std::string::npos);
+}
+
 // Where the launcher knows the screen, it places a windowed row's window itself; a fullscreen
 // one, or one on an unknown screen or at a place the emulator cannot take, is left to DOSBox-X.
 TEST(EmulatorConfigText, TheWindowPositionOfWindowedRowsWhereItIsKnown) {

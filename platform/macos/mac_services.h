@@ -53,6 +53,9 @@ class DispatchMainQueue final : public MainQueue {
 class BundleTranslator final : public Translator {
  public:
   std::string_view translate(const char* id) const override;
+  // As Finder shows it: decoded from the file system's representation and precomposed (the file
+  // system may keep "é" as "e" and a combining accent).
+  std::string displayFileName(std::string_view fileName) const override;
 
  private:
   // Each answer is kept, so that it lives as long as the translator; the node of an unordered

@@ -77,6 +77,17 @@ void DispatchMainQueue::post(std::function<void()> block) {
   });
 }
 
+std::string BundleTranslator::displayFileName(std::string_view fileName) const {
+  // A file name holds no NUL; one cut off at a NUL is shown as far as it goes.
+  const std::string name(fileName.substr(0, fileName.find('\0')));
+  NSString* shown = [[NSFileManager defaultManager] stringWithFileSystemRepresentation:name.c_str()
+                                                                                length:name.size()];
+  if (shown == nil) {
+    return Translator::displayFileName(fileName);
+  }
+  return std::string(shown.precomposedStringWithCanonicalMapping.UTF8String);
+}
+
 std::string_view BundleTranslator::translate(const char* id) const {
   const auto known = answers_.find(id);
   if (known != answers_.end()) {

@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "core/folder_trust.h"
 #include "core/launcher_error.h"
 #include "core/locations.h"
 
@@ -37,13 +37,16 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
     ::chmod(folder.c_str(), 0700);  // what a game prints may name the player's files
   }
   const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());
-  // Another user could read the log or put a link in its place.
-  if (!isOwnClosedFolder(folder)) {
-    return systemError(EPERM, cannotWrite);
-  }
+  // Checked on the folder that is open, so that nobody can turn a link on the path elsewhere
+  // after the check: another user could read the log or put a link in its place.
   const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid()) {
     return systemError(errno, cannotWrite);
+  }
+  struct stat opened {};
+  if (::fstat(directory.get(), &opened) != 0 || opened.st_uid != ::geteuid() ||
+      (opened.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return systemError(EPERM, cannotWrite);
   }
   // Oldest first; a name that is missing is no fault. A link is moved as the link it is.
   for (int age = kKeptLogs - 1; age > 0; --age) {

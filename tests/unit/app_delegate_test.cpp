@@ -464,6 +464,20 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   EXPECT_NE(testing::readFile(launcherErrors).find("LOG: no log folder\n"), std::string::npos);
   EXPECT_EQ(testing::readFile(install_.logFolder()), "a file where the folder goes");
 
+  // A folder that others may write to is not written to either.
+  fs::remove(install_.logFolder());
+  fs::create_directory(install_.logFolder());
+  fs::permissions(install_.logFolder(), fs::perms(0777));
+  environment_.set("QLF_STANDIN_SAY", "LOG: an open folder");
+  {
+    testing::StandardErrorToFile redirect(launcherErrors);
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr);
+    runExitBlock();
+  }
+  EXPECT_NE(testing::readFile(launcherErrors).find("LOG: an open folder\n"), std::string::npos);
+  EXPECT_EQ(testing::entryNames(install_.logFolder()), std::vector<std::string>{});
+
   fs::remove(install_.logFolder());
   fs::create_directory(install_.logFolder());
   fs::permissions(install_.logFolder(), fs::perms::owner_all);

@@ -740,6 +740,7 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       runLoopFor(std::chrono::milliseconds(50));
       const int usual = root.get_height();
       const int usualWidth = root.get_width();
+      const Layout usualLayout = layout(window);
       EXPECT_FALSE(area.get_focusable());
 
       shell_->statusLine().setText(huge);
@@ -770,6 +771,19 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       EXPECT_TRUE(runLoopUntil([&] { return root.get_height() == usual; }))
           << root.get_height() << " after " << usual;
       EXPECT_FALSE(area.get_focusable());
+      // Every control is back where it was, no gap left and the chooser at its usual width.
+      runLoopFor(std::chrono::milliseconds(50));
+      const Layout after = layout(window);
+      const auto same = [](const Bounds& a, const Bounds& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+      };
+      EXPECT_TRUE(same(after.caption, usualLayout.caption));
+      EXPECT_TRUE(same(after.chooser, usualLayout.chooser))
+          << after.chooser.x << "," << after.chooser.width << " after " << usualLayout.chooser.x
+          << "," << usualLayout.chooser.width;
+      EXPECT_TRUE(same(after.play, usualLayout.play));
+      EXPECT_TRUE(same(after.stop, usualLayout.stop));
+      EXPECT_TRUE(same(after.note, usualLayout.note));
       window.window().close();
       runLoopFor(std::chrono::milliseconds(20));
     }

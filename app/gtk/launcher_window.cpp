@@ -104,6 +104,8 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   // row's own first control.
   Gtk::Widget* pairAbove = nullptr;
   Gtk::Widget* secondAbove = nullptr;
+  // The second control gets the whole height of its row, less margins that put the middle of
+  // what is left at the middle of the first control: centred on it whatever their heights.
   const auto centreOnTheFirst = [](Gtk::Widget& first, Gtk::Widget& second) {
     const int above = first.get_margin_top() - first.get_margin_bottom();
     second.set_margin_top(std::max(0, above));

@@ -14,27 +14,21 @@
 
 namespace quillfen {
 
-std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services,
-                                                 std::unique_ptr<StatusLine> status,
-                                                 std::unique_ptr<SizeChooser> sizePopup) {
-  return std::make_shared<AppDelegate>(PassKey{}, std::move(services), std::move(status),
-                                       std::move(sizePopup));
+std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLine& status,
+                                                 SizeChooser& sizePopup) {
+  return std::make_shared<AppDelegate>(PassKey{}, std::move(services), status, sizePopup);
 }
 
-AppDelegate::AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLine> status,
-                         std::unique_ptr<SizeChooser> sizePopup)
-    : status_(std::move(status)), sizePopup_(std::move(sizePopup)), services_(std::move(services)) {
+AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
+    : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
   show(Message("Starting Quillfen\u2026"));
 }
 
 AppDelegate::~AppDelegate() {
   cancelPendingStart();
   waits_.clear();
-  window_.reset();
   process_.reset();
   finishStopping();
-  status_.reset();
-  sizePopup_.reset();
 }
 
 const Translator& AppDelegate::translator() const {
@@ -42,7 +36,7 @@ const Translator& AppDelegate::translator() const {
 }
 
 void AppDelegate::show(const Message& text) {
-  status_->setText(text.in(translator()));
+  status_.setText(text.in(translator()));
 }
 
 void AppDelegate::finishStopping() {
@@ -63,18 +57,21 @@ void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
 }
 
 void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
-  window_ = builder.buildWindow(*this);
+  WindowView& window = builder.buildWindow(*this);
+  // Before the window is kept: its screen is not known until it is shown.
+  fillSizeChooser();
+  window_ = &window;
   earlyScreen_.reset();
   if (earlyRow_) {
     // The game's window, which may be there already, keeps the keyboard; the chooser shows the
     // size that runs.
     window_->showWithoutFocus();
-    sizePopup_->selectItem(*earlyRow_);
+    sizePopup_.selectItem(*earlyRow_);
     return;
   }
   window_->show();
   // Only a shown window is on a screen: with nothing stored, the first size depends on it.
-  sizePopup_->selectItem(selectedSizeIndex());
+  sizePopup_.selectItem(selectedSizeIndex());
   playGame();
 }
 
@@ -321,11 +318,11 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
   process_.reset();
 }
 
-void fillSizeChooser(AppDelegate& controller) {
-  for (const auto& row : AppDelegate::sizeOptions()) {
-    controller.sizePopup().addItem(chooserTitle(row, controller.translator()));
+void AppDelegate::fillSizeChooser() {
+  for (const auto& row : sizeOptions()) {
+    sizePopup_.addItem(chooserTitle(row, translator()));
   }
-  controller.sizePopup().selectItem(controller.selectedSizeIndex());
+  sizePopup_.selectItem(selectedSizeIndex());
 }
 
 void AppDelegate::stopGame() {
@@ -337,7 +334,7 @@ void AppDelegate::stopGame() {
 }
 
 void AppDelegate::screenSizeChanged() {
-  const StoredSize saved = storeSizeIndex(*services_.preferences, sizePopup_->selectedIndex());
+  const StoredSize saved = storeSizeIndex(*services_.preferences, sizePopup_.selectedIndex());
   if (!saved.stored) {
     return;
   }

@@ -46,16 +46,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
  public:
   // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window build.
-  static std::shared_ptr<AppDelegate> create(AppServices services,
-                                             std::unique_ptr<StatusLine> status,
-                                             std::unique_ptr<SizeChooser> sizePopup);
-  AppDelegate(PassKey, AppServices services, std::unique_ptr<StatusLine> status,
-              std::unique_ptr<SizeChooser> sizePopup);
+  // The shell owns `status` and `sizePopup` and keeps them while the controller lives.
+  static std::shared_ptr<AppDelegate> create(AppServices services, StatusLine& status,
+                                             SizeChooser& sizePopup);
+  AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup);
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
-  // Releases the window first, then the rest; waits for the emulators that were asked to end
-  // (finishStopping) and drops a start that waits. A running emulator that nobody asked to end
-  // is left alone.
+  // Waits for the emulators that were asked to end (finishStopping) and drops a start that waits.
+  // A running emulator that nobody asked to end is left alone.
   ~AppDelegate();
 
   // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
@@ -63,8 +61,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // build that follows then starts none. For a shell that knows the screen before its toolkit
   // starts, and so that the game does not wait for the toolkit.
   void playBeforeTheWindow(PixelPoint origin, PixelSize workArea);
-  // Builds and shows the window, selects the first size for its screen, then starts the
-  // emulator (unless playBeforeTheWindow has, whose size it then selects).
+  // Builds the window, fills the chooser, shows the window, selects the first size for its screen,
+  // then starts the emulator (unless playBeforeTheWindow has, whose size it then selects).
   void applicationDidFinishLaunching(WindowBuilder& builder);
   // Whether the emulator was started before the window.
   bool startedBeforeTheWindow() const { return earlyRow_.has_value(); }
@@ -84,10 +82,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // stored, the largest windowed size that fits the window's screen.
   std::int64_t selectedSizeIndex() const;
 
-  StatusLine& status() { return *status_; }
+  StatusLine& status() { return status_; }
   // The one that every text of the launcher, the window's included, is shown through.
   const Translator& translator() const;
-  SizeChooser& sizePopup() { return *sizePopup_; }
+  SizeChooser& sizePopup() { return sizePopup_; }
   // The emulator of the last successful start; null when none is held.
   const Task* process() const { return process_.get(); }
   // A start waits, off the main thread, for what else runs on the support folder to end.
@@ -127,6 +125,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.
   void show(const Message& text);
+  // One item per row of sizeOptions, in order, then the saved row selected (which runs no action).
+  void fillSizeChooser();
 
   // The screen of a start before the window, until the window is there, and the row started.
   struct EarlyScreen {
@@ -136,14 +136,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<EarlyScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;
 
-  std::unique_ptr<WindowView> window_;
+  // The shell's window, once built; the shell keeps it.
+  WindowView* window_ = nullptr;
   std::unique_ptr<Task> process_;
   // The log of the emulator that `process_` runs, when one could be made.
   std::optional<std::filesystem::path> processLog_;
   // Emulators that were asked to end and may not have yet; forgotten once they have.
   std::vector<std::unique_ptr<Task>> stopping_;
-  std::unique_ptr<StatusLine> status_;
-  std::unique_ptr<SizeChooser> sizePopup_;
+  StatusLine& status_;
+  SizeChooser& sizePopup_;
 
   AppServices services_;
   // Counts the starts attempted, so that the end of a process that a later start replaced is
@@ -157,9 +158,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // emulator that was asked to end does not replace it.
   bool choiceShown_ = false;
 };
-
-// The part of every shell's window build that fills the chooser: one item per row of sizeOptions,
-// in order, then the saved row selected (which runs no action).
-void fillSizeChooser(AppDelegate& controller);
 
 }  // namespace quillfen

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -9,8 +8,10 @@
 
 namespace quillfen {
 
-// What the controller needs of the window's controls. A shell implements these with its widgets;
-// tests implement them with plain values. All are used on the main thread only.
+// What the controller needs of the window and its controls. A shell implements these with its
+// widgets and owns them; the controller only talks to them, so the shell keeps them for as long as
+// the controller lives. Tests implement them with plain values. All are used on the main thread
+// only.
 
 class StatusLine {
  public:
@@ -52,9 +53,10 @@ class AppDelegate;
 class WindowBuilder {
  public:
   virtual ~WindowBuilder() = default;
-  // Builds the launcher window around the controller's status line and size chooser, fills the
-  // chooser and connects the controls to the controller's actions. Not shown yet.
-  virtual std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) = 0;
+  // Builds the launcher window around the shell's status line and size chooser and connects the
+  // controls to the controller's actions; the chooser is still empty, and the window not shown.
+  // The builder keeps the window.
+  virtual WindowView& buildWindow(AppDelegate& controller) = 0;
 };
 
 }  // namespace quillfen

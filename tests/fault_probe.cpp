@@ -61,12 +61,14 @@ int main(int argc, char** argv) {
   }
   auto queue = std::make_shared<testing::ManualMainQueue>();
   auto chooser = std::make_shared<testing::ChooserState>();
+  PrintingStatusLine statusLine;
+  testing::ValueSizeChooser sizeChooser(chooser);
   auto controller = AppDelegate::create(
       AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                   std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
                   std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr,
                   std::make_unique<linux_platform::PathPrograms>(systemPrograms()), std::string()},
-      std::make_unique<PrintingStatusLine>(), std::make_unique<testing::ValueSizeChooser>(chooser));
+      statusLine, sizeChooser);
   for (const auto& row : AppDelegate::sizeOptions()) {
     chooser->items.push_back(row.title);
   }

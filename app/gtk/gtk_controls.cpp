@@ -55,8 +55,7 @@ void StatusArea::measure_vfunc(Gtk::Orientation orientation, int forSize, int& m
   if (orientation != Gtk::Orientation::VERTICAL) {
     return;
   }
-  // The constraint layout asks at the least width, which the label's own request makes the width
-  // that it gets: its whole text's height there, or the bound.
+  // At the width that the window's row gives it: its whole text's height there, or the bound.
   int needed = 0, ignored = 0;
   label_.measure(Gtk::Orientation::VERTICAL, forSize, needed, ignored, ignored, ignored);
   int lineWidth = 0, lineHeight = 0;

@@ -25,15 +25,11 @@ LauncherShell::LauncherShell(AppServices services) {
   if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
     g_set_application_name(kApplicationName);
   }
-  auto status = std::make_unique<GtkStatusLine>();
-  auto chooser = std::make_unique<GtkSizeChooser>();
-  statusLine_ = status.get();
-  sizeChooser_ = chooser.get();
-  controller_ = AppDelegate::create(std::move(services), std::move(status), std::move(chooser));
+  controller_ = AppDelegate::create(std::move(services), statusLine_, sizeChooser_);
 }
 
 void LauncherShell::attach(Gtk::Application& application) {
-  builder_ = std::make_unique<LauncherWindowBuilder>(application, *statusLine_, *sizeChooser_);
+  builder_ = std::make_unique<LauncherWindowBuilder>(application, statusLine_, sizeChooser_);
 }
 
 void LauncherShell::activate() {

@@ -15,8 +15,8 @@ namespace quillfen::gtk {
 inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
 inline constexpr const char* kApplicationName = "Quillfen";
 
-// The GTK side of the application: the controller with its status line and chooser, and the
-// builder of its window. Lives on the main thread.
+// The GTK side of the application: the status line, the chooser and the window (with its
+// builder), and the controller that talks to them. Lives on the main thread.
 class LauncherShell {
  public:
   // The controller with its status line and chooser; may be made before GTK has started, and
@@ -36,15 +36,15 @@ class LauncherShell {
   AppDelegate& controller() { return *controller_; }
   // Null until the first activation.
   LauncherWindow* window() const { return builder_ ? builder_->built() : nullptr; }
-  GtkStatusLine& statusLine() { return *statusLine_; }
-  GtkSizeChooser& sizeChooser() { return *sizeChooser_; }
+  GtkStatusLine& statusLine() { return statusLine_; }
+  GtkSizeChooser& sizeChooser() { return sizeChooser_; }
 
  private:
-  // Owned by the controller; the shell keeps these to hand the widgets to the window build.
-  GtkStatusLine* statusLine_;
-  GtkSizeChooser* sizeChooser_;
-  std::shared_ptr<AppDelegate> controller_;
+  // What the controller talks to, declared before it so that it outlives the controller.
+  GtkStatusLine statusLine_;
+  GtkSizeChooser sizeChooser_;
   std::unique_ptr<LauncherWindowBuilder> builder_;
+  std::shared_ptr<AppDelegate> controller_;
 };
 
 // The program: opens the display, runs the application (or hands over to the one that runs

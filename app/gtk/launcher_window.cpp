@@ -4,140 +4,166 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
+#include <algorithm>
+#include <string>
+
 #include "app/gtk/monitor_work_area.h"
 #include "core/app_delegate.h"
+#include "core/window_layout.h"
 
 namespace quillfen::gtk {
 
 namespace {
 
-// In points, which GTK scales by the desktop's text size (gtk-xft-dpi) as it does the default
-// font: 13 and 11 pixels at the default 96 dpi, larger for a user who asks for larger text.
-constexpr const char* kStyleSheet = R"css(
-.qlf-status { font-size: 9.75pt; }
-.qlf-caption { font-size: 9.75pt; font-weight: 600; }
-.qlf-note { font-size: 8.25pt; }
-)css";
+namespace layout = window_layout;
+
+// GTK scales points by the desktop's text size (gtk-xft-dpi) as it does the default font, so the
+// description's sizes (pixels at the default 96 dpi) become points: larger for a user who asks
+// for larger text.
+std::string styleSheet() {
+  const auto points = [](double pixels) { return std::to_string(pixels * 72 / 96) + "pt"; };
+  return ".qlf-status { font-size: " + points(layout::kStatusFontSize) +
+         "; }\n"
+         ".qlf-caption { font-size: " +
+         points(layout::kCaptionFontSize) +
+         "; font-weight: 600; }\n"
+         ".qlf-note { font-size: " +
+         points(layout::kNoteFontSize) + "; }\n";
+}
 
 void installStyleSheet(Gtk::Widget& anyWidget) {
   auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(kStyleSheet);
+  provider->load_from_data(styleSheet());
   Gtk::StyleContext::add_provider_for_display(anyWidget.get_display(), provider,
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// A label that wraps at the width of its row and asks for no more: its height follows from that
+// width, and a long text makes the window taller, never wider.
+void wrapInTheRow(Gtk::Label& label) {
+  label.set_wrap(true);
+  label.set_xalign(0.0F);
+  label.set_yalign(0.0F);
+  label.set_valign(Gtk::Align::START);
+  label.set_max_width_chars(1);
+  label.set_size_request(layout::kRowWidth, -1);
 }
 
 }  // namespace
 
 LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
                                const Translator& translator)
-    : sizeLabel_(Message("Screen size").in(translator)),
-      playButton_(Message("Play").in(translator)),
-      stopButton_(Message("Stop DOSBox").in(translator)),
-      infoLabel_(Message("Size uses a forced scaler so the game pixels enlarge with the window. "
-                         "Changing size restarts DOSBox.")
-                     .in(translator)) {
-  using A = RootView::Attribute;
-  using R = RootView::Relation;
-
-  window_.set_default_size(kContentWidth, kContentHeight);
+    : sizeLabel_(layout::sizeLabelText().in(translator)),
+      playButton_(layout::playButtonText().in(translator)),
+      stopButton_(layout::stopButtonText().in(translator)),
+      infoLabel_(layout::infoLabelText().in(translator)) {
+  window_.set_default_size(layout::kContentWidth, layout::kContentHeight);
   // The content, not the window, is 480 × 220: under Wayland the window's size also holds the
   // title bar that GTK draws itself.
-  root_.set_size_request(kContentWidth, kContentHeight);
+  content_.set_size_request(layout::kContentWidth, layout::kContentHeight);
   window_.set_resizable(false);
-  window_.set_title("Quillfen");
-  // Closing hides it and keeps it, so the window and its controls live as long as the controller.
+  window_.set_title(layout::kTitle);
+  // Closing hides it and keeps it, so the window and its controls live as long as the shell.
   window_.set_hide_on_close(true);
-  window_.set_child(root_);
+  window_.set_child(content_);
   installStyleSheet(window_);
 
-  // As for the note below: the constraint layout takes a wrapping label's height at its minimum
-  // width, so that must be the width its constraints give it.
-  status.widget().set_size_request(kContentWidth - 40, -1);
+  wrapInTheRow(status.widget());
   status.widget().add_css_class("qlf-status");
-  Gtk::Widget& statusLabel = status.area();
-  root_.addSubview(statusLabel);
-
-  // At its leading edge when the layout gives it more room than its text needs (at a larger text
-  // size). (A preference for its least width instead upsets GTK 4.8's solver when the window
-  // goes.)
-  sizeLabel_.set_xalign(0.0F);
   sizeLabel_.add_css_class("qlf-caption");
-  root_.addSubview(sizeLabel_);
-
   Gtk::DropDown& chooser = sizePopup.widget();
+  chooser.set_size_request(layout::kSizePopupMinWidth, -1);
   sizePopup.setAccessibleName(sizeLabel_.get_text());
   // Screen readers announce the chooser by its caption.
   gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()),
                                  GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
-  root_.addSubview(chooser);
-
-  root_.addSubview(playButton_);
-  root_.addSubview(stopButton_);
-
-  infoLabel_.set_wrap(true);
-  infoLabel_.set_xalign(0.0F);
-  infoLabel_.set_yalign(0.0F);
-  infoLabel_.set_valign(Gtk::Align::START);
-  // The constraint layout takes a wrapping label's height at its minimum width; pinning that
-  // to the width its constraints give keeps the note at its true height.
-  infoLabel_.set_size_request(kContentWidth - 40, -1);
+  wrapInTheRow(infoLabel_);
   infoLabel_.add_css_class("qlf-note");
   infoLabel_.add_css_class("dim-label");
-  root_.addSubview(infoLabel_);
 
-  root_.addConstraint(statusLabel, A::top, R::equal, nullptr, A::top, 20);
-  root_.addConstraint(statusLabel, A::leading, R::equal, nullptr, A::leading, 20);
-  root_.addConstraint(statusLabel, A::trailing, R::equal, nullptr, A::trailing, -20);
-  root_.addConstraint(sizeLabel_, A::top, R::equal, &statusLabel, A::bottom, 16);
-  root_.addConstraint(sizeLabel_, A::leading, R::equal, nullptr, A::leading, 20);
-  root_.addConstraint(chooser, A::centerY, R::equal, &sizeLabel_, A::centerY, 0);
-  root_.addConstraint(chooser, A::leading, R::equal, &sizeLabel_, A::trailing, 10);
-  root_.addConstraint(chooser, A::width, R::greaterOrEqual, 200);
-  root_.addConstraint(playButton_, A::top, R::equal, &sizeLabel_, A::bottom, 18);
-  root_.addConstraint(playButton_, A::leading, R::equal, nullptr, A::leading, 20);
-  root_.addConstraint(stopButton_, A::centerY, R::equal, &playButton_, A::centerY, 0);
-  root_.addConstraint(stopButton_, A::leading, R::equal, &playButton_, A::trailing, 10);
-  root_.addConstraint(infoLabel_, A::top, R::equal, &playButton_, A::bottom, 14);
-  root_.addConstraint(infoLabel_, A::leading, R::equal, nullptr, A::leading, 20);
-  root_.addConstraint(infoLabel_, A::trailing, R::equal, nullptr, A::trailing, -20);
-  root_.addConstraint(infoLabel_, A::bottom, R::lessOrEqual, nullptr, A::bottom, -16);
-  // Slack at the default text size; with larger text they widen the window rather than let the
-  // chooser or Stop run past its edge. The chooser keeps its least width where that is enough,
-  // which the bound alone would leave to the solver.
-  root_.addConstraint(chooser, A::trailing, R::lessOrEqual, nullptr, A::trailing, -20);
-  root_.addConstraint(stopButton_, A::trailing, R::lessOrEqual, nullptr, A::trailing, -20);
-  root_.addConstraint(chooser, A::width, R::equal, 200, false);
+  const auto control = [&](layout::Control which) -> Gtk::Widget& {
+    switch (which) {
+      case layout::Control::status:
+        return status.area();
+      case layout::Control::sizeLabel:
+        return sizeLabel_;
+      case layout::Control::sizePopup:
+        return chooser;
+      case layout::Control::playButton:
+        return playButton_;
+      case layout::Control::stopButton:
+        return stopButton_;
+      case layout::Control::infoLabel:
+        return infoLabel_;
+    }
+    return infoLabel_;
+  };
+  // Each gap hangs from the first control of the row above: it is that control's bottom margin
+  // when the row holds two (so that the second may stand out of it), else the top margin of the
+  // row's own first control.
+  Gtk::Widget* pairAbove = nullptr;
+  Gtk::Widget* secondAbove = nullptr;
+  // The second control gets the whole height of its row, less margins that put the middle of
+  // what is left at the middle of the first control: centred on it whatever their heights.
+  const auto centreOnTheFirst = [](Gtk::Widget& first, Gtk::Widget& second) {
+    const int above = first.get_margin_top() - first.get_margin_bottom();
+    second.set_margin_top(std::max(0, above));
+    second.set_margin_bottom(std::max(0, -above));
+  };
+  for (const layout::Row& row : layout::kRows) {
+    Gtk::Widget& first = control(row.first);
+    if (pairAbove != nullptr) {
+      pairAbove->set_margin_bottom(row.gapAbove);
+      centreOnTheFirst(*pairAbove, *secondAbove);
+    } else {
+      first.set_margin_top(row.gapAbove);
+    }
+    pairAbove = secondAbove = nullptr;
+    if (!row.hasSecond) {
+      first.set_margin_start(layout::kSideMargin);
+      first.set_margin_end(layout::kSideMargin);
+      content_.append(first);
+      continue;
+    }
+    // Leading to trailing, each control as wide as it asks to be.
+    auto& box = *rows_.emplace_back(
+        std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, row.gapBetween));
+    box.set_margin_start(layout::kSideMargin);
+    box.set_margin_end(layout::kSideMargin);
+    Gtk::Widget& second = control(row.second);
+    first.set_valign(Gtk::Align::START);
+    second.set_valign(Gtk::Align::CENTER);
+    box.append(first);
+    box.append(second);
+    content_.append(box);
+    pairAbove = &first;
+    secondAbove = &second;
+  }
+  if (pairAbove != nullptr) {
+    centreOnTheFirst(*pairAbove, *secondAbove);
+  }
+  content_.get_last_child()->set_margin_bottom(layout::kBottomMargin);
 }
 
 void LauncherWindow::showEngineNote(std::string_view text) {
-  using A = RootView::Attribute;
-  using R = RootView::Relation;
   if (engineLabel_.get_parent() == nullptr) {
     if (text.empty()) {
       return;
     }
     // Below the note, in its size but not dimmed: it tells of something the player loses.
-    engineLabel_.set_wrap(true);
-    engineLabel_.set_xalign(0.0F);
-    engineLabel_.set_yalign(0.0F);
-    engineLabel_.set_valign(Gtk::Align::START);
-    engineLabel_.set_size_request(kContentWidth - 40, -1);
+    wrapInTheRow(engineLabel_);
     engineLabel_.add_css_class("qlf-note");
-    root_.addSubview(engineLabel_);
-    root_.addConstraint(engineLabel_, A::top, R::equal, &infoLabel_, A::bottom, 8);
-    root_.addConstraint(engineLabel_, A::leading, R::equal, nullptr, A::leading, 20);
-    root_.addConstraint(engineLabel_, A::trailing, R::equal, nullptr, A::trailing, -20);
-    root_.addConstraint(engineLabel_, A::bottom, R::lessOrEqual, nullptr, A::bottom, -16);
+    engineLabel_.set_margin_start(layout::kSideMargin);
+    engineLabel_.set_margin_end(layout::kSideMargin);
+    engineLabel_.set_margin_top(layout::kEngineNoteGap);
+    engineLabel_.set_margin_bottom(layout::kBottomMargin);
+    content_.append(engineLabel_);
   }
   engineLabel_.set_text(Glib::ustring{std::string(text)});
   engineLabel_.set_visible(!text.empty());
-}
-
-LauncherWindow::~LauncherWindow() {
-  // The controller's status line and chooser outlive this window: let go of them first.
-  window_.unset_child();
-  root_.removeSubviews();
+  // Without the line, the note is the last row again.
+  infoLabel_.set_margin_bottom(text.empty() ? layout::kBottomMargin : 0);
 }
 
 void LauncherWindow::show() {
@@ -169,15 +195,15 @@ LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkS
                                              GtkSizeChooser& sizePopup)
     : application_(application), status_(status), sizePopup_(sizePopup) {}
 
-std::unique_ptr<WindowView> LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
-  auto window = std::make_unique<LauncherWindow>(status_, sizePopup_, controller.translator());
+WindowView& LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
+  built_ = std::make_unique<LauncherWindow>(status_, sizePopup_, controller.translator());
+  LauncherWindow& window = *built_;
 
   // All of these run on the main thread, from the GTK main loop.
   sizePopup_.setAction([&controller] { controller.screenSizeChanged(); });
-  fillSizeChooser(controller);
-  window->playButton().signal_clicked().connect([&controller] { controller.playGame(); });
-  window->stopButton().signal_clicked().connect([&controller] { controller.stopGame(); });
-  window->window().signal_close_request().connect(
+  window.playButton().signal_clicked().connect([&controller] { controller.playGame(); });
+  window.stopButton().signal_clicked().connect([&controller] { controller.stopGame(); });
+  window.window().signal_close_request().connect(
       [&controller] {
         // The only window: closing it is closing the last one.
         controller.applicationShouldTerminateAfterLastWindowClosed();
@@ -185,11 +211,10 @@ std::unique_ptr<WindowView> LauncherWindowBuilder::buildWindow(AppDelegate& cont
       },
       false);
 
-  application_.add_window(window->window());
+  application_.add_window(window.window());
   // GNOME's habit: Ctrl+Q and Ctrl+W close the window as its close button does (and so stop the
   // emulator and end the launcher).
   application_.set_accels_for_action("window.close", {"<Control>q", "<Control>w"});
-  built_ = window.get();
   return window;
 }
 

@@ -5,25 +5,21 @@
 #include <memory>
 
 #include "app/gtk/gtk_controls.h"
-#include "app/gtk/root_view.h"
 #include "app/gtk/window_direction_label.h"
 #include "core/message.h"
 #include "core/shell_interfaces.h"
 
 namespace quillfen::gtk {
 
-inline constexpr int kContentWidth = 480;
-inline constexpr int kContentHeight = 220;
-
-// The launcher window. The status line and the chooser belong to the controller; the window
-// holds the other controls and lets go of all of them when it goes.
+// The launcher window: the rows of the shared window description in boxes, which GTK mirrors for
+// a right-to-left language by itself. The status line and the chooser are the shell's; the window
+// holds the other controls.
 class LauncherWindow final : public WindowView {
  public:
   // Its texts come from `translator`.
   LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup, const Translator& translator);
   LauncherWindow(const LauncherWindow&) = delete;
   LauncherWindow& operator=(const LauncherWindow&) = delete;
-  ~LauncherWindow() override;
 
   void show() override;
   void showWithoutFocus() override;
@@ -32,7 +28,8 @@ class LauncherWindow final : public WindowView {
   std::optional<PixelPoint> workAreaOrigin() override;
 
   Gtk::Window& window() { return window_; }
-  RootView& rootView() { return root_; }
+  // What fills the window: its controls, in their rows.
+  Gtk::Box& content() { return content_; }
   Gtk::Label& sizeLabel() { return sizeLabel_; }
   Gtk::Button& playButton() { return playButton_; }
   Gtk::Button& stopButton() { return stopButton_; }
@@ -41,31 +38,34 @@ class LauncherWindow final : public WindowView {
   Gtk::Label& engineLabel() { return engineLabel_; }
 
  private:
-  Gtk::Window window_;
-  RootView root_;
+  // Declared before the window, which holds them (GTK lets go of a widget's children when it goes).
   Gtk::Label sizeLabel_;
   Gtk::Button playButton_;
   Gtk::Button stopButton_;
   WindowDirectionLabel infoLabel_;
   WindowDirectionLabel engineLabel_;
+  // One per row of two controls.
+  std::vector<std::unique_ptr<Gtk::Box>> rows_;
+  Gtk::Box content_{Gtk::Orientation::VERTICAL};
+  Gtk::Window window_;
 };
 
-// Builds the window for the controller, as its window builder. The built window is added to
-// `application`, and closing it runs the controller's quit policy.
+// Builds the window for the controller, as its window builder, and keeps it. The built window is
+// added to `application`, and closing it runs the controller's quit policy.
 class LauncherWindowBuilder final : public WindowBuilder {
  public:
   LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
                         GtkSizeChooser& sizePopup);
-  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override;
+  WindowView& buildWindow(AppDelegate& controller) override;
 
-  // The last window built, for the shell and the UI tests; null before the build.
-  LauncherWindow* built() const { return built_; }
+  // The window built, for the shell and the UI tests; null before the build.
+  LauncherWindow* built() const { return built_.get(); }
 
  private:
   Gtk::Application& application_;
   GtkStatusLine& status_;
   GtkSizeChooser& sizePopup_;
-  LauncherWindow* built_ = nullptr;
+  std::unique_ptr<LauncherWindow> built_;
 };
 
 }  // namespace quillfen::gtk

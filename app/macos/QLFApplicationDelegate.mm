@@ -2,28 +2,19 @@
 
 #include <memory>
 
-#include "app/macos/mac_controls.h"
-#include "core/app_delegate.h"
-#include "platform/macos/mac_services.h"
+#include "app/macos/mac_shell.h"
 
 @implementation QLFApplicationDelegate {
-  // The shared controller. It holds the window, the emulator process, the status line and the
-  // chooser; its termination handlers refer to it weakly (std::weak_ptr).
-  std::shared_ptr<quillfen::AppDelegate> _controller;
-  std::unique_ptr<quillfen::macos::MacWindowBuilder> _builder;
+  // The window and its controls, and the shared controller, which holds the emulator process and
+  // talks to them; its termination handlers refer to it weakly (std::weak_ptr).
+  std::unique_ptr<quillfen::macos::MacShell> _shell;
 }
 
 - (instancetype)init {
-  // The status line with the starting message, and the empty pop-up list (not pull-down).
-  NSTextField* status = [NSTextField labelWithString:@"Starting Quillfen\u2026"];
-  NSPopUpButton* sizePopup = [[NSPopUpButton alloc] initWithFrame:NSZeroRect pullsDown:NO];
   self = [super init];
   if (self != nil) {
-    auto statusLine = std::make_unique<quillfen::macos::MacStatusLine>(status);
-    auto chooser = std::make_unique<quillfen::macos::MacSizeChooser>(sizePopup);
-    _builder = std::make_unique<quillfen::macos::MacWindowBuilder>(self, *statusLine, *chooser);
-    _controller = quillfen::AppDelegate::create(quillfen::macos_platform::macServices(),
-                                                std::move(statusLine), std::move(chooser));
+    // The controller gives the status line its starting message; the chooser is empty.
+    _shell = std::make_unique<quillfen::macos::MacShell>(self);
   }
   return self;
 }
@@ -32,12 +23,12 @@
   (void)notification;
   [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
   // Builds the window, keeps it, shows it in front, then starts the emulator.
-  _controller->applicationDidFinishLaunching(*_builder);
+  _shell->controller().applicationDidFinishLaunching(_shell->builder());
 }
 
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
   (void)sender;
-  return _controller->applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
+  return _shell->controller().applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
 }
 
 // AppKit ends the process with exit() after this, so the controller is never destroyed: the
@@ -45,20 +36,20 @@
 // period). Quitting from the menu or at logout also ends the running one first.
 - (void)applicationWillTerminate:(NSNotification*)notification {
   (void)notification;
-  _controller->stopGame();
-  _controller->finishStopping();
+  _shell->controller().stopGame();
+  _shell->controller().finishStopping();
 }
 
 - (void)screenSizeChanged {
-  _controller->screenSizeChanged();
+  _shell->controller().screenSizeChanged();
 }
 
 - (void)playGame {
-  _controller->playGame();
+  _shell->controller().playGame();
 }
 
 - (void)stopGame {
-  _controller->stopGame();
+  _shell->controller().stopGame();
 }
 
 @end

@@ -1,104 +1,129 @@
-// The launcher window, built in code: frame and style, a root view that fills it, the six
-// controls, and the sixteen layout constraints activated together.
+// The launcher window, built in code: frame and style, a root view that fills it, the controls of
+// the shared window description, and its rows turned into layout constraints activated together.
 #include "app/macos/mac_controls.h"
 
 #include "core/app_delegate.h"
 #include "core/message.h"
+#include "core/window_layout.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {
 
-std::unique_ptr<WindowView> MacWindowBuilder::buildWindow(AppDelegate& controller) {
+namespace layout = window_layout;
+
+WindowView& MacWindowBuilder::buildWindow(AppDelegate& controller) {
   const auto text = [&controller](const Message& message) {
     return macos_platform::toNSString(message.in(controller.translator()));
   };
-  // 1. Titled, closable, miniaturizable; not resizable.
+  const NSRect content = NSMakeRect(0, 0, layout::kContentWidth, layout::kContentHeight);
+  // Titled, closable, miniaturizable; not resizable.
   NSWindow* window =
-      [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 480, 220)
+      [[NSWindow alloc] initWithContentRect:content
                                   styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
                                             NSWindowStyleMaskMiniaturizable
                                     backing:NSBackingStoreBuffered
                                       defer:NO];
-  // 2.–4.
-  [window setTitle:@"Quillfen"];
+  [window setTitle:macos_platform::toNSString(layout::kTitle)];
   [window center];
   [window setReleasedWhenClosed:NO];
 
-  // 5. The root view's frame: the content view's bounds, or the fallback rectangle.
+  // The root view's frame: the content view's bounds, or the fallback rectangle.
   NSView* contentView = [window contentView];
-  const NSRect rootFrame = contentView != nil ? [contentView bounds] : NSMakeRect(0, 0, 480, 220);
-
-  // 6.
+  const NSRect rootFrame = contentView != nil ? [contentView bounds] : content;
   NSView* root = [[NSView alloc] initWithFrame:rootFrame];
   [root setAutoresizingMask:NSViewWidthSizable | NSViewHeightSizable];
   [window setContentView:root];
 
-  // 7. The status line, made by the delegate's initialiser.
+  // The status line, made by the shell before the window; it wraps at the width of its row.
   NSTextField* status = status_.label();
-  [status setFont:[NSFont systemFontOfSize:13]];
-  readInTheApplicationsDirection(status);
-  [status setTranslatesAutoresizingMaskIntoConstraints:NO];
-  [root addSubview:status];
+  [status setFont:[NSFont systemFontOfSize:layout::kStatusFontSize]];
+  [status setPreferredMaxLayoutWidth:layout::kRowWidth];
 
-  // 8.
-  NSTextField* sizeLabel = [NSTextField labelWithString:text(Message("Screen size"))];
-  [sizeLabel setFont:[NSFont systemFontOfSize:13 weight:NSFontWeightSemibold]];
-  [sizeLabel setTranslatesAutoresizingMaskIntoConstraints:NO];
-  [root addSubview:sizeLabel];
+  NSTextField* sizeLabel = [NSTextField labelWithString:text(layout::sizeLabelText())];
+  [sizeLabel setFont:[NSFont systemFontOfSize:layout::kCaptionFontSize
+                                       weight:NSFontWeightSemibold]];
 
-  // 9. Target and action first; filling and selecting from code sends no action.
+  // Target and action first; the controller fills it, and filling and selecting from code sends
+  // no action.
   NSPopUpButton* sizePopup = sizePopup_.popup();
-  [sizePopup setTranslatesAutoresizingMaskIntoConstraints:NO];
   [sizePopup setTarget:target_];
   [sizePopup setAction:@selector(screenSizeChanged)];
-  fillSizeChooser(controller);  // addItemWithTitle: per row, then selectItemAtIndex:
-  [root addSubview:sizePopup];
 
-  // 10.–11.
-  NSButton* playButton = [NSButton buttonWithTitle:text(Message("Play"))
+  NSButton* playButton = [NSButton buttonWithTitle:text(layout::playButtonText())
                                             target:target_
                                             action:@selector(playGame)];
-  NSButton* stopButton = [NSButton buttonWithTitle:text(Message("Stop DOSBox"))
+  NSButton* stopButton = [NSButton buttonWithTitle:text(layout::stopButtonText())
                                             target:target_
                                             action:@selector(stopGame)];
-  // 12.
   for (NSButton* button in @[ playButton, stopButton ]) {
     [button setBezelStyle:NSBezelStyleRounded];
-    [button setTranslatesAutoresizingMaskIntoConstraints:NO];
-    [root addSubview:button];
   }
 
-  // 13.
-  NSTextField* infoLabel = [NSTextField
-      wrappingLabelWithString:text(Message("Size uses a forced scaler so the game pixels enlarge "
-                                           "with the window. Changing size restarts DOSBox."))];
-  [infoLabel setFont:[NSFont systemFontOfSize:11]];
+  NSTextField* infoLabel = [NSTextField wrappingLabelWithString:text(layout::infoLabelText())];
+  [infoLabel setFont:[NSFont systemFontOfSize:layout::kNoteFontSize]];
   [infoLabel setTextColor:[NSColor secondaryLabelColor]];
+  [infoLabel setPreferredMaxLayoutWidth:layout::kRowWidth];
+
+  readInTheApplicationsDirection(status);
   readInTheApplicationsDirection(infoLabel);
-  [infoLabel setTranslatesAutoresizingMaskIntoConstraints:NO];
-  [root addSubview:infoLabel];
 
-  // 14. The sixteen constraints, in the order of the layout table, activated in one call.
-  [NSLayoutConstraint activateConstraints:@[
-    [status.topAnchor constraintEqualToAnchor:root.topAnchor constant:20],
-    [status.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
-    [status.trailingAnchor constraintEqualToAnchor:root.trailingAnchor constant:-20],
-    [sizeLabel.topAnchor constraintEqualToAnchor:status.bottomAnchor constant:16],
-    [sizeLabel.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
-    [sizePopup.centerYAnchor constraintEqualToAnchor:sizeLabel.centerYAnchor],
-    [sizePopup.leadingAnchor constraintEqualToAnchor:sizeLabel.trailingAnchor constant:10],
-    [sizePopup.widthAnchor constraintGreaterThanOrEqualToConstant:200],
-    [playButton.topAnchor constraintEqualToAnchor:sizeLabel.bottomAnchor constant:18],
-    [playButton.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
-    [stopButton.centerYAnchor constraintEqualToAnchor:playButton.centerYAnchor],
-    [stopButton.leadingAnchor constraintEqualToAnchor:playButton.trailingAnchor constant:10],
-    [infoLabel.topAnchor constraintEqualToAnchor:playButton.bottomAnchor constant:14],
-    [infoLabel.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
-    [infoLabel.trailingAnchor constraintEqualToAnchor:root.trailingAnchor constant:-20],
-    [infoLabel.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor constant:-16],
-  ]];
+  const auto control = [&](layout::Control which) -> NSView* {
+    switch (which) {
+      case layout::Control::status:
+        return status;
+      case layout::Control::sizeLabel:
+        return sizeLabel;
+      case layout::Control::sizePopup:
+        return sizePopup;
+      case layout::Control::playButton:
+        return playButton;
+      case layout::Control::stopButton:
+        return stopButton;
+      case layout::Control::infoLabel:
+        return infoLabel;
+    }
+    return infoLabel;
+  };
 
-  return std::make_unique<MacWindow>(window, infoLabel);
+  // The rows, top to bottom, each hanging from the first control of the row above.
+  NSMutableArray<NSLayoutConstraint*>* constraints = [NSMutableArray array];
+  NSView* above = nil;
+  for (const layout::Row& row : layout::kRows) {
+    NSView* first = control(row.first);
+    NSLayoutYAxisAnchor* top = above != nil ? above.bottomAnchor : root.topAnchor;
+    [constraints addObjectsFromArray:@[
+      [first.topAnchor constraintEqualToAnchor:top constant:row.gapAbove],
+      [first.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:layout::kSideMargin],
+    ]];
+    if (!row.hasSecond) {
+      [constraints addObject:[first.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
+                                                                  constant:-layout::kSideMargin]];
+    }
+    NSView* second = row.hasSecond ? control(row.second) : nil;
+    if (second != nil) {
+      [constraints addObjectsFromArray:@[
+        [second.centerYAnchor constraintEqualToAnchor:first.centerYAnchor],
+        [second.leadingAnchor constraintEqualToAnchor:first.trailingAnchor constant:row.gapBetween],
+      ]];
+      if (row.second == layout::Control::sizePopup) {
+        [constraints
+            addObject:[second.widthAnchor
+                          constraintGreaterThanOrEqualToConstant:layout::kSizePopupMinWidth]];
+      }
+    }
+    for (NSView* view in second != nil ? @[ first, second ] : @[ first ]) {
+      [view setTranslatesAutoresizingMaskIntoConstraints:NO];
+      [root addSubview:view];
+    }
+    above = first;
+  }
+  [constraints
+      addObject:[above.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor
+                                                             constant:-layout::kBottomMargin]];
+  [NSLayoutConstraint activateConstraints:constraints];
+
+  built_ = std::make_unique<MacWindow>(window, infoLabel);
+  return *built_;
 }
 
 }  // namespace quillfen::macos

@@ -13,10 +13,11 @@ namespace quillfen::macos {
 // sentence that begins with "DOSBox" or "Quillfen" left to right.
 void readInTheApplicationsDirection(NSControl* control);
 
-// The status line: an NSTextField label.
+// The status line: a wrapping NSTextField label, so that a long text (a failure with a long path)
+// takes more lines. Made empty; the controller gives it its first text.
 class MacStatusLine final : public StatusLine {
  public:
-  explicit MacStatusLine(NSTextField* label) : label_(label) {}
+  MacStatusLine();
   void setText(std::string_view text) override;
   NSTextField* label() const { return label_; }
 
@@ -24,10 +25,11 @@ class MacStatusLine final : public StatusLine {
   NSTextField* label_;
 };
 
-// The size chooser: an NSPopUpButton. Selecting from code sends no action, as AppKit does.
+// The size chooser: an NSPopUpButton, a pop-up list (not pull-down), empty when made. Selecting
+// from code sends no action, as AppKit does.
 class MacSizeChooser final : public SizeChooser {
  public:
-  explicit MacSizeChooser(NSPopUpButton* popup) : popup_(popup) {}
+  MacSizeChooser();
   void addItem(std::string_view title) override;
   void selectItem(std::int64_t index) override;
   std::int64_t selectedIndex() const override;
@@ -37,7 +39,7 @@ class MacSizeChooser final : public SizeChooser {
   NSPopUpButton* popup_;
 };
 
-// The launcher window, held strongly for the life of the controller.
+// The launcher window, held strongly by its builder.
 class MacWindow final : public WindowView {
  public:
   // `infoLabel` is the note that an engine note goes below.
@@ -55,17 +57,19 @@ class MacWindow final : public WindowView {
   NSTextField* engineLabel_ = nil;
 };
 
-// The window build, step by step; `target` receives the three actions.
+// The window build, step by step, from the shared window description; `target` receives the
+// three actions. Keeps the window it builds.
 class MacWindowBuilder final : public WindowBuilder {
  public:
   MacWindowBuilder(id target, MacStatusLine& status, MacSizeChooser& sizePopup)
       : target_(target), status_(status), sizePopup_(sizePopup) {}
-  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override;
+  WindowView& buildWindow(AppDelegate& controller) override;
 
  private:
   __weak id target_;
   MacStatusLine& status_;
   MacSizeChooser& sizePopup_;
+  std::unique_ptr<MacWindow> built_;
 };
 
 }  // namespace quillfen::macos

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "core/window_layout.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {
 
+namespace layout = window_layout;
 using macos_platform::toNSString;
 
 namespace {
@@ -21,6 +23,11 @@ NSWritingDirection applicationsWritingDirection() {
 void readInTheApplicationsDirection(NSControl* control) {
   [control setBaseWritingDirection:applicationsWritingDirection()];
 }
+
+MacStatusLine::MacStatusLine() : label_([NSTextField wrappingLabelWithString:@""]) {}
+
+MacSizeChooser::MacSizeChooser()
+    : popup_([[NSPopUpButton alloc] initWithFrame:NSZeroRect pullsDown:NO]) {}
 
 void MacStatusLine::setText(std::string_view text) {
   [label_ setStringValue:toNSString(text)];
@@ -67,15 +74,20 @@ void MacWindow::showEngineNote(std::string_view text) {
     }
     NSView* root = [window_ contentView];
     engineLabel_ = [NSTextField wrappingLabelWithString:@""];
-    [engineLabel_ setFont:[NSFont systemFontOfSize:11]];
+    [engineLabel_ setFont:[NSFont systemFontOfSize:layout::kNoteFontSize]];
+    [engineLabel_ setPreferredMaxLayoutWidth:layout::kRowWidth];
     readInTheApplicationsDirection(engineLabel_);
     [engineLabel_ setTranslatesAutoresizingMaskIntoConstraints:NO];
     [root addSubview:engineLabel_];
     [NSLayoutConstraint activateConstraints:@[
-      [engineLabel_.topAnchor constraintEqualToAnchor:infoLabel_.bottomAnchor constant:8],
-      [engineLabel_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:20],
-      [engineLabel_.trailingAnchor constraintEqualToAnchor:root.trailingAnchor constant:-20],
-      [engineLabel_.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor constant:-16],
+      [engineLabel_.topAnchor constraintEqualToAnchor:infoLabel_.bottomAnchor
+                                             constant:layout::kEngineNoteGap],
+      [engineLabel_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                                 constant:layout::kSideMargin],
+      [engineLabel_.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
+                                                  constant:-layout::kSideMargin],
+      [engineLabel_.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor
+                                                          constant:-layout::kBottomMargin],
     ]];
   }
   [engineLabel_ setStringValue:toNSString(text)];

@@ -5,9 +5,8 @@ namespace quillfen::testing {
 ControllerHarness::ControllerHarness(const LauncherInstall& install,
                                      std::shared_ptr<const Translator> translator)
     : install_(install),
-      controller_(AppDelegate::create(install.services(queue_, std::move(translator)),
-                                      std::make_unique<ValueStatusLine>(texts_),
-                                      std::make_unique<ValueSizeChooser>(chooser_))) {}
+      controller_(AppDelegate::create(install.services(queue_, std::move(translator)), statusLine_,
+                                      sizeChooser_)) {}
 
 ControllerHarness::~ControllerHarness() {
   controller_.reset();

@@ -46,6 +46,9 @@ class ControllerHarness {
   std::shared_ptr<ManualMainQueue> queue_ = std::make_shared<ManualMainQueue>();
   std::shared_ptr<std::vector<std::string>> texts_ = std::make_shared<std::vector<std::string>>();
   std::shared_ptr<ChooserState> chooser_ = std::make_shared<ChooserState>();
+  // The controls that the controller talks to, declared before it so that they outlive it.
+  ValueStatusLine statusLine_{texts_};
+  ValueSizeChooser sizeChooser_{chooser_};
   std::shared_ptr<AppDelegate> controller_;
 };
 

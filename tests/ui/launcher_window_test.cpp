@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -92,7 +93,7 @@ class LauncherWindowTest : public ::testing::Test {
     auto* window = shell_->window();
     EXPECT_NE(window, nullptr);
     EXPECT_TRUE(runLoopUntil(
-        [&] { return window->window().get_mapped() && window->rootView().get_width() > 0; }));
+        [&] { return window->window().get_mapped() && window->content().get_width() > 0; }));
     return *window;
   }
   std::string status() { return shell_->statusLine().widget().get_text(); }
@@ -101,7 +102,7 @@ class LauncherWindowTest : public ::testing::Test {
     Bounds status, caption, chooser, play, stop, note;
   };
   Layout layout(gtk::LauncherWindow& window) {
-    auto& root = window.rootView();
+    auto& root = window.content();
     return {boundsIn(shell_->statusLine().widget(), root),
             boundsIn(window.sizeLabel(), root),
             boundsIn(shell_->sizeChooser().widget(), root),
@@ -156,7 +157,7 @@ class LauncherWindowTest : public ::testing::Test {
   // Under a right-to-left locale (Hebrew, Arabic) the window is the mirror image of the
   // left-to-right one, leading and trailing edges swapped.
   void expectMirroredLayout(gtk::LauncherWindow& window) {
-    auto& root = window.rootView();
+    auto& root = window.content();
     ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
     const double width = root.get_width();
     const auto [status, caption, chooser, play, stop, note] = layout(window);
@@ -219,7 +220,7 @@ class LauncherWindowTest : public ::testing::Test {
       shell_.reset();
       makeShell(translator);
       auto& window = launch();
-      auto& root = window.rootView();
+      auto& root = window.content();
       auto& label = shell_->statusLine().widget();
       for (const auto& text : texts) {
         SCOPED_TRACE(text);
@@ -375,9 +376,9 @@ TEST_F(LauncherWindowTest, WindowIsFixedAt480By220WithItsTitle) {
   auto& window = launch();
   EXPECT_EQ(window.window().get_title(), "Quillfen");
   EXPECT_FALSE(window.window().get_resizable());
-  EXPECT_EQ(window.rootView().get_width(), 480);
-  EXPECT_EQ(window.rootView().get_height(), 220);
-  EXPECT_EQ(window.window().get_child(), &window.rootView());
+  EXPECT_EQ(window.content().get_width(), 480);
+  EXPECT_EQ(window.content().get_height(), 220);
+  EXPECT_EQ(window.window().get_child(), &window.content());
 }
 
 TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
@@ -400,12 +401,26 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
   }
   EXPECT_EQ(chooserItems(), titles);
 
-  // Children in the order of the build; the status line is in its scrolled area.
+  // The controls in the order of the build, which the keyboard and screen readers follow; the
+  // status line is in its scrolled area.
   EXPECT_TRUE(shell_->statusLine().widget().is_ancestor(shell_->statusLine().area()));
+  const std::set<Gtk::Widget*> controls{
+      &shell_->statusLine().area(), &window.sizeLabel(),  &shell_->sizeChooser().widget(),
+      &window.playButton(),         &window.stopButton(), &window.infoLabel()};
   std::vector<Gtk::Widget*> children;
-  for (auto* child = window.rootView().get_first_child(); child;
-       child = child->get_next_sibling()) {
-    children.push_back(child);
+  std::vector<Gtk::Widget*> pending{&window.content()};
+  while (!pending.empty()) {
+    Gtk::Widget* widget = pending.back();
+    pending.pop_back();
+    if (controls.contains(widget)) {
+      children.push_back(widget);
+      continue;
+    }
+    std::vector<Gtk::Widget*> inside;
+    for (auto* child = widget->get_first_child(); child; child = child->get_next_sibling()) {
+      inside.push_back(child);
+    }
+    pending.insert(pending.end(), inside.rbegin(), inside.rend());
   }
   EXPECT_EQ(children,
             (std::vector<Gtk::Widget*>{&shell_->statusLine().area(), &window.sizeLabel(),
@@ -415,7 +430,7 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
 
 TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
   auto& window = launch();
-  auto& root = window.rootView();
+  auto& root = window.content();
   expectLayout(window);
   const Bounds note = layout(window).note;
   // The note is as tall as its wrapped text, not stretched: two lines at most at this width.
@@ -434,7 +449,7 @@ TEST_F(LauncherWindowTest, WithAPlainDosboxTheWindowSaysWhatThePlayerMisses) {
   fs::remove(install_.engine());
   fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
   auto& window = launch();
-  auto& root = window.rootView();
+  auto& root = window.content();
   auto& line = window.engineLabel();
   ASSERT_TRUE(runLoopUntil([&] { return line.get_mapped() && line.get_height() > 0; }));
   EXPECT_EQ(line.get_text(),
@@ -612,7 +627,7 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
     shell_.reset();
     auto& window = launch();
     runLoopFor(std::chrono::milliseconds(50));
-    auto& root = window.rootView();
+    auto& root = window.content();
     auto& statusLabel = shell_->statusLine().widget();
     const std::vector<std::pair<const char*, Gtk::Widget*>> widgets{
         {"status", &statusLabel},
@@ -629,10 +644,14 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
       EXPECT_GE(b.y, 0) << name;
       EXPECT_LE(b.right(), root.get_width()) << name;
       EXPECT_LE(b.bottom(), root.get_height()) << name;
+      // GTK measures a widget with its margins, which lie outside its bounds.
       int minimum = 0, natural = 0, ignored = 0;
-      widget->measure(Gtk::Orientation::VERTICAL, static_cast<int>(b.width), minimum, natural,
-                      ignored, ignored);
-      EXPECT_GE(b.height + 0.5, minimum) << name;
+      widget->measure(
+          Gtk::Orientation::VERTICAL,
+          static_cast<int>(b.width) + widget->get_margin_start() + widget->get_margin_end(),
+          minimum, natural, ignored, ignored);
+      EXPECT_GE(b.height + 0.5, minimum - widget->get_margin_top() - widget->get_margin_bottom())
+          << name;
       for (std::size_t i = 0; i < bounds.size(); ++i) {
         const bool apart = b.x >= bounds[i].right() || bounds[i].x >= b.right() ||
                            b.y >= bounds[i].bottom() || bounds[i].y >= b.bottom();
@@ -714,13 +733,14 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
       shell_.reset();
       auto& window = launch();
-      auto& root = window.rootView();
+      auto& root = window.content();
       auto& area = shell_->statusLine().area();
       const std::string stopped = "DOSBox stopped. Click Play to launch again.";
       shell_->statusLine().setText(stopped);
       runLoopFor(std::chrono::milliseconds(50));
       const int usual = root.get_height();
       const int usualWidth = root.get_width();
+      const Layout usualLayout = layout(window);
       EXPECT_FALSE(area.get_focusable());
 
       shell_->statusLine().setText(huge);
@@ -751,6 +771,19 @@ TEST_F(LauncherWindowTest, AVeryLongStatusKeepsTheControlsOnTheScreenAndTheWindo
       EXPECT_TRUE(runLoopUntil([&] { return root.get_height() == usual; }))
           << root.get_height() << " after " << usual;
       EXPECT_FALSE(area.get_focusable());
+      // Every control is back where it was, no gap left and the chooser at its usual width.
+      runLoopFor(std::chrono::milliseconds(50));
+      const Layout after = layout(window);
+      const auto same = [](const Bounds& a, const Bounds& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+      };
+      EXPECT_TRUE(same(after.caption, usualLayout.caption));
+      EXPECT_TRUE(same(after.chooser, usualLayout.chooser))
+          << after.chooser.x << "," << after.chooser.width << " after " << usualLayout.chooser.x
+          << "," << usualLayout.chooser.width;
+      EXPECT_TRUE(same(after.play, usualLayout.play));
+      EXPECT_TRUE(same(after.stop, usualLayout.stop));
+      EXPECT_TRUE(same(after.note, usualLayout.note));
       window.window().close();
       runLoopFor(std::chrono::milliseconds(20));
     }

@@ -59,15 +59,17 @@ class RecordingWindow final : public WindowView {
   std::vector<std::string>* notes_;
 };
 
-// Builds what a shell builds, minus the widgets: fills the chooser and records the show.
+// Builds what a shell builds, minus the widgets, and records the show; keeps the window.
 class RecordingWindowBuilder final : public WindowBuilder {
  public:
-  std::unique_ptr<WindowView> buildWindow(AppDelegate& controller) override {
+  WindowView& buildWindow(AppDelegate& /*controller*/) override {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
-    fillSizeChooser(controller);
-    return std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes);
+    chooserItemsAtBuild = chooser ? chooser->items.size() : 0;
+    window = std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes);
+    return *window;
   }
+  std::unique_ptr<RecordingWindow> window;
   // The screen that the window is on once shown (at 0, 0); absent: not known.
   std::optional<PixelSize> workArea;
   int builds = 0;
@@ -78,6 +80,8 @@ class RecordingWindowBuilder final : public WindowBuilder {
   int quietShows = 0;
   const std::vector<std::string>* texts = nullptr;
   std::string statusAtBuild;
+  const testing::ChooserState* chooser = nullptr;
+  std::size_t chooserItemsAtBuild = 0;
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -120,11 +124,14 @@ TEST_F(AppDelegateTest, StartsWithTheStartingMessageAnEmptyChooserAndNoProcess) 
 TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
   RecordingWindowBuilder builder;
   builder.texts = texts_;
+  builder.chooser = chooser_;
   controller_->applicationDidFinishLaunching(builder);
 
   EXPECT_EQ(builder.builds, 1);
   EXPECT_EQ(builder.shows, 1);
   EXPECT_EQ(builder.statusAtBuild, "Starting Quillfen\xE2\x80\xA6");
+  // The controller fills the chooser itself, once the window is there.
+  EXPECT_EQ(builder.chooserItemsAtBuild, 0u);
   ASSERT_EQ(chooser_->items.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(chooser_->items[i], AppDelegate::sizeOptions()[i].title);

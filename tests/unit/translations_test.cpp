@@ -353,12 +353,19 @@ void expectEveryStatusText(const StatusTexts& texts) {
   EXPECT_EQ(harness.status(), texts.sizeSet(k3x));
   // Fullscreen in the user's words, in the chooser and in sentences of its own; the windowed
   // sizes' titles are digits and signs, the same in every language.
-  fillSizeChooser(controller);
-  ASSERT_EQ(harness.chooser().items.size(), 6u);
-  EXPECT_EQ(harness.chooser().items.back(), texts.fullscreen);
-  EXPECT_EQ(std::vector(harness.chooser().items.begin(), harness.chooser().items.end() - 1),
-            (std::vector<std::string>{k1x, "2\u00d7 \u2014 1280 \u00d7 960", k3x, k4x,
-                                      "5\u00d7 \u2014 3200 \u00d7 2400"}));
+  {
+    testing::ControllerHarness shown(install, install.translator());
+    testing::ValueWindowBuilder builder;
+    shown.controller().applicationDidFinishLaunching(builder);
+    const auto& items = shown.chooser().items;
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items.back(), texts.fullscreen);
+    EXPECT_EQ(std::vector(items.begin(), items.end() - 1),
+              (std::vector<std::string>{k1x, "2\u00d7 \u2014 1280 \u00d7 960", k3x, k4x,
+                                        "5\u00d7 \u2014 3200 \u00d7 2400"}));
+    shown.controller().stopGame();
+    awaitTheEnd(shown);
+  }
   harness.choose(5);
   EXPECT_EQ(harness.status(), texts.fullscreenSet);
   controller.playGame();

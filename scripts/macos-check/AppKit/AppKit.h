@@ -48,6 +48,7 @@ QLF_ANCHOR_METHODS(NSLayoutDimension)
 @interface NSTextField (QLFMacOS)
 + (instancetype)labelWithString:(NSString*)stringValue;
 + (instancetype)wrappingLabelWithString:(NSString*)stringValue;
+@property CGFloat preferredMaxLayoutWidth;
 @end
 
 @interface NSFont (QLFMacOS)

@@ -5,8 +5,10 @@
 namespace quillfen {
 
 bool reportsAnError(std::string_view line) {
-  static constexpr std::array<std::string_view, 6> kOpenings{
-      "E_Exit:", "Exit to error:", "ERROR:", "CRITICAL:", "X Error of failed request:", "XIO:",
+  static constexpr std::array<std::string_view, 3> kOpenings{
+      "E_Exit:",
+      "Exit to error:",
+      "X Error of failed request:",
   };
   for (const std::string_view opening : kOpenings) {
     if (line.starts_with(opening)) {
@@ -14,6 +16,25 @@ bool reportsAnError(std::string_view line) {
     }
   }
   return false;
+}
+
+std::string withoutDirectionControls(std::string_view line) {
+  std::string kept;
+  kept.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    // U+202A..U+202E are E2 80 AA..AE, U+2066..U+2069 are E2 81 A6..A9.
+    if (i + 2 < line.size() && line[i] == '\xE2') {
+      const auto second = static_cast<unsigned char>(line[i + 1]);
+      const auto third = static_cast<unsigned char>(line[i + 2]);
+      if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+          (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+        i += 2;
+        continue;
+      }
+    }
+    kept.push_back(line[i]);
+  }
+  return kept;
 }
 
 }  // namespace quillfen

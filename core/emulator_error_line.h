@@ -1,14 +1,24 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quillfen {
 
 // Whether a line of the emulator's output reports the error that ended it, as opposed to its
 // running log: DOSBox-X's fatal "E_Exit: …" (every SDL failure at its start among them), DOSBox
-// 0.74's "Exit to error: …", SDL's own "ERROR: …" and "CRITICAL: …", Xlib's "X Error of failed
-// request: …" and "XIO: …". Never DOSBox-X's "LOG: …" lines, which name errors that it goes on
-// from, nor the sound library's complaints that every start without a sound card prints.
+// 0.74's "Exit to error: …" and Xlib's "X Error of failed request: …". Never DOSBox-X's "LOG: …"
+// lines, which name errors that it goes on from, nor the sound library's complaints that every
+// start without a sound card prints.
+//
+// A DOS program can start a line of its own in that output (a file name with a line break in a
+// log message), but DOSBox-X gives it in capitals: so no all-capitals opening counts (SDL's
+// "ERROR:", Xlib's "XIO:"), and those failures point to the log instead.
 bool reportsAnError(std::string_view line);
+
+// `line` without the characters that reorder the text around them (the bidirectional embeddings,
+// overrides and isolates, U+202A to U+202E and U+2066 to U+2069), which would turn the rest of a
+// status sentence around.
+std::string withoutDirectionControls(std::string_view line);
 
 }  // namespace quillfen

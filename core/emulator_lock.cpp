@@ -193,10 +193,17 @@ void EmulatorLock::started(pid_t pid) {
                     ::fstat(watch.get(), &opened) == 0 && created.st_dev == opened.st_dev &&
                     created.st_ino == opened.st_ino;
   file_.close();
-  const std::lock_guard lock(mutex_);
-  started_ = true;
-  if (same) {
-    watch_ = std::move(watch);  // else the next start removes the file
+  bool endedEarly = false;
+  {
+    const std::lock_guard lock(mutex_);
+    started_ = true;
+    if (same) {
+      watch_ = std::move(watch);  // else the next start removes the file
+    }
+    endedEarly = endedEarly_;
+  }
+  if (endedEarly) {
+    removeWhenFree();
   }
 }
 
@@ -204,7 +211,11 @@ void EmulatorLock::removeWhenFree() {
   FileDescriptor watch;
   {
     const std::lock_guard lock(mutex_);
-    if (!started_ || !watch_.valid()) {
+    if (!started_) {
+      endedEarly_ = true;
+      return;
+    }
+    if (!watch_.valid()) {
       return;
     }
     watch = std::move(watch_);

@@ -41,7 +41,8 @@ class EmulatorLock {
   void started(pid_t pid);
   // Once the emulator has ended: removes the file when nothing holds the lock any more, else
   // (something that the emulator started still runs) once that has let go of it, watched on a
-  // thread of its own. Any thread; later calls do nothing.
+  // thread of its own. Any thread; later calls do nothing. Called before started() (an emulator
+  // that ended at once), it is done when started() is.
   void removeWhenFree();
 
  private:
@@ -53,6 +54,8 @@ class EmulatorLock {
   std::mutex mutex_;
   FileDescriptor watch_;  // a second open file, to see the lock come free
   bool started_ = false;
+  // The emulator ended before started() was called: started() removes the file then.
+  bool endedEarly_ = false;
 };
 
 // The one exclusive lock of a support folder (its file ".launch-lock") around "end what runs on

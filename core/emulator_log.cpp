@@ -28,13 +28,13 @@ std::string logName(int age) {
 }  // namespace
 
 Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
-  struct stat before {};
-  const bool existed = ::lstat(folder.c_str(), &before) == 0;
-  if (auto made = createFolder(folder); !made) {
+  if (auto made = createFolder(folder.parent_path()); !made) {
     return made.error();
   }
-  if (!existed) {
-    ::chmod(folder.c_str(), 0700);  // what a game prints may name the player's files
+  // The player's alone from the start: what a game prints may name the player's files.
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return systemError(
+        errno, Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
   const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());
   // Checked on the folder that is open, so that nobody can turn a link on the path elsewhere

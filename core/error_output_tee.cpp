@@ -39,7 +39,7 @@ std::string trimmed(const std::string& line) {
 }  // namespace
 
 void ErrorOutputTee::keep(std::string& last, const std::string& line) {
-  if (std::string text = trimmed(line); reportsAnError(text)) {
+  if (std::string text = withoutDirectionControls(trimmed(line)); reportsAnError(text)) {
     if (text.size() > kLongestLine) {
       text.resize(kLongestLine);
       // Not in the middle of a UTF-8 sequence.
@@ -59,9 +59,11 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
                                      const std::shared_ptr<Shared>& shared) {
   // A write to a standard error that nobody reads any more fails here instead of ending the
   // launcher with SIGPIPE.
+  // So does a write past the file-size limit (ulimit -f) to the log.
   sigset_t pipe;
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
+  sigaddset(&pipe, SIGXFSZ);
   ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   char buffer[4096];
   for (;;) {

@@ -18,6 +18,7 @@
 #include "core/dos_paths.h"
 #include "core/emulator_lock.h"
 #include "core/launcher_error.h"
+#include "core/posix_io.h"
 #include "core/process_inspection.h"
 #include "core/task.h"
 #include "platform/linux/key_file_preferences.h"
@@ -405,6 +406,27 @@ std::vector<std::string> lockFiles(const fs::path& supportFolder) {
     }
   }
   return found;
+}
+
+// An emulator that ends before its start is recorded (a fast failure on a busy machine): its
+// termination handler asks for the removal first, and the record's own step carries it out.
+TEST(EmulatorFaults, ALockWhoseEmulatorEndedBeforeItWasRecordedStillGoes) {
+  testing::LauncherInstall install;
+  fs::create_directories(install.supportFolder());
+  auto created = EmulatorLock::create(install.supportFolder());
+  ASSERT_TRUE(created) << created.error().description();
+  EmulatorLock lock = std::move(created).value();
+  ASSERT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ASSERT_NE(reapChild(child), -1);
+  lock.removeWhenFree();  // the handler, first
+  EXPECT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+  lock.started(child);
+  EXPECT_EQ(lockFiles(install.supportFolder()), std::vector<std::string>{});
 }
 
 // An emulator as a launcher that has died left it: started with its lock, its pid recorded.

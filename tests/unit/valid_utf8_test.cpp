@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/emulator_error_line.h"
 #include "core/message.h"
 
 namespace quillfen {
@@ -55,6 +56,37 @@ TEST(ValidUtf8, EveryValueOfAMessageIsMadeValid) {
   EXPECT_EQ(
       Message("Running at {size} \xE2\x80\x94 play.").with("size", "4\xC3\x97").in(untranslated()),
       "Running at 4\xC3\x97 \xE2\x80\x94 play.");
+}
+
+// Which lines of the emulator's output count as the reason for its end: its own fatal forms, never
+// its log, the sound library's complaints, or an all-capitals line that a DOS program's file
+// name could make (DOSBox-X logs the name in capitals, and a line break in it starts a line).
+TEST(EmulatorErrorLine, OnlyTheEmulatorsOwnFatalFormsCount) {
+  const std::pair<const char*, bool> lines[] = {
+      {"E_Exit: Can't init SDL x11 not available", true},
+      {"Exit to error: Can't init SDL", true},
+      {"X Error of failed request:  BadAlloc (insufficient resources for operation)", true},
+      {"LOG: E_Exit: Can't init SDL x11 not available", false},
+      {"LOG: SDL2 unable to determine desktop display mode, error x", false},
+      {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'", false},
+      {"ERROR:\\SAVEGAME\\DAMAGED\\RUNFIX.EXE not yet supported", false},
+      {"CRITICAL: OUT OF MEMORY", false},
+      {"XIO:  fatal IO error 11", false},
+      {" E_Exit: indented", false},
+      {"", false},
+  };
+  for (const auto& [line, counts] : lines) {
+    EXPECT_EQ(reportsAnError(line), counts) << line;
+  }
+}
+
+TEST(EmulatorErrorLine, DirectionControlsAreTakenOutAndEverythingElseKept) {
+  EXPECT_EQ(withoutDirectionControls("E_Exit: \u202Egnp.eliF\u202C /h\u2067ome\u2069"),
+            "E_Exit: gnp.eliF /home");
+  // Other letters of the same leading byte stay: an em dash, a left-to-right mark, "…".
+  EXPECT_EQ(withoutDirectionControls("a \u2014 b\u200E\u2026 \u05D0"),
+            "a \u2014 b\u200E\u2026 \u05D0");
+  EXPECT_EQ(withoutDirectionControls("cut \xE2\x80"), "cut \xE2\x80");
 }
 
 }  // namespace

@@ -137,18 +137,6 @@ bool onTheAccessibilityBus() {
          std::getenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
-// The menu entry's StartupWMClass, which docks match windows to it by.
-std::string startupWindowClass() {
-  const std::string entry = readFile(QLF_DESKTOP_ENTRY);
-  const std::string key = "\nStartupWMClass=";
-  const auto at = entry.find(key);
-  if (at == std::string::npos) {
-    return "";
-  }
-  const auto start = at + key.size();
-  return entry.substr(start, entry.find('\n', start) - start);
-}
-
 // A screen reader lists the desktop's applications by their names: the launcher is "Quillfen",
 // as its menu entry and its window call it, not its application id. Its window keeps the class
 // of its menu entry, which docks and task bars match it by.
@@ -185,7 +173,7 @@ TEST(LauncherAccessibilityBus, AScreenReaderNamesTheApplicationQuillfen) {
   }();
   EXPECT_EQ(ours()->name, "Quillfen");
 
-  const std::string menuEntryClass = startupWindowClass();
+  const std::string menuEntryClass = testing::startupWindowClass(QLF_DESKTOP_ENTRY);
   ASSERT_EQ(menuEntryClass, "org.quillfen.Launcher");
   std::optional<testing::WindowClass> windowClass;
   EXPECT_TRUE(waitFor([&] {

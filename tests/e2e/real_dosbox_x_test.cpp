@@ -376,18 +376,6 @@ std::string outputOf(const std::string& command) {
   return output;
 }
 
-// The menu entry's StartupWMClass, which docks match windows to it by.
-std::string startupWindowClass() {
-  const std::string entry = readFile(QLF_DESKTOP_ENTRY);
-  const std::string key = "\nStartupWMClass=";
-  const auto at = entry.find(key);
-  if (at == std::string::npos) {
-    return "";
-  }
-  const auto start = at + key.size();
-  return entry.substr(start, entry.find('\n', start) - start);
-}
-
 // On 1920 × 1080 the first size is 1×: at 2× the shipped demo's text mode would make a 1440 × 1114
 // window, taller than the screen. Both the demo and a game in 640 × 480 graphics lie inside it.
 TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
@@ -449,7 +437,7 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     }
     // The game's window belongs to the launcher: the class of its menu entry, for instance and
     // class alike.
-    const std::string windowClass = startupWindowClass();
+    const std::string windowClass = testing::startupWindowClass(QLF_DESKTOP_ENTRY);
     ASSERT_EQ(windowClass, "org.quillfen.Launcher");
     EXPECT_EQ(outputOf("xprop -name '" + kGameWindow + "' WM_CLASS"),
               "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");

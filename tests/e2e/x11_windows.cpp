@@ -1,4 +1,6 @@
 #include "tests/e2e/x11_windows.h"
+// Before Xlib, whose macros (None, Status) would break GoogleTest's headers.
+#include "tests/support/test_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -266,6 +268,17 @@ int mappedWindowsTitled(const std::string& title) {
     return 0;
   }
   return static_cast<int>(topLevelsTitled(display.get(), title).size());
+}
+
+std::string startupWindowClass(const std::filesystem::path& desktopEntry) {
+  const std::string entry = readFile(desktopEntry);
+  const std::string key = "\nStartupWMClass=";
+  const auto at = entry.find(key);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const auto start = at + key.size();
+  return entry.substr(start, entry.find('\n', start) - start);
 }
 
 }  // namespace quillfen::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,5 +60,8 @@ std::optional<WindowClass> classOfWindowTitled(const std::string& title);
 // Asks the window manager to bring the window to the front, as a click on it would; answers
 // whether there was one.
 bool activateWindowTitled(const std::string& title);
+
+// A menu entry's StartupWMClass, which docks match windows to it by; empty when it has none.
+std::string startupWindowClass(const std::filesystem::path& desktopEntry);
 
 }  // namespace quillfen::testing

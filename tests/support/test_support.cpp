@@ -192,6 +192,16 @@ std::vector<std::string> entryNames(const fs::path& folder) {
   return names;
 }
 
+std::vector<std::string> lockFiles(const fs::path& supportFolder) {
+  std::vector<std::string> found;
+  for (auto& name : entryNames(supportFolder)) {
+    if (name.starts_with(".emulator-")) {
+      found.push_back(std::move(name));
+    }
+  }
+  return found;
+}
+
 bool isZombie(pid_t pid) {
   return processState(pid) == 'Z';
 }

@@ -98,6 +98,8 @@ int listeningSocketAt(const std::filesystem::path& at);
 bool makePipe(int ends[2]);
 // The names of the entries in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> entryNames(const std::filesystem::path& folder);
+// The emulator lock files (".emulator-XXXXXX") in a support folder, sorted.
+std::vector<std::string> lockFiles(const std::filesystem::path& supportFolder);
 
 // The threads of this process before a test starts any: a sanitizer's runtime starts a thread of
 // its own with the program's first one (ThreadSanitizer does), so one thread is started and

@@ -501,17 +501,6 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   EXPECT_EQ(testing::readFile(install_.emulatorLog()), "LOG: beside a link\n");
 }
 
-// The lock files of the support folder (".emulator-XXXXXX").
-std::vector<std::string> lockFilesIn(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const auto& name : testing::entryNames(folder)) {
-    if (name.starts_with(".emulator-")) {
-      found.push_back(name);
-    }
-  }
-  return found;
-}
-
 // A lock file lives exactly as long as its emulator, or what the emulator started, holds it: none
 // stays after an end, a stop, a failed start or the controller's own end.
 TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
@@ -519,21 +508,21 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   controller_->playGame();
   runExitBlock();
-  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after an end";
+  EXPECT_EQ(testing::lockFiles(folder), std::vector<std::string>{}) << "after an end";
 
   environment_.unset("QLF_STANDIN_MODE");
   controller_->playGame();
-  EXPECT_EQ(lockFilesIn(folder).size(), 1u) << "while it runs";
+  EXPECT_EQ(testing::lockFiles(folder).size(), 1u) << "while it runs";
   controller_->stopGame();
   runExitBlock();
-  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after Stop";
+  EXPECT_EQ(testing::lockFiles(folder), std::vector<std::string>{}) << "after Stop";
 
   fs::remove(engine());
   testing::writeFile(engine(), "not a program");
   fs::permissions(engine(), fs::perms(0755));
   controller_->playGame();
   EXPECT_EQ(status().rfind("Launch failed: Cannot start ", 0), 0u) << status();
-  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after a failed start";
+  EXPECT_EQ(testing::lockFiles(folder), std::vector<std::string>{}) << "after a failed start";
   fs::remove(engine());
   fs::create_symlink(testing::standInEmulator(), engine());
 
@@ -544,9 +533,10 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
   runExitBlock();
   ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
   const pid_t grandchild = std::stoi(testing::readFile(run.folder / "grandchild"));
-  EXPECT_EQ(lockFilesIn(folder).size(), 1u) << "while its child runs";
+  EXPECT_EQ(testing::lockFiles(folder).size(), 1u) << "while its child runs";
   ::kill(grandchild, SIGKILL);
-  EXPECT_TRUE(waitFor([&] { return lockFilesIn(folder).empty(); })) << lockFilesIn(folder).size();
+  EXPECT_TRUE(waitFor([&] { return testing::lockFiles(folder).empty(); }))
+      << testing::lockFiles(folder).size();
 
   // A quit with the emulator running: gone once the controller has gone.
   environment_.unset("QLF_STANDIN_MODE");
@@ -554,7 +544,7 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
   ASSERT_NE(controller_->process(), nullptr);
   controller_->applicationShouldTerminateAfterLastWindowClosed();
   controller_.reset();
-  EXPECT_EQ(lockFilesIn(folder), std::vector<std::string>{}) << "after a quit";
+  EXPECT_EQ(testing::lockFiles(folder), std::vector<std::string>{}) << "after a quit";
 }
 
 TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {

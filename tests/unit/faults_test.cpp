@@ -397,17 +397,6 @@ TEST(EmulatorFaults, AnEmulatorThatForksAndExitsIsNoticedAsEnded) {
       << "the emulator's child runs beside the new emulator";
 }
 
-// The lock files in a support folder.
-std::vector<std::string> lockFiles(const fs::path& supportFolder) {
-  std::vector<std::string> found;
-  for (const auto& name : testing::entryNames(supportFolder)) {
-    if (name.rfind(".emulator-", 0) == 0) {
-      found.push_back(name);
-    }
-  }
-  return found;
-}
-
 // An emulator that ends before its start is recorded (a fast failure on a busy machine): its
 // termination handler asks for the removal first, and the record's own step carries it out.
 TEST(EmulatorFaults, ALockWhoseEmulatorEndedBeforeItWasRecordedStillGoes) {
@@ -416,7 +405,7 @@ TEST(EmulatorFaults, ALockWhoseEmulatorEndedBeforeItWasRecordedStillGoes) {
   auto created = EmulatorLock::create(install.supportFolder());
   ASSERT_TRUE(created) << created.error().description();
   EmulatorLock lock = std::move(created).value();
-  ASSERT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+  ASSERT_EQ(testing::lockFiles(install.supportFolder()).size(), 1u);
   const pid_t child = ::fork();
   if (child == 0) {
     ::_exit(0);
@@ -424,9 +413,9 @@ TEST(EmulatorFaults, ALockWhoseEmulatorEndedBeforeItWasRecordedStillGoes) {
   ASSERT_GT(child, 0);
   ASSERT_NE(reapChild(child), -1);
   lock.removeWhenFree();  // the handler, first
-  EXPECT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+  EXPECT_EQ(testing::lockFiles(install.supportFolder()).size(), 1u);
   lock.started(child);
-  EXPECT_EQ(lockFiles(install.supportFolder()), std::vector<std::string>{});
+  EXPECT_EQ(testing::lockFiles(install.supportFolder()), std::vector<std::string>{});
 }
 
 // An emulator as a launcher that has died left it: started with its lock, its pid recorded.
@@ -438,14 +427,14 @@ struct LeftoverEmulator {
 LeftoverEmulator startLeftover(const testing::LauncherInstall& install) {
   LeftoverEmulator leftover;
   fs::create_directories(install.supportFolder());
-  const auto before = lockFiles(install.supportFolder());
+  const auto before = testing::lockFiles(install.supportFolder());
   auto lock = EmulatorLock::create(install.supportFolder());
   EXPECT_TRUE(lock);
   leftover.task->setExecutable(testing::standInEmulator());
   leftover.task->setInheritedDescriptor(lock.value().descriptor());
   EXPECT_TRUE(leftover.task->launch());
   EmulatorLock(std::move(lock).value()).started(leftover.task->processIdentifier());
-  for (const auto& name : lockFiles(install.supportFolder())) {
+  for (const auto& name : testing::lockFiles(install.supportFolder())) {
     if (std::find(before.begin(), before.end(), name) == before.end()) {
       leftover.lockFile = install.supportFolder() / name;
     }
@@ -520,7 +509,7 @@ TEST(EmulatorFaults, EndingALeftoverNeverHoldsUpTheMainThread) {
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[texts.size() - 2], "Waiting for another DOSBox to end\xE2\x80\xA6");
   EXPECT_EQ(texts.back(), kRunning4x);
-  EXPECT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+  EXPECT_EQ(testing::lockFiles(install.supportFolder()).size(), 1u);
 }
 
 // Stop while a start waits for a leftover to end: nothing is started, the status says that the
@@ -610,12 +599,12 @@ TEST(EmulatorFaults, ALockFileGoesWithItsEmulator) {
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
     if (std::string(mode) == "run") {
-      ASSERT_EQ(lockFiles(install.supportFolder()).size(), 1u);
+      ASSERT_EQ(testing::lockFiles(install.supportFolder()).size(), 1u);
     }
     harness.controller().stopGame();
     EXPECT_GE(harness.runExitBlock(), 1);
-    EXPECT_TRUE(waitFor([&] { return lockFiles(install.supportFolder()).empty(); }))
-        << lockFiles(install.supportFolder()).front();
+    EXPECT_TRUE(waitFor([&] { return testing::lockFiles(install.supportFolder()).empty(); }))
+        << testing::lockFiles(install.supportFolder()).front();
   }
 }
 

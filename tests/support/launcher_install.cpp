@@ -43,8 +43,22 @@ const std::vector<InstallPlace>& unusualInstallPlaces() {
   return places;
 }
 
+namespace {
+
+// The folder that QLF_TEST_WORLD names, else a fresh one.
+TempFolder worldFolder() {
+  if (const char* world = std::getenv("QLF_TEST_WORLD"); world != nullptr && *world != '\0') {
+    return TempFolder(fs::path(world));
+  }
+  return TempFolder();
+}
+
+}  // namespace
+
 LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFolderName)
-    : appFolder_(std::move(appFolderName)), dataFolder_(std::move(dataFolderName)) {
+    : folder_(worldFolder()),
+      appFolder_(std::move(appFolderName)),
+      dataFolder_(std::move(dataFolderName)) {
   environment_.set("HOME", (root() / "home").string());
   fs::create_directory(runtimeFolder());
   fs::permissions(runtimeFolder(), fs::perms::owner_all);
@@ -61,6 +75,12 @@ LauncherInstall::LauncherInstall(std::string appFolderName, std::string dataFold
   writeFile(resources() / "dos" / "QLF.BAT", "@echo off\r\n");
   fs::create_directories(resources() / "Engine");
   fs::create_symlink(standInEmulator(), engine());
+}
+
+void LauncherInstall::fixTheWorldForThisProcess(const fs::path& world) {
+  ::setenv("QLF_TEST_WORLD", world.c_str(), 1);
+  LauncherInstall first;
+  first.environment().keep();
 }
 
 LauncherInstall::~LauncherInstall() {

@@ -24,7 +24,9 @@ const std::vector<InstallPlace>& unusualInstallPlaces();
 // with the game folder and the stand-in emulator as the engine, and HOME and the XDG folders
 // pointed inside it (the data folder's name has a blank, like Application Support), and a
 // private runtime folder. The stand-in records into records(). Every stand-in still running is
-// killed at the end.
+// killed at the end. Where QLF_TEST_WORLD names a folder, the install is made there, so that a
+// process can point its environment at it once, before a toolkit starts threads
+// (fixTheWorldForThisProcess), and no install changes it again.
 class LauncherInstall {
  public:
   // The install goes into a folder of this name inside the temporary folder, and the user's data
@@ -60,6 +62,10 @@ class LauncherInstall {
     return root() / "config" / "Quillfen" / "preferences.ini";
   }
   ScopedEnvironment& environment() { return environment_; }
+
+  // Sets the environment that every LauncherInstall of this process then finds already in place,
+  // all in `world` (which must not exist yet). Call it while the process has only one thread.
+  static void fixTheWorldForThisProcess(const std::filesystem::path& world);
 
   // Copies a built launcher to executable(), as an install would put it there.
   void installLauncher(const std::filesystem::path& built) const;

@@ -68,6 +68,15 @@ TempFolder::TempFolder() {
   path_ = pattern;
 }
 
+TempFolder::TempFolder(fs::path fixed) : path_(std::move(fixed)) {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+  if (!fs::create_directories(path_, ec)) {
+    throw std::runtime_error("cannot make " + path_.string() + ": " + ec.message());
+  }
+  fs::permissions(path_, fs::perms::owner_all, ec);
+}
+
 TempFolder::~TempFolder() {
   std::error_code ec;
   // Tests take permissions away; give them back so that everything can be removed.
@@ -100,11 +109,18 @@ void ScopedEnvironment::remember(const std::string& name) {
 }
 
 void ScopedEnvironment::set(const std::string& name, const std::string& value) {
+  const char* current = std::getenv(name.c_str());
+  if (current != nullptr && value == current) {
+    return;
+  }
   remember(name);
   ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 void ScopedEnvironment::unset(const std::string& name) {
+  if (std::getenv(name.c_str()) == nullptr) {
+    return;
+  }
   remember(name);
   ::unsetenv(name.c_str());
 }

@@ -20,6 +20,9 @@ namespace quillfen::testing {
 class TempFolder {
  public:
   TempFolder();
+  // At a path fixed beforehand (anything left there is removed first), for a process whose
+  // environment names it from the start.
+  explicit TempFolder(std::filesystem::path fixed);
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder();
@@ -29,7 +32,10 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Sets environment variables for the life of the object and restores them afterwards.
+// Sets environment variables for the life of the object and restores them afterwards. A variable
+// that already has the value is left alone, so that a process whose environment was set before
+// its toolkit started threads (setenv beside another thread's getenv is a data race) never
+// writes to it again.
 class ScopedEnvironment {
  public:
   ScopedEnvironment() = default;
@@ -38,6 +44,10 @@ class ScopedEnvironment {
   ~ScopedEnvironment();
   void set(const std::string& name, const std::string& value);
   void unset(const std::string& name);
+  // Leaves what was set in place for the rest of the process.
+  void keep() { saved_.clear(); }
+  // Whether every set() and unset() found the environment as asked already.
+  bool changedNothing() const { return saved_.empty(); }
 
  private:
   void remember(const std::string& name);

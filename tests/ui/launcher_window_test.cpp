@@ -71,6 +71,11 @@ const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
 
 class LauncherWindowTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // GTK's threads read the environment: it must have been in place before GTK started.
+    ASSERT_TRUE(install_.environment().changedNothing())
+        << "the install changed the environment while GTK runs";
+  }
   void TearDown() override {
     if (shell_ && shell_->window()) {
       shell_->window()->window().close();
@@ -1096,6 +1101,10 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) {
     return RUN_ALL_TESTS();
   }
+  // Every case's world is named in the environment now, before GTK starts threads that read it:
+  // a fixture's setenv beside a GLib worker's getenv crashed the process.
+  const quillfen::testing::TempFolder worlds;
+  quillfen::testing::LauncherInstall::fixTheWorldForThisProcess(worlds.path() / "world");
   if (!gtk_init_check()) {
     std::fprintf(stderr, "launcher_window_test: no display\n");
     return 1;

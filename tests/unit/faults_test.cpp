@@ -572,11 +572,14 @@ TEST(EmulatorFaults, TwoLaunchersStartedTogetherRunOneEmulator) {
       }
       return count;
     };
-    // The later one's emulator, complete and running (the earlier's may be complete and gone).
+    // The later one's emulator, complete and running. The earlier's may be complete and not yet
+    // reaped by its launcher: a zombie is no running emulator, and before the later one has
+    // recorded, it alone would be seen here.
     EXPECT_TRUE(waitFor([&] {
       const auto runs = testing::standInRuns(install.records());
-      return std::any_of(runs.begin(), runs.end(),
-                         [](const auto& run) { return !testing::processGone(run.pid); });
+      return std::any_of(runs.begin(), runs.end(), [](const auto& run) {
+        return !testing::processGone(run.pid) && !testing::isZombie(run.pid);
+      });
     })) << outputs();
     EXPECT_EQ(live(), 1u) << "emulators running on one drive C\n" << outputs();
     writeFile(go, "");

@@ -143,6 +143,18 @@ Result<void> makeLink(const fs::path& link, const fs::path& target) {
   return {};
 }
 
+// A "game" link that an earlier start left in the support folder and that points nowhere now
+// (its install was moved or removed) goes. "drive-c" is never touched: there it is the player's
+// saves, or a link of their own to them on a drive that may only be away for now.
+void removeDanglingGameLink(const fs::path& supportFolder) {
+  const fs::path link = supportFolder / kGameLinkName;
+  struct stat status {};
+  if (::lstat(link.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+      ::stat(link.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    ::unlink(link.c_str());
+  }
+}
+
 }  // namespace
 
 bool readsBackUnchanged(const fs::path& path) {
@@ -185,6 +197,7 @@ std::optional<fs::path> trustedFolder(const fs::path& folder) {
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders, const fs::path& supportFolder,
                                 const UserFolders& userFolders,
                                 const fs::path& sharedTemporaryFolder) {
+  removeDanglingGameLink(supportFolder);
   if (readsBackUnchanged(folders.game) && readsBackUnchanged(folders.overlay)) {
     return folders;
   }

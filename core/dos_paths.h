@@ -37,7 +37,8 @@ struct DriveCPaths {
 // when another user has taken that name, a private "quillfen-<uid>-XXXXXX" there). The last two
 // count only when no other user can change them or any folder above them, so no other user can
 // point a link elsewhere. Fails with the launcher's noPlainPath error when none serves, and with
-// the system's error when a link cannot be made. Touches nothing when both paths read back.
+// the system's error when a link cannot be made. Touches nothing when both paths read back, but
+// for a "game" link in the support folder that points nowhere, which an earlier start left.
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
                                 const std::filesystem::path& supportFolder,
                                 const UserFolders& userFolders,

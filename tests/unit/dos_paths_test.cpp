@@ -68,6 +68,40 @@ TEST_F(DriveCPathsTest, AsciiPathsStayAsTheyAreAndNothingIsMade) {
   EXPECT_TRUE(testing::entryNames(shared()).empty());
 }
 
+// A "game" link that an earlier start made, from an install that has since moved or gone, is
+// removed at the next start; one that still leads somewhere, and drive-c as a link of the
+// player's own, even one that leads nowhere for now, stay.
+TEST_F(DriveCPathsTest, AGameLinkThatLeadsNowhereGoesAtTheNextStart) {
+  const struct {
+    const char* name;
+    std::string gameTarget;  // empty: no game link
+    bool driveCIsADanglingLink;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"a game link to a removed install", "/nowhere/dos", false, {"drive-c"}},
+      {"a game link through a file", "/etc/hostname/dos", false, {"drive-c"}},
+      {"a game link that still leads to a folder", "/", false, {"drive-c", "game"}},
+      {"drive-c a link to a drive that is away", "", true, {"drive-c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root() / "home");
+    const auto folders = makeFolders("app", "home");
+    if (!c.gameTarget.empty()) {
+      fs::create_symlink(c.gameTarget, support_ / "game");
+    }
+    if (c.driveCIsADanglingLink) {
+      fs::remove(folders.overlay);
+      fs::create_symlink(root() / "away" / "drive-c", folders.overlay);
+    }
+    ASSERT_TRUE(resolve(folders));
+    EXPECT_EQ(testing::entryNames(support_), c.left);
+    if (c.driveCIsADanglingLink) {
+      EXPECT_EQ(fs::read_symlink(folders.overlay), root() / "away" / "drive-c");
+    }
+  }
+}
+
 // Each non-ASCII folder gets a link in the first private folder with an ASCII path; the link
 // leads to the same folder, and its own path is ASCII.
 TEST_F(DriveCPathsTest, NonAsciiFoldersAreReachedThroughLinksInThePrivateFolderThatServes) {

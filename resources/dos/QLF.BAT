@@ -1,8 +1,8 @@
 @echo off
 echo.
-echo Quillfen launcher: DOSBox started and ran QLF.BAT.
+echo Quillfen: a demo of its launcher.
 echo.
-echo This is the demo game folder. To play the real game, put its DOS
-echo files, with its own QLF.BAT, into share/quillfen/dos/ in place
-echo of this file. Type EXIT to close this window.
+echo The game itself is not installed here, so the emulator shows
+echo this note and its DOS prompt in its place.
+echo To leave, type EXIT and press Enter, or close this window.
 echo.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -527,15 +528,21 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
        "\u05d1\u05d7\u05dc\u05d5\u05df \u05d4\u05de\u05e9\u05d7\u05e7.",
        "\u05de\u05e1\u05da \u05de\u05dc\u05d0", Gtk::TextDirection::RTL},
   };
-  const char* language = std::getenv("LANGUAGE");
+  // LANGUAGE over C.UTF-8, or a whole locale (de_DE.UTF-8) without it.
+  const char* languageVariable = std::getenv("LANGUAGE");
+  const char* localeVariable = std::getenv("LANG");
+  const std::string language = languageVariable != nullptr ? languageVariable
+                               : localeVariable != nullptr
+                                   ? std::string(localeVariable).substr(0, 2)
+                                   : std::string();
   const Texts* expected = nullptr;
   for (const auto& texts : languages) {
-    if (language != nullptr && std::string_view(language) == texts.language) {
+    if (language == texts.language) {
       expected = &texts;
     }
   }
   if (expected == nullptr) {
-    GTEST_SKIP() << "skipped: runs under LANGUAGE=de, fr or he (ctest -R '^(de|fr|he)/')";
+    GTEST_SKIP() << "skipped: runs in German, French or Hebrew (ctest -R '^(de|fr|he)')";
   }
   install_.installCatalogues();
   const auto translator = install_.translator();
@@ -681,6 +688,47 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
   settings->property_gtk_xft_dpi() = defaultDpi;
 }
 
+// The size in pixels that GTK draws a widget's text at, as its stylesheet gave it.
+double fontPixels(Gtk::Widget& widget) {
+  const PangoFontDescription* font =
+      pango_context_get_font_description(gtk_widget_get_pango_context(widget.gobj()));
+  const double size = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
+  if (pango_font_description_get_size_is_absolute(font)) {
+    return size;
+  }
+  const int dpi = Gtk::Settings::get_default()->property_gtk_xft_dpi();
+  return size * dpi / 1024 / 72;
+}
+
+// Under a locale that writes 9,75 for 9.75 (de_DE, fr_FR: ctest's de_DE.UTF-8/ and fr_FR.UTF-8/
+// entries, where any GTK warning ends the run), the stylesheet still holds: the status, the
+// caption and the notes keep their sizes at every text size.
+TEST_F(LauncherWindowTest, TheFontsKeepTheirSizesUnderTheUsersLocale) {
+  if (std::string_view(std::localeconv()->decimal_point) == ".") {
+    GTEST_SKIP() << "skipped: runs under a decimal-comma locale (ctest -R '^(de_DE|fr_FR)')";
+  }
+  install_.installCatalogues();
+  const auto translator = install_.translator();
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+    shell_.reset();
+    makeShell(translator);
+    auto& window = launch();
+    window.showEngineNote("DOSBox 0.74");
+    awaitTheNextFrame(window);
+    EXPECT_NEAR(fontPixels(shell_->statusLine().widget()), 13 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.sizeLabel()), 13 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.infoLabel()), 11 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.engineLabel()), 11 * scale, 0.01);
+    window.window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+}
+
 // Every status text is shown whole, with long paths in it, at every text size: the status line
 // takes as many lines as it needs and the window grows; nothing is cut, clipped or overlapped.
 TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
@@ -702,7 +750,7 @@ TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
       "private folder could be made for a link to it",
       "DOSBox stopped. Click Play to launch again.",
       "DOSBox stopped with an error (exit status 1): E_Exit: " + std::string(190, 'e') +
-          "\xE2\x80\xA6. Click Play to launch again.",
+          "\xE2\x80\xA6 Click Play to launch again.",
       "DOSBox stopped with an error (signal 11, Segmentation fault). Click Play to launch again.",
       "DOSBox stopped with an error (signal 11, Segmentation fault). Its full log is in " + path +
           "/.local/state/Quillfen/dosbox.log. Click Play to launch again.",

@@ -14,6 +14,7 @@
 #include "core/app_delegate.h"
 #include "core/launcher_error.h"
 #include "platform/linux/gettext_translator.h"
+#include "platform/linux/terminal_text.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/launcher_install.h"
 #include "tests/support/test_support.h"
@@ -514,6 +515,46 @@ TEST(Translations, AFileNameIsShownAsGLibShowsFileNames) {
   std::string shown;
   std::thread([&] { shown = latin1.in(*translator); }).join();
   EXPECT_EQ(shown, "/home/ren\u00E9/x kann nicht geschrieben werden");
+}
+
+// What the command line writes reaches a terminal as its locale's charset holds it: without the
+// window's bidirectional marks, what the charset lacks as the locale transliterates it, "?" only
+// where there is no likeness; a UTF-8 terminal gets every letter.
+TEST(TerminalText, EachCharsetGetsTheClosestTextWithoutDirectionMarks) {
+  testing::TempFolder locales;
+  struct Case {
+    const char* language;
+    const char* charset;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"fr_FR", "ISO-8859-1", "l\u2019\u00e9mulateur \u00ab\u00a0x\u00a0\u00bb",
+       "l'\xE9mulateur \xAB\xA0x\xA0\xBB"},
+      // German quotation marks as the German locale writes them in Latin-1: »…«.
+      {"de_DE", "ISO-8859-1", "\u201e--bogus\u201c", "\xBB--bogus\xAB"},
+      {"fr_FR", "ISO-8859-1", "\u05d0 \u2066/x\u2069", "? /x"},
+      {"he_IL", "ISO-8859-8", "\u05d1\u05beDOSBox \u2068x\u2069", "\xE1-DOSBox x"},
+      {"he_IL", "UTF-8", "\u05d1\u05beDOSBox \u201a\u2068x\u2069\u2019 \u200f\u061c\u200e",
+       "\u05d1\u05beDOSBox \u201ax\u2019 "},
+      // A file name's own bytes, which are not UTF-8, go out as they are.
+      {"he_IL", "UTF-8", "/home/ren\xE9/\u2066x", "/home/ren\xE9/\u2066x"},
+  };
+  for (const auto& c : cases) {
+    const std::string locale = std::string(c.language) + "." + c.charset;
+    SCOPED_TRACE(locale + ": " + c.text);
+    if (!fs::exists(locales.path() / locale)) {
+      ASSERT_TRUE(testing::makeLocale(locales.path(), c.language, c.charset))
+          << "localedef cannot make " << locale << " (the locales package)";
+    }
+    testing::ScopedEnvironment environment;
+    environment.set("LOCPATH", locales.path().string());
+    const testing::ScopedLanguage language(std::nullopt, locale);
+    // GLib keeps the charset per thread.
+    std::string written;
+    std::thread([&] { written = linux_platform::inTerminalCharset(c.text); }).join();
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 }  // namespace

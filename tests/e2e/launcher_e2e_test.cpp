@@ -402,7 +402,7 @@ TEST_F(LauncherEndToEnd, TheCommandLineSpeaksTheUsersLanguage) {
        2,
        "quillfen: \u05d0\u05d9\u05e0\u05d5 \u05de\u05e7\u05d1\u05dc "
        "\u05d0\u05e8\u05d2\u05d5\u05de\u05e0\u05d8\u05d9\u05dd, \u05d0\u05da "
-       "\u05e7\u05d9\u05d1\u05dc \u201a\u2068x\u2069\u2019\n"},
+       "\u05e7\u05d9\u05d1\u05dc \u201ex\u201d\n"},
       {"de", {}, 1, "quillfen: Anzeige kann nicht ge\u00f6ffnet werden."},
       {"en", {"--help"}, 0, "Usage: quillfen [OPTION]\n"},
       {"es", {"--bogus"}, 2, "quillfen: unknown option '--bogus'\n"},

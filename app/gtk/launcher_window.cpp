@@ -80,9 +80,8 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   sizeLabel_.add_css_class("qlf-caption");
   Gtk::DropDown& chooser = sizePopup.widget();
   chooser.set_size_request(layout::kSizePopupMinWidth, -1);
-  sizePopup.setAccessibleName(sizeLabel_.get_text());
   // Screen readers announce the chooser by its caption.
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()),
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(sizePopup.focusButton()),
                                  GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
   wrapInTheRow(infoLabel_);

@@ -953,9 +953,11 @@ void pickRow(gtk::GtkSizeChooser& chooser, guint index, bool pointer) {
   runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
 }
 
-// What a screen reader meets, read from GTK's accessibility tree: the focused chooser is a combo
-// box named "Screen size" that tells the selected size and has a pop-up, each row of its list is
-// named by its title, the status line is a status region whose name follows every change, Tab
+// What a screen reader meets, read from GTK's accessibility tree: the focused chooser is the one
+// combo box, named by its caption "Screen size", whose value is the selected size and which has a
+// pop-up; each row of its list is named by its title; the status line is a status region whose
+// name follows every change, without the isolates of its text, and nothing around it carries that
+// name too; Tab
 // goes chooser, Play, Stop, the application is "Quillfen", and nothing that a screen reader reads
 // is named by a GTK class.
 TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
@@ -978,13 +980,25 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
   GtkWidget* focus = chooser.focusButton();
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(gtk_test_accessible_has_role(accessible(focus), GTK_ACCESSIBLE_ROLE_COMBO_BOX));
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_LABEL, "Screen size"), "");
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, k4x.c_str()), "");
+  // (A relation to accessibles is checked against them, as a list that ends in null.)
+  char* labelledBy = gtk_test_accessible_check_relation(
+      accessible(focus), GTK_ACCESSIBLE_RELATION_LABELLED_BY, window.sizeLabel().gobj(), nullptr);
+  EXPECT_EQ(labelledBy, nullptr) << labelledBy;
+  g_free(labelledBy);
+  EXPECT_FALSE(gtk_test_accessible_has_property(accessible(focus), GTK_ACCESSIBLE_PROPERTY_LABEL));
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, k4x.c_str()), "");
+  EXPECT_FALSE(
+      gtk_test_accessible_has_property(accessible(focus), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION));
   EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE), "");
   chooser.selectItem(1);
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                      AppDelegate::sizeOptions()[1].title.c_str()),
             "");
+  // The drop-down around it is no second combo box.
+  GtkWidget* dropDown = GTK_WIDGET(chooser.widget().gobj());
+  EXPECT_TRUE(gtk_test_accessible_has_role(accessible(dropDown), GTK_ACCESSIBLE_ROLE_GENERIC));
+  EXPECT_FALSE(
+      gtk_test_accessible_has_relation(accessible(dropDown), GTK_ACCESSIBLE_RELATION_LABELLED_BY));
 
   // Tab follows the drawing order, from the chooser, which has the focus at the start.
   EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), focus);
@@ -997,6 +1011,17 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
 
   GtkWidget* status = GTK_WIDGET(shell_->statusLine().widget().gobj());
   EXPECT_TRUE(gtk_test_accessible_has_role(accessible(status), GTK_ACCESSIBLE_ROLE_STATUS));
+  GtkWidget* area = GTK_WIDGET(shell_->statusLine().area().gobj());
+  EXPECT_FALSE(
+      gtk_test_accessible_has_relation(accessible(area), GTK_ACCESSIBLE_RELATION_LABELLED_BY));
+  EXPECT_FALSE(gtk_test_accessible_has_property(accessible(area), GTK_ACCESSIBLE_PROPERTY_LABEL));
+  // A Hebrew status keeps its isolates on the screen, not in what is spoken.
+  const std::string isolated = "\u05e4\u05d5\u05e2\u05dc \u2066" + k4x + "\u2069.";
+  shell_->statusLine().setText(isolated);
+  EXPECT_EQ(std::string(shell_->statusLine().widget().get_text()), isolated);
+  EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                     ("\u05e4\u05d5\u05e2\u05dc " + k4x + ".").c_str()),
+            "");
   for (const std::string text :
        {"DOSBox stopped. Click Play to launch again.", "Launch failed: Missing Engine/dosbox-x"}) {
     shell_->statusLine().setText(text);

@@ -21,6 +21,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLin
 
 AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
     : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
+  // TRANSLATORS: shown while the launcher starts the emulator; Quillfen is the game's name.
   show(Message("Starting Quillfen\u2026"));
 }
 
@@ -311,6 +312,7 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     return;
   }
   if (outcome.requested || !outcome.failed()) {
+    // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
     show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
     show(emulatorFailureText(outcome, processLog_));

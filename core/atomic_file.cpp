@@ -60,6 +60,8 @@ Result<void> writeFileAtomically(const fs::path& target, std::string_view conten
                                  Durability durability) {
   const bool flush = durability == Durability::flushed;
   const fs::path folder = target.parent_path();
+  // TRANSLATORS: {path} is a file of the launcher's (its preferences, the emulator's settings),
+  // followed by the system's reason.
   const Message what = Message("Cannot write {path}").withFileName("path", target.string());
 
   // O_EXCL with a fresh random name, not mkstemp: the file then gets the usual permissions

@@ -132,6 +132,8 @@ Result<void> makeLink(const fs::path& link, const fs::path& target) {
   ::unlink(temporary.c_str());
   if (::symlink(target.c_str(), temporary.c_str()) != 0) {
     return systemError(errno,
+                       // TRANSLATORS: {path} is the symbolic link, in a private folder, through
+                       // which DOSBox reaches a folder whose name it cannot read.
                        Message("Cannot make link {path}").withFileName("path", link.string()));
   }
   if (::rename(temporary.c_str(), link.c_str()) != 0) {

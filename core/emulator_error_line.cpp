@@ -4,6 +4,26 @@
 
 namespace quillfen {
 
+std::string shortenedLine(std::string_view line, std::size_t longest) {
+  if (line.size() <= longest) {
+    return std::string(line);
+  }
+  std::size_t cut = longest;
+  // Not in the middle of a UTF-8 sequence: back to the start of the one that the cut splits.
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  if (const std::size_t space = line.substr(0, cut + 1).find_last_of(" \t");
+      space != std::string_view::npos && space >= longest / 2) {
+    cut = space;
+  }
+  std::string_view kept = line.substr(0, cut);
+  while (!kept.empty() && std::string_view(" \t,;:").find(kept.back()) != std::string_view::npos) {
+    kept.remove_suffix(1);
+  }
+  return std::string(kept) + "\u2026";
+}
+
 bool reportsAnError(std::string_view line) {
   static constexpr std::array<std::string_view, 3> kOpenings{
       "E_Exit:",

@@ -21,4 +21,9 @@ bool reportsAnError(std::string_view line);
 // status sentence around.
 std::string withoutDirectionControls(std::string_view line);
 
+// `line` at most `longest` bytes and "…" long: cut after its last whole word that fits (a word
+// longer than half of that is cut inside, never inside a UTF-8 sequence), without the spaces and
+// the commas, colons or semicolons before the cut. A line that fits stays as it is.
+std::string shortenedLine(std::string_view line, std::size_t longest);
+
 }  // namespace quillfen

@@ -15,18 +15,21 @@ Message withStatus(Detail detail) {
   switch (detail) {
     case Detail::line:
       return Message(
-          // TRANSLATORS: {line} is the emulator's own last message, in English.
+          // TRANSLATORS: {status} is the emulator's exit status, a number; {line} is the
+          // emulator's own last message, in English.
           "DOSBox stopped with an error (exit status {status}): {line}. Click Play to launch "
           "again.");
     case Detail::log:
       return Message(
-          // TRANSLATORS: {path} is the file in which the emulator's own messages are kept.
+          // TRANSLATORS: {status} is the emulator's exit status, a number; {path} is the file
+          // in which the emulator's own messages are kept.
           "DOSBox stopped with an error (exit status {status}). Its full log is in {path}. Click "
           "Play to launch again.");
     case Detail::none:
       break;
   }
   return Message(
+      // TRANSLATORS: {status} is the emulator's exit status, a number.
       "DOSBox stopped with an error (exit status {status}). Click Play to launch again.");
 }
 
@@ -34,21 +37,24 @@ Message withSignal(Detail detail) {
   switch (detail) {
     case Detail::line:
       return Message(
-          // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
-          // {line} is the emulator's own last message, in English.
+          // TRANSLATORS: {signal} is the number of the signal that ended the emulator, {name}
+          // the system's name of it, such as "Segmentation fault"; {line} is the emulator's own
+          // last message, in English.
           "DOSBox stopped with an error (signal {signal}, {name}): {line}. Click Play to launch "
           "again.");
     case Detail::log:
       return Message(
-          // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault";
-          // {path} is the file in which the emulator's own messages are kept.
+          // TRANSLATORS: {signal} is the number of the signal that ended the emulator, {name}
+          // the system's name of it, such as "Segmentation fault"; {path} is the file in which the
+          // emulator's own messages are kept.
           "DOSBox stopped with an error (signal {signal}, {name}). Its full log is in {path}. "
           "Click Play to launch again.");
     case Detail::none:
       break;
   }
   return Message(
-      // TRANSLATORS: {name} is the system's name of the signal, such as "Segmentation fault".
+      // TRANSLATORS: {signal} is the number of the signal that ended the emulator, {name} the
+      // system's name of it, such as "Segmentation fault".
       "DOSBox stopped with an error (signal {signal}, {name}). Click Play to launch again.");
 }
 

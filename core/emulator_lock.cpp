@@ -163,6 +163,8 @@ Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
   name += "XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
+    // TRANSLATORS: {path} is a lock file of the launcher's, which tells other Quillfen windows that
+    // the game runs.
     return systemError(errno, Message("Cannot create {path}").with("path", name));
   }
   FileDescriptor file(fd);
@@ -236,6 +238,8 @@ Result<std::optional<StartLock>> StartLock::tryTake(const fs::path& supportFolde
   struct stat status {};
   FileDescriptor file = openOwnFile(path, O_RDWR | O_CREAT, status);
   if (!file.valid()) {
+    // TRANSLATORS: {path} is a lock file of the launcher's, which keeps two starts of the game
+    // apart.
     return systemError(errno, Message("Cannot lock {path}").with("path", path.string()));
   }
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -34,6 +34,8 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
   // The player's alone from the start: what a game prints may name the player's files.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return systemError(
+        // TRANSLATORS: {path} is a folder of the launcher's (for its settings, the player's saves
+        // or the emulator's log), followed by the system's reason.
         errno, Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
   const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());

@@ -16,9 +16,9 @@ std::optional<Message> engineNote(const fs::path& engine) {
   if (!isPlainDosbox(engine)) {
     return std::nullopt;
   }
-  // TRANSLATORS: shown in the window while Debian's older DOSBox plays the game instead of
-  // DOSBox-X.
   return Message(
+      // TRANSLATORS: shown in the window while Debian's older DOSBox plays the game instead of
+      // DOSBox-X.
       "With this DOSBox the game cannot save, and 4\u00D7 and 5\u00D7 show at 1\u00D7: both need "
       "DOSBox-X.");
 }

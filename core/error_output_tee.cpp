@@ -40,18 +40,7 @@ std::string trimmed(const std::string& line) {
 
 void ErrorOutputTee::keep(std::string& last, const std::string& line) {
   if (std::string text = withoutDirectionControls(trimmed(line)); reportsAnError(text)) {
-    if (text.size() > kLongestLine) {
-      text.resize(kLongestLine);
-      // Not in the middle of a UTF-8 sequence.
-      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
-        text.pop_back();
-      }
-      if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) {
-        text.pop_back();
-      }
-      text += "\u2026";
-    }
-    last = std::move(text);
+    last = shortenedLine(text, kLongestLine);
   }
 }
 

@@ -31,7 +31,7 @@ class ErrorOutputTee {
   // been read or `timeout` has passed (a child of the child may keep the pipe open for longer).
   std::string lastErrorLine(std::chrono::milliseconds timeout) const;
 
-  // Longest kept line, in bytes; a longer one is cut, with "…" at the end.
+  // Longest kept line, in bytes; a longer one is cut at a word, with "…" at the end.
   static constexpr std::size_t kLongestLine = 200;
 
  private:

@@ -21,10 +21,15 @@ Message wordingOf(LauncherErrorCode code) {
       return Message("Missing Resources/dos/QLF.BAT");
     case LauncherErrorCode::unsupportedPath:
       return Message(
+          // TRANSLATORS: the game folder holds the game's files; the support folder is the
+          // launcher's own folder for the player's saves and settings.
           "A game or support folder path holds a line break or a double quote, which DOSBox "
           "cannot read");
     case LauncherErrorCode::noPlainPath:
       return Message(
+          // TRANSLATORS: the game folder holds the game's files; the support folder is the
+          // launcher's own folder for the player's saves and settings. The link is made in a
+          // private folder with a plain name that DOSBox can read.
           "A game or support folder path has letters that DOSBox cannot read, and no private "
           "folder could be made for a link to it");
     case LauncherErrorCode::foreignSupportFolder:

@@ -8,6 +8,9 @@ namespace quillfen {
 
 namespace {
 
+constexpr std::string_view kEllipsis = "\u2026";
+constexpr std::string_view kIsolateEnd = "\u2069";
+
 class Untranslated final : public Translator {
  public:
   std::string_view translate(const char* id) const override { return id; }
@@ -61,9 +64,21 @@ std::string Message::in(const Translator& translator) const {
                                     [name](const auto& entry) { return entry.name == name; });
     text.append(wording.substr(from, open - from));
     if (value != values_.end()) {
-      text.append(value->fileName ? translator.displayFileName(value->text)
-                                  : validUtf8(value->text));
+      const std::string shown =
+          value->fileName ? translator.displayFileName(value->text) : validUtf8(value->text);
+      text.append(shown);
       from = close + 1;
+      // A value that ends in an ellipsis (a line cut short) ends the sentence with it: the full
+      // stop after it goes, also after the isolate that closes it.
+      if (shown.ends_with(kEllipsis)) {
+        if (wording.substr(from).starts_with(kIsolateEnd)) {
+          text.append(kIsolateEnd);
+          from += kIsolateEnd.size();
+        }
+        if (wording.substr(from).starts_with('.')) {
+          ++from;
+        }
+      }
     } else {
       // Not a placeholder of this text: kept as written.
       text.push_back('{');

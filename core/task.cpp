@@ -69,6 +69,7 @@ void Task::setErrorLog(FileDescriptor log) {
 }
 
 Result<void> Task::launch() {
+  // TRANSLATORS: {path} is the emulator's program file, followed by the system's reason.
   const Message what = Message("Cannot start {path}").with("path", executable_.string());
   if (shared_) {
     return systemError(EALREADY, what);

@@ -56,16 +56,22 @@ inline constexpr double kCaptionFontSize = 13;
 inline constexpr double kNoteFontSize = 11;
 
 inline Message sizeLabelText() {
+  // TRANSLATORS: the caption of the chooser of the game window's size (or fullscreen), not the
+  // size of the monitor.
   return Message("Screen size");
 }
 inline Message playButtonText() {
+  // TRANSLATORS: the button that starts the game (a verb: "play the game").
   return Message("Play");
 }
 inline Message stopButtonText() {
+  // TRANSLATORS: the button that ends the emulator and with it the game; DOSBox is a name.
   return Message("Stop DOSBox");
 }
 inline Message infoLabelText() {
   return Message(
+      // TRANSLATORS: a scaler is the emulator's way of enlarging the game's pixels; "forced" means
+      // it is always used, whatever the game asks for.
       "Size uses a forced scaler so the game pixels enlarge with the window. Changing size "
       "restarts DOSBox.");
 }

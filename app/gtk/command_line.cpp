@@ -30,8 +30,11 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ost
     out << "quillfen " << QLF_VERSION << "\n";
     const EngineFacts engine = findEngine();
     if (engine.path) {
+      // TRANSLATORS: {path} is the emulator's program file that the launcher would start.
       out << Message("Engine: {path}").with("path", engine.path->string()).in(translator) << "\n";
       out << (engine.versionLine ? *engine.versionLine
+                                 // TRANSLATORS: in place of the emulator's version, which it
+                                 // did not print when asked.
                                  : Message("(it printed no version line)").in(translator))
           << "\n";
     } else {
@@ -54,11 +57,13 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ost
   if (argc > 2) {
     errors << Message("quillfen: takes one option at most").in(translator) << "\n";
   } else if (!first.empty() && first.front() == '-') {
+    // TRANSLATORS: {option} is what the user typed, as it was typed.
     errors << Message("quillfen: unknown option '{option}'")
                   .with("option", std::string(first))
                   .in(translator)
            << "\n";
   } else {
+    // TRANSLATORS: {argument} is what the user typed, as it was typed.
     errors << Message("quillfen: takes no arguments, but was given '{argument}'")
                   .with("argument", std::string(first))
                   .in(translator)

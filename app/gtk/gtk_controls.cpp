@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/gtk/window_direction_label.h"
+#include "core/emulator_error_line.h"
 
 namespace quillfen::gtk {
 
@@ -23,6 +24,21 @@ GtkWidget* findDescendant(GtkWidget* widget, GType type) {
   return nullptr;
 }
 
+// The first widget inside `widget` whose CSS node is named `name` (GTK's own parts that have no
+// public type, such as a drop-down's arrow).
+GtkWidget* findNamed(GtkWidget* widget, std::string_view name) {
+  if (gtk_widget_get_css_name(widget) == name) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = findNamed(child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 StatusArea::StatusArea(Gtk::Label& label) : label_(label) {
@@ -33,10 +49,15 @@ StatusArea::StatusArea(Gtk::Label& label) : label_(label) {
   // and Page Down scroll it; a screen reader there hears the status.
   // (A scrolled window takes the focus for itself when it is asked to, focusable or not: only
   // can-focus keeps it out of the chain.)
+  // The area itself stays nameless: the status is the label's name alone, which a reader meets
+  // once.
   set_focusable(false);
   set_can_focus(false);
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
-                                 GTK_ACCESSIBLE(label_.gobj()), nullptr, -1);
+  // Never drawn (no horizontal scrolling), so not met either.
+  if (auto* across = get_hscrollbar()) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(across->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
+                                -1);
+  }
   // On the main thread, whenever the area is laid out anew.
   get_vadjustment()->signal_changed().connect([this] {
     const auto scroll = get_vadjustment();
@@ -101,8 +122,9 @@ void GtkStatusLine::setText(std::string_view text) {
     return;
   }
   label_->set_text(Glib::ustring{text_});
+  // Spoken, not drawn: without the isolates that order a right-to-left text.
   gtk_accessible_update_property(GTK_ACCESSIBLE(label_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 text_.c_str(), -1);
+                                 withoutDirectionControls(text_).c_str(), -1);
 }
 
 namespace {
@@ -148,6 +170,9 @@ Gtk::DropDown& GtkSizeChooser::built() {
   items_ = Gtk::StringList::create({});
   dropDown_ = std::make_unique<Gtk::DropDown>(items_);
   Gtk::DropDown& dropDown = *dropDown_;
+  // One combo box for assistive technology, the inner button below, which has the focus: the
+  // drop-down around it is only its frame.
+  g_object_set(dropDown.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
   dropDown.set_factory(rowFactory());
   // The list inside the drop-down's pop-up, whose rows the user picks from.
   list_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_LIST_VIEW);
@@ -159,6 +184,19 @@ Gtk::DropDown& GtkSizeChooser::built() {
     g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
     gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE,
                                    -1);
+    // Inside it a reader meets the chosen row only: not the "(None)" that the drop-down keeps
+    // for no selection, nor its arrow.
+    if (GtkWidget* pages = findDescendant(button_, GTK_TYPE_STACK)) {
+      for (GtkWidget* page = gtk_widget_get_first_child(pages); page != nullptr;
+           page = gtk_widget_get_next_sibling(page)) {
+        if (GTK_IS_LABEL(page)) {
+          gtk_accessible_update_state(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+        }
+      }
+    }
+    if (GtkWidget* arrow = findNamed(button_, "arrow")) {
+      gtk_accessible_update_state(GTK_ACCESSIBLE(arrow), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    }
   }
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
@@ -179,14 +217,6 @@ Gtk::DropDown& GtkSizeChooser::built() {
   return dropDown;
 }
 
-void GtkSizeChooser::setAccessibleName(const Glib::ustring& name) {
-  built();
-  if (button_ != nullptr) {
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   name.c_str(), -1);
-  }
-}
-
 bool GtkSizeChooser::insideListActivation() const {
   if (list_ == nullptr) {
     return false;
@@ -204,7 +234,8 @@ void GtkSizeChooser::describeSelection() {
                        ? nullptr
                        : std::dynamic_pointer_cast<Gtk::StringObject>(items_->get_object(selected));
   const std::string title = row ? std::string(row->get_string()) : std::string();
-  gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+  // Its value, as a reader announces it after the caption (the row inside says the same).
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                                  title.c_str(), -1);
 }
 

@@ -73,13 +73,11 @@ class GtkSizeChooser final : public SizeChooser {
     built();
     return button_;
   }
-  // What assistive technology calls the chooser: its caption's text.
-  void setAccessibleName(const Glib::ustring& name);
 
  private:
   Gtk::DropDown& built();
   void userPicked();
-  // Tells assistive technology the selected size.
+  // Tells assistive technology the selected size, as the combo box's value.
   void describeSelection();
   bool insideListActivation() const;
 

@@ -5,6 +5,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "app/gtk/monitor_work_area.h"
@@ -19,9 +21,14 @@ namespace layout = window_layout;
 
 // GTK scales points by the desktop's text size (gtk-xft-dpi) as it does the default font, so the
 // description's sizes (pixels at the default 96 dpi) become points: larger for a user who asks
-// for larger text.
+// for larger text. Written without the locale: CSS reads "9.75pt", never a decimal comma.
 std::string styleSheet() {
-  const auto points = [](double pixels) { return std::to_string(pixels * 72 / 96) + "pt"; };
+  const auto points = [](double pixels) {
+    std::array<char, 32> digits{};
+    const auto written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), pixels * 72 / 96);
+    return std::string(digits.data(), written.ptr) + "pt";
+  };
   return ".qlf-status { font-size: " + points(layout::kStatusFontSize) +
          "; }\n"
          ".qlf-caption { font-size: " +
@@ -73,9 +80,8 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   sizeLabel_.add_css_class("qlf-caption");
   Gtk::DropDown& chooser = sizePopup.widget();
   chooser.set_size_request(layout::kSizePopupMinWidth, -1);
-  sizePopup.setAccessibleName(sizeLabel_.get_text());
   // Screen readers announce the chooser by its caption.
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(chooser.gobj()),
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(sizePopup.focusButton()),
                                  GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
   wrapInTheRow(infoLabel_);

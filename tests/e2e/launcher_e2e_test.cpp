@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/emulator_lock.h"
 #include "core/task.h"
@@ -226,6 +227,90 @@ TEST(LauncherAccessibilityBus, AScreenReaderReadsAStatusWhoseBytesAreNotUtf8) {
   testing::closeWindowAndExpectExit(launcher);
 }
 
+// The window as a screen reader walks it over the accessibility bus, in Hebrew: the status is
+// the name of one object only (not of the pane around it too), the chooser is one combo box named
+// by its caption with the chosen size inside it, and no name holds the isolates that order the
+// window's right-to-left text.
+TEST(LauncherAccessibilityBus, AScreenReaderMeetsTheStatusOnceAndOneChooser) {
+  if (!onTheAccessibilityBus()) {
+    GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest -R "
+                    "'^a11y-bus/')";
+  }
+  testing::LauncherInstall install;
+  install.installLauncher(QLF_LAUNCHER);
+  install.installCatalogues();
+  install.environment().set("LANG", "C.UTF-8");
+  install.environment().set("LANGUAGE", "he");
+  install.environment().unset("LC_ALL");
+  install.environment().unset("LC_MESSAGES");
+  LauncherProcess launcher(install.executable(), {}, install.root() / "launcher.stderr");
+  ASSERT_TRUE(waitFor([&] { return !standInRuns(install.records()).empty(); }))
+      << launcher.description();
+
+  // Read until the reader has met the running status ("פועל בגודל …"), or the launcher has gone.
+  const fs::path heard = install.root() / "tree";
+  const std::string running = "status \"\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc ";
+  std::vector<std::string> lines;
+  waitFor(
+      [&] {
+        LauncherProcess reader(QLF_READ_ACCESSIBLE_NAMES, {"--tree", heard.string()},
+                               install.root() / "reader.stderr");
+        waitFor([&] { return reader.exitStatus().has_value(); }, std::chrono::seconds(60));
+        lines.clear();
+        std::istringstream tree(readFile(heard));
+        for (std::string line; std::getline(tree, line);) {
+          lines.push_back(line);
+        }
+        return readFile(heard).find(running) != std::string::npos ||
+               launcher.exitStatus().has_value();
+      },
+      std::chrono::seconds(60));
+  const std::string tree = readFile(heard);
+  ASSERT_NE(tree.find(running), std::string::npos)
+      << tree << readFile(install.root() / "reader.stderr") << launcher.description();
+
+  // Each line: indentation, role, "name", and a description in brackets.
+  const auto role = [](const std::string& line) {
+    const auto start = line.find_first_not_of(' ');
+    return line.substr(start, line.find(" \"") - start);
+  };
+  const auto name = [](const std::string& line) {
+    const auto start = line.find(" \"") + 2;
+    return line.substr(start, line.find('"', start) - start);
+  };
+  const auto depth = [](const std::string& line) { return line.find_first_not_of(' '); };
+  std::string status;
+  for (const auto& line : lines) {
+    if (role(line) == "status") {
+      status = name(line);
+    }
+  }
+  ASSERT_FALSE(status.empty()) << tree;
+  std::vector<std::size_t> combos;
+  std::size_t namedByStatus = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    namedByStatus += name(lines[i]) == status ? 1 : 0;
+    if (role(lines[i]) == "combo box") {
+      combos.push_back(i);
+    }
+  }
+  EXPECT_EQ(namedByStatus, 1u) << tree;
+  ASSERT_EQ(combos.size(), 1u) << tree;
+  const std::string& combo = lines[combos.front()];
+  EXPECT_EQ(name(combo), "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da") << tree;  // "Screen size"
+  // The chosen size, inside it, as its value reads.
+  bool sizeInside = false;
+  for (std::size_t i = combos.front() + 1; i < lines.size() && depth(lines[i]) > depth(combo);
+       ++i) {
+    sizeInside = sizeInside || name(lines[i]).find("\u00d7 \u2014 ") != std::string::npos;
+  }
+  EXPECT_TRUE(sizeInside) << tree;
+  for (const char* isolate : {"\u2066", "\u2067", "\u2068", "\u2069"}) {
+    EXPECT_EQ(tree.find(isolate), std::string::npos) << tree;
+  }
+  testing::closeWindowAndExpectExit(launcher);
+}
+
 // With nothing stored, the first start is the largest window that fits the screen.
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   const std::pair<std::string, std::string> cases[] = {
@@ -402,7 +487,7 @@ TEST_F(LauncherEndToEnd, TheCommandLineSpeaksTheUsersLanguage) {
        2,
        "quillfen: \u05d0\u05d9\u05e0\u05d5 \u05de\u05e7\u05d1\u05dc "
        "\u05d0\u05e8\u05d2\u05d5\u05de\u05e0\u05d8\u05d9\u05dd, \u05d0\u05da "
-       "\u05e7\u05d9\u05d1\u05dc \u201a\u2068x\u2069\u2019\n"},
+       "\u05e7\u05d9\u05d1\u05dc \u201ex\u201d\n"},
       {"de", {}, 1, "quillfen: Anzeige kann nicht ge\u00f6ffnet werden."},
       {"en", {"--help"}, 0, "Usage: quillfen [OPTION]\n"},
       {"es", {"--bogus"}, 2, "quillfen: unknown option '--bogus'\n"},

@@ -41,8 +41,12 @@ ScopedLanguage::~ScopedLanguage() {
 }
 
 bool makeLatin1FrenchLocale(const fs::path& folder) {
-  const std::string command = "localedef -i fr_FR -f ISO-8859-1 '" +
-                              (folder / "fr_FR.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  return makeLocale(folder, "fr_FR", "ISO-8859-1");
+}
+
+bool makeLocale(const fs::path& folder, const std::string& language, const std::string& charset) {
+  const std::string command = "localedef -i " + language + " -f " + charset + " '" +
+                              (folder / (language + "." + charset)).string() + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 

@@ -73,6 +73,10 @@ class ScopedLanguage {
 // Makes the French locale in Latin-1 (fr_FR.ISO-8859-1) inside `folder`, for LOCPATH; false when
 // this machine cannot (localedef without the locales package's sources).
 bool makeLatin1FrenchLocale(const std::filesystem::path& folder);
+// Makes the locale `language`.`charset` (he_IL.ISO-8859-8) inside `folder`, for LOCPATH; false
+// when this machine cannot.
+bool makeLocale(const std::filesystem::path& folder, const std::string& language,
+                const std::string& charset);
 
 // Sends this process's standard error to a file for the life of the object.
 class StandardErrorToFile {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -509,13 +510,14 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
       {"de", "Bildschirmgr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
        "Die Gr\u00f6\u00dfe nutzt eine feste Skalierung, damit die Pixel des Spiels mit dem "
        "Fenster wachsen. Eine neue Gr\u00f6\u00dfe startet DOSBox neu.",
-       "L\u00e4uft in der Gr\u00f6\u00dfe 1\u00d7 \u2014 640 \u00d7 480 \u2013 spielen Sie im "
+       "L\u00e4uft in der Gr\u00f6\u00dfe 1\u00d7 \u2014 640 \u00d7 480. Spielen Sie im "
        "Spielfenster.",
        "Vollbild", Gtk::TextDirection::LTR},
       {"fr", "Taille d\u2019\u00e9cran", "Jouer", "Arr\u00eater DOSBox",
        "La taille impose une mise \u00e0 l\u2019\u00e9chelle, pour que les pixels du jeu "
        "grandissent avec la fen\u00eatre. Changer de taille red\u00e9marre DOSBox.",
-       "Lanc\u00e9 en 1\u00d7 \u2014 640 \u00d7 480 \u2014 jouez dans la fen\u00eatre du jeu.",
+       "Lanc\u00e9 \u00e0 la taille 1\u00d7 \u2014 640 \u00d7 480. Jouez dans la fen\u00eatre du "
+       "jeu.",
        "Plein \u00e9cran", Gtk::TextDirection::LTR},
       {"he", "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da", "\u05d4\u05e4\u05e2\u05dc\u05d4",
        "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
@@ -528,19 +530,25 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
        "\u05d0\u05ea DOSBox.",
        "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc \u2066"
        "1\u00d7 \u2014 640 "
-       "\u00d7 480\u2069 \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 "
+       "\u00d7 480\u2069. \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 "
        "\u05d1\u05d7\u05dc\u05d5\u05df \u05d4\u05de\u05e9\u05d7\u05e7.",
        "\u05de\u05e1\u05da \u05de\u05dc\u05d0", Gtk::TextDirection::RTL},
   };
-  const char* language = std::getenv("LANGUAGE");
+  // LANGUAGE over C.UTF-8, or a whole locale (de_DE.UTF-8) without it.
+  const char* languageVariable = std::getenv("LANGUAGE");
+  const char* localeVariable = std::getenv("LANG");
+  const std::string language = languageVariable != nullptr ? languageVariable
+                               : localeVariable != nullptr
+                                   ? std::string(localeVariable).substr(0, 2)
+                                   : std::string();
   const Texts* expected = nullptr;
   for (const auto& texts : languages) {
-    if (language != nullptr && std::string_view(language) == texts.language) {
+    if (language == texts.language) {
       expected = &texts;
     }
   }
   if (expected == nullptr) {
-    GTEST_SKIP() << "skipped: runs under LANGUAGE=de, fr or he (ctest -R '^(de|fr|he)/')";
+    GTEST_SKIP() << "skipped: runs in German, French or Hebrew (ctest -R '^(de|fr|he)')";
   }
   install_.installCatalogues();
   const auto translator = install_.translator();
@@ -686,6 +694,47 @@ TEST_F(LauncherWindowTest, TextFollowsTheDesktopsTextSize) {
   settings->property_gtk_xft_dpi() = defaultDpi;
 }
 
+// The size in pixels that GTK draws a widget's text at, as its stylesheet gave it.
+double fontPixels(Gtk::Widget& widget) {
+  const PangoFontDescription* font =
+      pango_context_get_font_description(gtk_widget_get_pango_context(widget.gobj()));
+  const double size = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
+  if (pango_font_description_get_size_is_absolute(font)) {
+    return size;
+  }
+  const int dpi = Gtk::Settings::get_default()->property_gtk_xft_dpi();
+  return size * dpi / 1024 / 72;
+}
+
+// Under a locale that writes 9,75 for 9.75 (de_DE, fr_FR: ctest's de_DE.UTF-8/ and fr_FR.UTF-8/
+// entries, where any GTK warning ends the run), the stylesheet still holds: the status, the
+// caption and the notes keep their sizes at every text size.
+TEST_F(LauncherWindowTest, TheFontsKeepTheirSizesUnderTheUsersLocale) {
+  if (std::string_view(std::localeconv()->decimal_point) == ".") {
+    GTEST_SKIP() << "skipped: runs under a decimal-comma locale (ctest -R '^(de_DE|fr_FR)')";
+  }
+  install_.installCatalogues();
+  const auto translator = install_.translator();
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+    shell_.reset();
+    makeShell(translator);
+    auto& window = launch();
+    window.showEngineNote("DOSBox 0.74");
+    awaitTheNextFrame(window);
+    EXPECT_NEAR(fontPixels(shell_->statusLine().widget()), 13 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.sizeLabel()), 13 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.infoLabel()), 11 * scale, 0.01);
+    EXPECT_NEAR(fontPixels(window.engineLabel()), 11 * scale, 0.01);
+    window.window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+}
+
 // Every status text is shown whole, with long paths in it, at every text size: the status line
 // takes as many lines as it needs and the window grows; nothing is cut, clipped or overlapped.
 TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
@@ -707,7 +756,7 @@ TEST_F(LauncherWindowTest, EveryStatusTextIsReadableInFullAtEveryTextSize) {
       "private folder could be made for a link to it",
       "DOSBox stopped. Click Play to launch again.",
       "DOSBox stopped with an error (exit status 1): E_Exit: " + std::string(190, 'e') +
-          "\xE2\x80\xA6. Click Play to launch again.",
+          "\xE2\x80\xA6 Click Play to launch again.",
       "DOSBox stopped with an error (signal 11, Segmentation fault). Click Play to launch again.",
       "DOSBox stopped with an error (signal 11, Segmentation fault). Its full log is in " + path +
           "/.local/state/Quillfen/dosbox.log. Click Play to launch again.",
@@ -909,9 +958,11 @@ void pickRow(gtk::GtkSizeChooser& chooser, guint index, bool pointer) {
   runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
 }
 
-// What a screen reader meets, read from GTK's accessibility tree: the focused chooser is a combo
-// box named "Screen size" that tells the selected size and has a pop-up, each row of its list is
-// named by its title, the status line is a status region whose name follows every change, Tab
+// What a screen reader meets, read from GTK's accessibility tree: the focused chooser is the one
+// combo box, named by its caption "Screen size", whose value is the selected size and which has a
+// pop-up; each row of its list is named by its title; the status line is a status region whose
+// name follows every change, without the isolates of its text, and nothing around it carries that
+// name too; Tab
 // goes chooser, Play, Stop, the application is "Quillfen", and nothing that a screen reader reads
 // is named by a GTK class.
 TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
@@ -934,13 +985,25 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
   GtkWidget* focus = chooser.focusButton();
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(gtk_test_accessible_has_role(accessible(focus), GTK_ACCESSIBLE_ROLE_COMBO_BOX));
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_LABEL, "Screen size"), "");
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, k4x.c_str()), "");
+  // (A relation to accessibles is checked against them, as a list that ends in null.)
+  char* labelledBy = gtk_test_accessible_check_relation(
+      accessible(focus), GTK_ACCESSIBLE_RELATION_LABELLED_BY, window.sizeLabel().gobj(), nullptr);
+  EXPECT_EQ(labelledBy, nullptr) << labelledBy;
+  g_free(labelledBy);
+  EXPECT_FALSE(gtk_test_accessible_has_property(accessible(focus), GTK_ACCESSIBLE_PROPERTY_LABEL));
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, k4x.c_str()), "");
+  EXPECT_FALSE(
+      gtk_test_accessible_has_property(accessible(focus), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION));
   EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE), "");
   chooser.selectItem(1);
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                      AppDelegate::sizeOptions()[1].title.c_str()),
             "");
+  // The drop-down around it is no second combo box.
+  GtkWidget* dropDown = GTK_WIDGET(chooser.widget().gobj());
+  EXPECT_TRUE(gtk_test_accessible_has_role(accessible(dropDown), GTK_ACCESSIBLE_ROLE_GENERIC));
+  EXPECT_FALSE(
+      gtk_test_accessible_has_relation(accessible(dropDown), GTK_ACCESSIBLE_RELATION_LABELLED_BY));
 
   // Tab follows the drawing order, from the chooser, which has the focus at the start.
   EXPECT_EQ(gtk_window_get_focus(window.window().gobj()), focus);
@@ -953,6 +1016,17 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
 
   GtkWidget* status = GTK_WIDGET(shell_->statusLine().widget().gobj());
   EXPECT_TRUE(gtk_test_accessible_has_role(accessible(status), GTK_ACCESSIBLE_ROLE_STATUS));
+  GtkWidget* area = GTK_WIDGET(shell_->statusLine().area().gobj());
+  EXPECT_FALSE(
+      gtk_test_accessible_has_relation(accessible(area), GTK_ACCESSIBLE_RELATION_LABELLED_BY));
+  EXPECT_FALSE(gtk_test_accessible_has_property(accessible(area), GTK_ACCESSIBLE_PROPERTY_LABEL));
+  // A Hebrew status keeps its isolates on the screen, not in what is spoken.
+  const std::string isolated = "\u05e4\u05d5\u05e2\u05dc \u2066" + k4x + "\u2069.";
+  shell_->statusLine().setText(isolated);
+  EXPECT_EQ(std::string(shell_->statusLine().widget().get_text()), isolated);
+  EXPECT_EQ(property(status, GTK_ACCESSIBLE_PROPERTY_LABEL,
+                     ("\u05e4\u05d5\u05e2\u05dc " + k4x + ".").c_str()),
+            "");
   for (const std::string text :
        {"DOSBox stopped. Click Play to launch again.", "Launch failed: Missing Engine/dosbox-x"}) {
     shell_->statusLine().setText(text);

@@ -14,6 +14,7 @@
 #include "core/app_delegate.h"
 #include "core/launcher_error.h"
 #include "platform/linux/gettext_translator.h"
+#include "platform/linux/terminal_text.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/launcher_install.h"
 #include "tests/support/test_support.h"
@@ -110,19 +111,18 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
   };
 }
 
-const std::string kGermanAgain = " Klicken Sie auf \u201eSpielen\u201c, um erneut zu starten.";
+const std::string kGermanAgain = " Klicken Sie auf \u201eSpielen\u201c, um es erneut zu starten.";
 const StatusTexts kGerman{
     "German",
     "de",
     "C.UTF-8",
     "Quillfen wird gestartet \u2026",
     [](auto& s) {
-      return "L\u00e4uft in der Gr\u00f6\u00dfe " + s + " \u2013 spielen Sie im Spielfenster.";
+      return "L\u00e4uft in der Gr\u00f6\u00dfe " + s + ". Spielen Sie im Spielfenster.";
     },
     "DOSBox wurde beendet." + kGermanAgain,
     [](auto& s) {
-      return "Gr\u00f6\u00dfe " + s +
-             " wird \u00fcbernommen \u2013 DOSBox wird neu gestartet \u2026";
+      return "Gr\u00f6\u00dfe " + s + " wird \u00fcbernommen. DOSBox wird neu gestartet \u2026";
     },
     [](auto& s) {
       return "Bildschirmgr\u00f6\u00dfe auf " + s +
@@ -154,15 +154,15 @@ const StatusTexts kGerman{
     ". Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.",
     [](auto& s) {
       return "L\u00e4uft in der Gr\u00f6\u00dfe " + s +
-             " \u2013 spielen Sie im Spielfenster. Die Gr\u00f6\u00dfe konnte nicht gespeichert "
+             ". Spielen Sie im Spielfenster. Die Gr\u00f6\u00dfe konnte nicht gespeichert "
              "werden: ";
     },
     [](auto& p) { return "Ordner " + p + " kann nicht angelegt werden: "; },
     "Vollbild",
-    "L\u00e4uft im Vollbild \u2013 spielen Sie im Spielfenster.",
+    "L\u00e4uft im Vollbild. Spielen Sie im Spielfenster.",
     "Bildschirmgr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
     "bereit sind.",
-    "Vollbild wird \u00fcbernommen \u2013 DOSBox wird neu gestartet \u2026",
+    "Vollbild wird \u00fcbernommen. DOSBox wird neu gestartet \u2026",
 };
 
 const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour le relancer.";
@@ -172,9 +172,11 @@ const StatusTexts kFrench{
     "fr",
     "C.UTF-8",
     "D\u00e9marrage de Quillfen\u2026",
-    [](auto& s) { return "Lanc\u00e9 en " + s + " \u2014 jouez dans la fen\u00eatre du jeu."; },
+    [](auto& s) {
+      return "Lanc\u00e9 \u00e0 la taille " + s + ". Jouez dans la fen\u00eatre du jeu.";
+    },
     "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
-    [](auto& s) { return "Passage en " + s + " \u2014 red\u00e9marrage de DOSBox\u2026"; },
+    [](auto& s) { return "Passage \u00e0 la taille " + s + ". Red\u00e9marrage de DOSBox\u2026"; },
     [](auto& s) { return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
     [](auto& n, auto& log) {
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
@@ -201,20 +203,21 @@ const StatusTexts kFrench{
     },
     kFrenchPlay,
     [](auto& s) {
-      return "Lanc\u00e9 en " + s +
-             " \u2014 jouez dans la fen\u00eatre du jeu. La taille n\u2019a pas pu \u00eatre "
+      return "Lanc\u00e9 \u00e0 la taille " + s +
+             ". Jouez dans la fen\u00eatre du jeu. La taille n\u2019a pas pu \u00eatre "
              "enregistr\u00e9e\u00a0: ";
     },
     [](auto& p) { return "Impossible de cr\u00e9er le dossier " + p + "\u00a0: "; },
     "Plein \u00e9cran",
-    "Lanc\u00e9 en plein \u00e9cran \u2014 jouez dans la fen\u00eatre du jeu.",
+    "Lanc\u00e9 en plein \u00e9cran. Jouez dans la fen\u00eatre du jeu.",
     "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
-    "Passage en plein \u00e9cran \u2014 red\u00e9marrage de DOSBox\u2026",
+    "Passage en plein \u00e9cran. Red\u00e9marrage de DOSBox\u2026",
 };
 
 const std::string kHebrewAgain =
     " \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc"
-    "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05e9\u05d5\u05d1.";
+    "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05d0\u05d5\u05ea\u05d5 "
+    "\u05e9\u05d5\u05d1.";
 const std::string kHebrewError =
     "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
 // "The full log is in ", before the path.
@@ -223,7 +226,7 @@ const std::string kHebrewFullLog =
     "\u05d1\u05be";
 const std::string kHebrewRunning = "\u05e4\u05d5\u05e2\u05dc \u05d1\u05d2\u05d5\u05d3\u05dc ";
 const std::string kHebrewPlayHere =
-    " \u2014 \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
+    ". \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.";
 const std::string kHebrewSizeSetTo =
     "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 \u05dc\u05be";
@@ -241,7 +244,7 @@ const StatusTexts kHebrew{
     "DOSBox \u05e0\u05e2\u05e6\u05e8." + kHebrewAgain,
     [](auto& s) {
       return "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05d2\u05d5\u05d3\u05dc " + ltr(s) +
-             " \u2014 DOSBox \u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026";
+             ". DOSBox \u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026";
     },
     [](auto& s) { return kHebrewSizeSetTo + ltr(s) + kHebrewWhenReady; },
     [](auto& n, auto& log) {
@@ -268,7 +271,7 @@ const StatusTexts kHebrew{
              "\u05d0\u05ea " +
              ltr(p) + ": " + either(r);
     },
-    [](auto& p) { return ltr(p) + " \u05d7\u05e1\u05e8"; },
+    [](auto& p) { return "\u05d4\u05e0\u05ea\u05d9\u05d1 " + ltr(p) + " \u05d7\u05e1\u05e8"; },
     [](auto& s) {
       return kHebrewSizeSetTo + ltr(s) +
              " \u05e2\u05d3 \u05dc\u05e1\u05d2\u05d9\u05e8\u05ea \u05d4\u05de\u05e9\u05d2\u05e8; " +
@@ -285,14 +288,14 @@ const StatusTexts kHebrew{
              ltr(p) + ": \u2068";
     },
     "\u05de\u05e1\u05da \u05de\u05dc\u05d0",
-    "\u05e4\u05d5\u05e2\u05dc \u05d1\u05de\u05e1\u05da \u05de\u05dc\u05d0 \u2014 "
+    "\u05e4\u05d5\u05e2\u05dc \u05d1\u05de\u05e1\u05da \u05de\u05dc\u05d0. "
     "\u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.",
     "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 "
     "\u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 "
     "\u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc\u05d4\u201d "
     "\u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.",
-    "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0 \u2014 DOSBox "
+    "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. DOSBox "
     "\u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026",
 };
 
@@ -514,6 +517,46 @@ TEST(Translations, AFileNameIsShownAsGLibShowsFileNames) {
   std::string shown;
   std::thread([&] { shown = latin1.in(*translator); }).join();
   EXPECT_EQ(shown, "/home/ren\u00E9/x kann nicht geschrieben werden");
+}
+
+// What the command line writes reaches a terminal as its locale's charset holds it: without the
+// window's bidirectional marks, what the charset lacks as the locale transliterates it, "?" only
+// where there is no likeness; a UTF-8 terminal gets every letter.
+TEST(TerminalText, EachCharsetGetsTheClosestTextWithoutDirectionMarks) {
+  testing::TempFolder locales;
+  struct Case {
+    const char* language;
+    const char* charset;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"fr_FR", "ISO-8859-1", "l\u2019\u00e9mulateur \u00ab\u00a0x\u00a0\u00bb",
+       "l'\xE9mulateur \xAB\xA0x\xA0\xBB"},
+      // German quotation marks as the German locale writes them in Latin-1: »…«.
+      {"de_DE", "ISO-8859-1", "\u201e--bogus\u201c", "\xBB--bogus\xAB"},
+      {"fr_FR", "ISO-8859-1", "\u05d0 \u2066/x\u2069", "? /x"},
+      {"he_IL", "ISO-8859-8", "\u05d1\u05beDOSBox \u2068x\u2069", "\xE1-DOSBox x"},
+      {"he_IL", "UTF-8", "\u05d1\u05beDOSBox \u201a\u2068x\u2069\u2019 \u200f\u061c\u200e",
+       "\u05d1\u05beDOSBox \u201ax\u2019 "},
+      // A file name's own bytes, which are not UTF-8, go out as they are.
+      {"he_IL", "UTF-8", "/home/ren\xE9/\u2066x", "/home/ren\xE9/\u2066x"},
+  };
+  for (const auto& c : cases) {
+    const std::string locale = std::string(c.language) + "." + c.charset;
+    SCOPED_TRACE(locale + ": " + c.text);
+    if (!fs::exists(locales.path() / locale)) {
+      ASSERT_TRUE(testing::makeLocale(locales.path(), c.language, c.charset))
+          << "localedef cannot make " << locale << " (the locales package)";
+    }
+    testing::ScopedEnvironment environment;
+    environment.set("LOCPATH", locales.path().string());
+    const testing::ScopedLanguage language(std::nullopt, locale);
+    // GLib keeps the charset per thread.
+    std::string written;
+    std::thread([&] { written = linux_platform::inTerminalCharset(c.text); }).join();
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 }  // namespace

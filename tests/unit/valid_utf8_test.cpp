@@ -89,5 +89,63 @@ TEST(EmulatorErrorLine, DirectionControlsAreTakenOutAndEverythingElseKept) {
   EXPECT_EQ(withoutDirectionControls("cut \xE2\x80"), "cut \xE2\x80");
 }
 
+// A long reason is cut after a whole word, with no separator left before the ellipsis; only a word
+// longer than half of the room is cut inside, and then never inside a letter.
+TEST(EmulatorErrorLine, ALongLineIsCutAfterAWholeWord) {
+  const std::string words = "E_Exit: Cannot open " + std::string(160, 'v');  // 180 bytes
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shortened;
+  };
+  const Case cases[] = {
+      {"fits", "E_Exit: Cannot open x", "E_Exit: Cannot open x"},
+      {"exactly fits", std::string(200, 'x'), std::string(200, 'x')},
+      {"a word over the end", words + " verylongword" + std::string(20, 'x'), words + "\u2026"},
+      {"a comma before the cut", words + " one, two, three" + std::string(10, 'x'),
+       words + " one, two\u2026"},
+      {"a space at the cut", std::string(199, 'a') + " b", std::string(199, 'a') + "\u2026"},
+      {"one long word", "E_Exit: " + std::string(300, 'e'),
+       "E_Exit: " + std::string(192, 'e') + "\u2026"},
+      {"a letter at the cut", "E_Exit: " + std::string(191, 'e') + "\u00e9\u00e9",
+       "E_Exit: " + std::string(191, 'e') + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shortened = shortenedLine(c.line, 200);
+    EXPECT_EQ(shortened, c.shortened);
+    EXPECT_LE(shortened.size(), 200u + std::string_view("\u2026").size());
+  }
+}
+
+// A value that ends in "…" ends its sentence: the wording's full stop after it goes, also after a
+// closing isolate; every other full stop stays.
+TEST(ValidUtf8, AValueEndingInAnEllipsisTakesTheFullStopAfterIt) {
+  class Hebrew final : public Translator {
+   public:
+    std::string_view translate(const char*) const override {
+      return "\u05e9\u05d2\u05d9\u05d0\u05d4: \u2066{line}\u2069. \u05d4\u05e4\u05e2\u05dc\u05d4.";
+    }
+  };
+  const auto failure = [](std::string line) {
+    return Message(
+               "DOSBox stopped with an error (exit status {status}): {line}. Click Play to "
+               "launch again.")
+        .with("status", "1")
+        .with("line", std::move(line));
+  };
+  EXPECT_EQ(failure("E_Exit: Cannot open v\u2026").in(untranslated()),
+            "DOSBox stopped with an error (exit status 1): E_Exit: Cannot open v\u2026 Click Play "
+            "to launch again.");
+  EXPECT_EQ(failure("E_Exit: v\u2026").in(Hebrew()),
+            "\u05e9\u05d2\u05d9\u05d0\u05d4: \u2066E_Exit: v\u2026\u2069 "
+            "\u05d4\u05e4\u05e2\u05dc\u05d4.");
+  EXPECT_EQ(failure("E_Exit: v").in(untranslated()),
+            "DOSBox stopped with an error (exit status 1): E_Exit: v. Click Play to launch again.");
+  EXPECT_EQ(
+      failure("E_Exit: v").in(Hebrew()),
+      "\u05e9\u05d2\u05d9\u05d0\u05d4: \u2066E_Exit: v\u2069. \u05d4\u05e4\u05e2\u05dc\u05d4.");
+}
+
 }  // namespace
 }  // namespace quillfen

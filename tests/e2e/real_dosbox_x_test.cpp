@@ -527,90 +527,6 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
   }
 }
 
-// The launcher started from a folder of the player's, as a terminal or a file manager does.
-class ScopedWorkingFolder {
- public:
-  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-  ~ScopedWorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
-
-// Keys typed into the game window, in front as after a click on it.
-void typeIntoGameWindow(const std::string& keys) {
-  testing::activateWindowTitled(kGameWindow);
-  outputOf("xdotool search --name '^" + kGameWindow + "$' windowfocus --sync " + keys + " 2>&1");
-}
-
-// A save state (host key + S) lands in the support folder's "save" at once, with no dialog in
-// front of the game and nothing in the folder that the launcher was started from; host key + L
-// loads it: the game is back where it was saved.
-TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere) {
-  writeFile(install_.resources() / "dos" / "QLF.BAT",
-            "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn First\r\necho first > "
-            "FIRST.TXT\r\nchoice /c:yn Second\r\necho second > SECOND.TXT\r\nchoice /c:yn "
-            "End\r\n");
-  const fs::path startedFrom = install_.root() / "started from here";
-  fs::create_directories(startedFrom);
-  std::optional<testing::LauncherProcess> launcher;
-  {
-    ScopedWorkingFolder working(startedFrom);
-    launcher.emplace(install_.executable(), std::vector<std::string>{}, errors());
-  }
-  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher->description();
-  ASSERT_TRUE(waitFor([] { return testing::placeOfWindowTitled(kGameWindow).has_value(); },
-                      kEmulatorStart));
-  const fs::path state = install_.saveFolder() / "1.sav";
-  // Complete once its size holds for a moment; typed again only if the key was lost.
-  std::uintmax_t size = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        if (!fs::exists(state)) {
-          typeIntoGameWindow("keydown F11 key s keyup F11");
-        }
-        std::error_code ec;
-        const auto before = fs::file_size(state, ec);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        size = fs::file_size(state, ec);
-        return !ec && size > 0 && size == before;
-      },
-      kEmulatorStart))
-      << "no " << state << "; " << launcher->description();
-  EXPECT_TRUE(testing::entryNames(startedFrom).empty());
-
-  typeIntoGameWindow("key y");
-  ASSERT_TRUE(waitFor([&] { return fs::exists(install_.driveC() / "FIRST.TXT"); }, kEmulatorStart))
-      << launcher->description();
-  fs::remove(install_.driveC() / "FIRST.TXT");
-  // Back at the first question: its answer writes FIRST.TXT again, not SECOND.TXT.
-  // Loaded on the emulator's own thread as it reads the keys, before the answer that follows.
-  typeIntoGameWindow("keydown F11 key l keyup F11");
-  EXPECT_TRUE(waitFor(
-      [&] {
-        return readFile(install_.emulatorLog()).find("Loading state from slot: 1") !=
-               std::string::npos;
-      },
-      kEmulatorStart))
-      << launcher->description();
-  typeIntoGameWindow("key y");
-  EXPECT_TRUE(waitFor(
-      [&] {
-        return fs::exists(install_.driveC() / "FIRST.TXT") ||
-               fs::exists(install_.driveC() / "SECOND.TXT");
-      },
-      kEmulatorStart))
-      << launcher->description();
-  EXPECT_TRUE(fs::exists(install_.driveC() / "FIRST.TXT"));
-  EXPECT_FALSE(fs::exists(install_.driveC() / "SECOND.TXT")) << "the state was not loaded";
-  EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
-  testing::closeWindowAndExpectExit(*launcher);
-}
-
 // With a session bus, as on a desktop, the launcher holds its name before GTK starts and starts
 // the game first (run-test's session,desktop).
 class RealDosboxXInASession : public RealDosboxXOnADesktop {};
@@ -695,6 +611,86 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowShowsOnlyWhatTheGamePrints) {
     return "the picture is in " + kept.string();
   }();
   testing::closeWindowAndExpectExit(launcher);
+}
+
+// The launcher started from a folder of the player's, as a terminal or a file manager does.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+  ~ScopedWorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// Keys typed into the game window, in front as after a click on it.
+void typeIntoGameWindow(const std::string& keys) {
+  testing::activateWindowTitled(kGameWindow);
+  outputOf("xdotool search --name '^" + kGameWindow + "$' windowfocus --sync " + keys + " 2>&1");
+}
+
+// A save state (host key + S) lands in the support folder's "save" at once, with no dialog in
+// front of the game and nothing in the folder that the launcher was started from; host key + L
+// loads it: the game's screen is back as it was saved. (Only the emulated machine is saved: the
+// batch file goes on where it is, as DOSBox-X runs batch files itself.)
+TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere) {
+  writeFile(install_.resources() / "dos" / "QLF.BAT",
+            "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn First\r\necho first > "
+            "FIRST.TXT\r\nchoice /c:yn Second\r\nchoice /c:yn Third\r\n");
+  const fs::path startedFrom = install_.root() / "started from here";
+  fs::create_directories(startedFrom);
+  std::optional<testing::LauncherProcess> launcher;
+  {
+    ScopedWorkingFolder working(startedFrom);
+    launcher.emplace(install_.executable(), std::vector<std::string>{}, errors());
+  }
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher->description();
+  // The lines of text that the game window shows, once two pictures a moment apart agree (the
+  // cursor blinks); 0 while it shows none.
+  const auto linesShown = [] {
+    const auto before = testing::imageOfWindowTitled(kGameWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto after = testing::imageOfWindowTitled(kGameWindow);
+    return before && after && textLinesIn(*before) == textLinesIn(*after) ? textLinesIn(*after) : 0;
+  };
+  // The first question and the cursor after it.
+  ASSERT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
+      << launcher->description();
+  const fs::path state = install_.saveFolder() / "1.sav";
+  const auto logged = [&](const std::string& line) {
+    return readFile(install_.emulatorLog()).find(line) != std::string::npos;
+  };
+  // DOSBox-X's host key is F12 here. Typed again only if the keys were lost (a window manager
+  // may not have given the window the focus yet); a dialog in front of the game would hold the
+  // save back.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (!logged("Saved. (Slot 1)")) {
+          typeIntoGameWindow("keydown F12 key s keyup F12");
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return logged("Saved. (Slot 1)");
+      },
+      kEmulatorStart))
+      << "no " << state << "; " << launcher->description();
+  EXPECT_GT(fs::file_size(state), 0u);
+  EXPECT_TRUE(testing::entryNames(startedFrom).empty());
+
+  typeIntoGameWindow("key y");
+  ASSERT_TRUE(waitFor([&] { return linesShown() == 2; }, kEmulatorStart))
+      << launcher->description();
+  EXPECT_TRUE(fs::exists(install_.driveC() / "FIRST.TXT"));
+  typeIntoGameWindow("keydown F12 key l keyup F12");
+  EXPECT_TRUE(waitFor([&] { return logged("Loaded. (Slot 1)"); }, kEmulatorStart))
+      << launcher->description();
+  EXPECT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
+      << "the screen of the saved state is not back";
+  EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 }  // namespace

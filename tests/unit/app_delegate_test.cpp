@@ -536,6 +536,20 @@ TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
   EXPECT_EQ(testing::readFile(launcherErrors).find("LOG: start"), std::string::npos)
       << testing::readFile(launcherErrors);
+
+  // Its standard output goes there too, after what it wrote before to standard error, and the
+  // reason in it is told.
+  {
+    testing::StandardErrorToFile redirect(launcherErrors);
+    environment_.set("QLF_STANDIN_MODE", "exit-code=1");
+    environment_.set("QLF_STANDIN_PRINT", "Exit to error: no such thing");
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr);
+    runExitBlock();
+  }
+  EXPECT_EQ(testing::readFile(folder / "dosbox.log"),
+            "LOG: start 4\nExit to error: no such thing\n");
+  EXPECT_NE(status().find("no such thing"), std::string::npos) << status();
 }
 
 // An emulator that never stops writing fills one megabyte of log, not the disk, and still runs

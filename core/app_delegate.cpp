@@ -11,6 +11,7 @@
 #include "core/engine_kind.h"
 #include "core/locations.h"
 #include "core/size_status_texts.h"
+#include "core/sound_font.h"
 
 namespace quillfen {
 
@@ -64,6 +65,8 @@ void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
   window_ = &window;
   earlyScreen_.reset();
   if (earlyRow_) {
+    // The start before the window has found its engine, and what the player misses with it.
+    window_->showEngineNote(engineNote_);
     // The game's window, which may be there already, keeps the keyboard; the chooser shows the
     // size that runs.
     window_->showWithoutFocus();
@@ -95,8 +98,10 @@ std::int64_t AppDelegate::selectedSizeIndex() const {
 }
 
 Result<std::filesystem::path> AppDelegate::writeConf(
-    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition) const {
-  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition);
+    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
+    std::optional<std::filesystem::path> soundFont) const {
+  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
+                             std::move(soundFont));
 }
 
 std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
@@ -133,21 +138,36 @@ void AppDelegate::playGame() {
   stopHeldProcess();
 
   const auto row = static_cast<std::size_t>(selectedSizeIndex());
+  // Looked for first, as the configuration depends on it; a missing one is told after the file
+  // is written, as ever.
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
+  const bool dosboxX = executable && !isPlainDosbox(executable.value());
+  // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
+  std::optional<std::filesystem::path> soundFont;
+  if (dosboxX && services_.soundFontLocation) {
+    soundFont = usableSoundFont(*services_.soundFontLocation);
+  }
   const auto configFile =
-      writeConf(sizeOptions()[row], emulatorWindowPlace(static_cast<std::int64_t>(row)));
+      writeConf(sizeOptions()[row], emulatorWindowPlace(static_cast<std::int64_t>(row)), soundFont);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
-  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
   if (!executable) {
     return showLaunchFailure(executable.error());
   }
-  // Before the game runs: with an engine that loses its saves, the player hears of it first.
+  // Before the game runs: with an engine that loses its saves, or no music, the player hears of
+  // it first.
+  const bool soundFontMissing = dosboxX && services_.soundFontLocation && !soundFont;
+  const auto note = engineNote(executable.value(), soundFontMissing);
+  engineNote_ = note ? note->in(translator()) : std::string();
   if (window_) {
-    const auto note = engineNote(executable.value());
-    window_->showEngineNote(note ? note->in(translator()) : std::string());
+    window_->showEngineNote(engineNote_);
   }
-  beginStart(PendingStart{startNumber, row, configFile.value(), executable.value(), std::nullopt});
+  PendingStart start{startNumber, row, configFile.value(), executable.value(), std::nullopt};
+  if (dosboxX) {
+    start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
+  }
+  beginStart(std::move(start));
 }
 
 void AppDelegate::showLaunchFailure(const Error& error) {
@@ -265,7 +285,8 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(emulatorArguments(sizeOptions()[start.row], start.configFile));
+  task->setArguments(
+      emulatorArguments(sizeOptions()[start.row], start.configFile, start.saveFolder));
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
       sizeOptions()[start.row], services_.emulatorWindowClass));

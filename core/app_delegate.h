@@ -36,6 +36,9 @@ struct AppServices {
   std::unique_ptr<InstalledPrograms> installedPrograms;
   // The launcher's window class, which the emulator's window gets too; none when empty.
   std::string emulatorWindowClass;
+  // Where the system's General MIDI SoundFont is installed, if anywhere (looked at on every
+  // start); absent where the emulator's default MIDI device plays the music, as on macOS.
+  std::optional<std::filesystem::path> soundFontLocation = std::nullopt;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
@@ -93,7 +96,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
  private:
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
-                                          std::optional<PixelPoint> windowPosition = {}) const;
+                                          std::optional<PixelPoint> windowPosition,
+                                          std::optional<std::filesystem::path> soundFont) const;
   // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
   std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
   // A start that has its configuration file and its engine and waits for the support folder.
@@ -104,6 +108,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::filesystem::path executable;
     // The size choice that led to it and could not be saved, to be told with the outcome.
     std::optional<Error> unsaved;
+    // Where DOSBox-X keeps its save states; absent for an engine that knows no such option.
+    std::optional<std::filesystem::path> saveFolder = std::nullopt;
   };
   // Takes the support folder's start lock and starts at once when nothing else runs there;
   // otherwise waits for it off the main thread (resumeStart).
@@ -135,6 +141,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   };
   std::optional<EarlyScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;
+
+  // The line about the engine of the last start, in the user's language; shown once the window
+  // is there.
+  std::string engineNote_;
 
   // The shell's window, once built; the shell keeps it.
   WindowView* window_ = nullptr;

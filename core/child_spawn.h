@@ -12,6 +12,8 @@ struct SpawnRequest {
   char* const* envp = nullptr;
   // Becomes the child's standard error; -1 leaves it inherited.
   int errorOutput = -1;
+  // Becomes the child's standard output; -1 leaves it inherited.
+  int standardOutput = -1;
   // A close-on-exec descriptor that the child keeps open at the same number; -1 for none.
   int inherited = -1;
 };

@@ -47,6 +47,10 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
     if (error == 0 && request.errorOutput >= 0 && ::dup2(request.errorOutput, STDERR_FILENO) < 0) {
       error = errno;
     }
+    if (error == 0 && request.standardOutput >= 0 &&
+        ::dup2(request.standardOutput, STDOUT_FILENO) < 0) {
+      error = errno;
+    }
     if (error == 0 && request.inherited >= 0) {
       const int flags = ::fcntl(request.inherited, F_GETFD);
       if (flags < 0 || ::fcntl(request.inherited, F_SETFD, flags & ~FD_CLOEXEC) != 0) {

@@ -74,6 +74,13 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
       return rc;
     }
   }
+  if (request.standardOutput >= 0) {
+    if (int rc = ::posix_spawn_file_actions_adddup2(actions.get(), request.standardOutput,
+                                                    STDOUT_FILENO);
+        rc != 0) {
+      return rc;
+    }
+  }
   if (request.inherited >= 0) {
     if (int rc = ::posix_spawn_file_actions_addinherit_np(actions.get(), request.inherited);
         rc != 0) {

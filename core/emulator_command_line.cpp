@@ -3,7 +3,8 @@
 namespace quillfen {
 
 std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
-                                           const std::filesystem::path& configFile) {
+                                           const std::filesystem::path& configFile,
+                                           const std::optional<std::filesystem::path>& saveFolder) {
   std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole", "-nopromptfolder"};
   if (option.fullscreen) {
     // The surface output never scales in fullscreen: the picture would sit unscaled in the
@@ -15,6 +16,11 @@ std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
     arguments.insert(arguments.end(),
                      {"-set", "sdl fullscreen=false", "-set", "sdl output=surface", "-set",
                       "render scaler=" + option.scaler, "-set", "render aspect=true"});
+  }
+  // Without it the states go to "save" in the working folder, which is wherever the launcher
+  // was started from.
+  if (saveFolder) {
+    arguments.insert(arguments.end(), {"-savedir", saveFolder->string()});
   }
   return arguments;
 }

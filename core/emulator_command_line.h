@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 namespace quillfen {
 
 // The emulator's arguments after its program name: the configuration file, then the "-set"
-// overrides for the row. Each entry is one argument; nothing is quoted.
-std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
-                                           const std::filesystem::path& configFile);
+// overrides for the row, then the folder for save states when one is given (only DOSBox-X knows
+// the option). Each entry is one argument; nothing is quoted.
+std::vector<std::string> emulatorArguments(
+    const ScreenSizeOption& option, const std::filesystem::path& configFile,
+    const std::optional<std::filesystem::path>& saveFolder = std::nullopt);
 
 }  // namespace quillfen

@@ -26,7 +26,8 @@ Result<void> checkConfigPaths(const ConfigPaths& paths) {
   const std::string& game = paths.driveC.game.native();
   const std::string& overlay = paths.driveC.overlay.native();
   if (hasLineBreak(paths.mapperFile.native()) || hasLineBreak(paths.capturesFolder.native()) ||
-      hasLineBreak(game) || hasLineBreak(overlay) || game.find('"') != std::string::npos ||
+      (paths.soundFont && hasLineBreak(paths.soundFont->native())) || hasLineBreak(game) ||
+      hasLineBreak(overlay) || game.find('"') != std::string::npos ||
       overlay.find('"') != std::string::npos) {
     return launcherError(LauncherErrorCode::unsupportedPath);
   }
@@ -45,6 +46,12 @@ namespace {
 //   runs and keeps running, so Stop and every restart would leave it behind.
 // - fastbioslogo, startbanner: straight to the game, no BIOS logo that waits a second for a key,
 //   no welcome banner.
+// - char9=false: text mode in 8-pixel characters is 640 × 400, made 640 × 480 by the aspect
+//   setting, so the window keeps one size in text and graphics and the size titles hold for both.
+// - mididevice=synth: DOSBox-X's own FluidSynth, mixed into its audio like every other sound;
+//   without a SoundFont it has nothing to play, and "default" is the platform's own synthesiser.
+// - saveremark=false: a save state (host key + S) is made at once, with no dialog in front of the
+//   game.
 // - [autoexec]: only the game's own output shows, not the commands nor the mounts' reports with
 //   the player's folders in them (DOSBox 0.74 has no quiet mount option, but both have NUL).
 constexpr std::string_view kTemplate = R"([sdl]
@@ -66,6 +73,7 @@ aspect=true
 doublescan=false
 scaler={scaler}
 autofit=true
+char9=false
 
 [cpu]
 core=auto
@@ -78,7 +86,8 @@ rate=44100
 
 [midi]
 mpu401=intelligent
-mididevice=default
+mididevice={mididevice}
+midiconfig={midiconfig}
 
 [sblaster]
 sbtype=sb16
@@ -101,6 +110,7 @@ title=Quillfen
 fastbioslogo=true
 startbanner=false
 quit warning=false
+saveremark=false
 captures={captures}
 
 [autoexec]
@@ -164,6 +174,8 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
                              {"windowposition", position},
                              {"mapperfile", paths.mapperFile.native()},
                              {"scaler", scaler},
+                             {"mididevice", paths.soundFont ? "synth" : "default"},
+                             {"midiconfig", paths.soundFont ? paths.soundFont->native() : ""},
                              {"captures", paths.capturesFolder.native()},
                              {"game", paths.driveC.game.native()},
                              {"overlay", paths.driveC.overlay.native()},
@@ -171,7 +183,8 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
-                           const UserFolders& folders, std::optional<PixelPoint> windowPosition) {
+                           const UserFolders& folders, std::optional<PixelPoint> windowPosition,
+                           std::optional<fs::path> soundFont) {
   auto gameFolder = dosDirectory(bundle);
   if (!gameFolder) {
     return gameFolder.error();
@@ -183,7 +196,8 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
   const fs::path configFile = supportFolder.value() / kConfigFileName;
   ConfigPaths paths{supportFolder.value() / kMapperFileName,
                     supportFolder.value() / kCapturesFolderName,
-                    {gameFolder.value(), supportFolder.value() / kDriveCFolderName}};
+                    {gameFolder.value(), supportFolder.value() / kDriveCFolderName},
+                    std::move(soundFont)};
   // Checked before any link is made, so that a start that must fail leaves nothing behind.
   if (auto checked = checkConfigPaths(paths); !checked) {
     return checked.error();

@@ -19,10 +19,14 @@ struct ConfigPaths {
   std::filesystem::path mapperFile;
   std::filesystem::path capturesFolder;
   DriveCPaths driveC;
+  // The General MIDI SoundFont that the emulator's own synthesiser plays the music with; absent:
+  // the emulator's default MIDI device.
+  std::optional<std::filesystem::path> soundFont = std::nullopt;
 };
 
 // Fails with the launcher's unsupportedPath error when a path would change the file's layout: a
-// line break in any of them, or a double quote in one of the two quoted drive C folders.
+// line break in any of them (the SoundFont's included), or a double quote in one of the two quoted
+// drive C folders.
 Result<void> checkConfigPaths(const ConfigPaths& paths);
 
 // The complete DOSBox configuration text for `option`, with the paths put in unchanged; fails as
@@ -34,9 +38,11 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
 // Writes "dosbox-x.conf" for `option` into the support folder, atomically, and returns its path.
 // Asks for the game folder first, so a missing game creates no support folder. Drive C is the
 // game folder with the support folder's "drive-c" over it, so that the game's own writes (its
-// saves, its settings) never go into the install.
+// saves, its settings) never go into the install. The music is played with `soundFont` when
+// one is given.
 Result<std::filesystem::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
                                         const UserFolders& folders,
-                                        std::optional<PixelPoint> windowPosition = std::nullopt);
+                                        std::optional<PixelPoint> windowPosition = std::nullopt,
+                                        std::optional<std::filesystem::path> soundFont = {});
 
 }  // namespace quillfen

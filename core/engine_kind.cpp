@@ -12,15 +12,22 @@ bool isPlainDosbox(const fs::path& engine) {
   return !ec && target.filename() == "dosbox";
 }
 
-std::optional<Message> engineNote(const fs::path& engine) {
-  if (!isPlainDosbox(engine)) {
-    return std::nullopt;
+std::optional<Message> engineNote(const fs::path& engine, bool soundFontMissing) {
+  if (isPlainDosbox(engine)) {
+    return Message(
+        // TRANSLATORS: shown in the window while Debian's older DOSBox plays the game instead of
+        // DOSBox-X.
+        "With this DOSBox the game saves into its install folder, or nowhere if you may not write "
+        "there, and 4\u00D7 and 5\u00D7 show at 1\u00D7: both need DOSBox-X.");
   }
-  return Message(
-      // TRANSLATORS: shown in the window while Debian's older DOSBox plays the game instead of
-      // DOSBox-X.
-      "With this DOSBox the game cannot save, and 4\u00D7 and 5\u00D7 show at 1\u00D7: both need "
-      "DOSBox-X.");
+  if (soundFontMissing) {
+    return Message(
+        // TRANSLATORS: shown in the window when no General MIDI SoundFont is installed; the
+        // package name stays as it is.
+        "The game plays without music: it needs a General MIDI SoundFont, such as the package "
+        "timgm6mb-soundfont.");
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillfen

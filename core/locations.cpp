@@ -144,7 +144,7 @@ Result<fs::path> supportDir(const UserFolders& folders) {
           Message("Cannot create folder {path}").withFileName("path", givenFolder.string()));
     }
   }
-  for (const std::string_view inside : {kCapturesFolderName, kDriveCFolderName}) {
+  for (const std::string_view inside : {kCapturesFolderName, kDriveCFolderName, kSaveFolderName}) {
     if (auto made = createInsideFolder(productFolder / inside); !made) {
       return made.error();
     }

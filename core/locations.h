@@ -24,12 +24,15 @@ inline constexpr std::string_view kProductFolderName = "Quillfen";
 inline constexpr std::string_view kCapturesFolderName = "captures";
 // Where the game's own writes to drive C land.
 inline constexpr std::string_view kDriveCFolderName = "drive-c";
+// Where DOSBox-X keeps its save states (host key + S); it makes no folder of its own for them.
+inline constexpr std::string_view kSaveFolderName = "save";
 
 // Creates `folder` and its missing parents; an existing folder is success and stays untouched.
 // Fails with the system's reason, naming the folder.
 Result<void> createFolder(const std::filesystem::path& folder);
 
-// The support folder "Quillfen" in the user's data folder, with "captures" and "drive-c" inside;
+// The support folder "Quillfen" in the user's data folder, with "captures", "drive-c" and "save"
+// inside;
 // all are created when missing, on every call.
 Result<std::filesystem::path> supportDir(const UserFolders& folders);
 

@@ -30,16 +30,15 @@ bool isRowIndex(std::int64_t index) {
 
 PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   const std::int64_t factor = windowedRow + 1;
-  // The largest picture a DOS program shows is text mode, 720 × 400, which the aspect setting
-  // makes 720 × 540 (the game's first screen is text mode; its 640 × 480 graphics are smaller).
-  // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
-  // (a 1440 × 1114 window at 2× in text mode, 2880 × 2194 at 4×).
+  // Text mode in 8-pixel characters (char9=false) is 640 × 400, which the aspect setting makes
+  // 640 × 480: the same picture as the game's graphics. Measured with DOSBox-X 2026.08.02: its
+  // menu bar is 17 pixels tall at 1× and 34 from 2× on (1280 × 994 at 2×, 2560 × 1954 at 4×).
   const std::int64_t menuBar = factor == 1 ? 17 : 34;
   // A window manager's title bar and borders; no frame is known before the window is shown, so
   // this leaves room for a common one (GNOME's title bar is 37 pixels).
   constexpr std::int64_t frameWidth = 16;
   constexpr std::int64_t frameHeight = 48;
-  return {720 * factor + frameWidth, 540 * factor + menuBar + frameHeight};
+  return {640 * factor + frameWidth, 480 * factor + menuBar + frameHeight};
 }
 
 PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {

@@ -43,8 +43,8 @@ struct PixelPoint {
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
-// The outer size of the emulator's largest window for a windowed row: a text-mode screen in it
-// (larger than the game's 640 × 480 graphics), DOSBox-X's menu bar and a window manager's frame.
+// The outer size of the emulator's window for a windowed row: the 640 × 480 picture (text mode
+// and graphics alike) at the row's scale, DOSBox-X's menu bar and a window manager's frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
 
 // Where the emulator's window for a windowed row is placed so that it is centred, with its frame,

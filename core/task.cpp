@@ -80,6 +80,7 @@ Result<void> Task::launch() {
   const ArgumentVector argv(std::move(command));
   const ArgumentVector envp(environment_ ? *environment_ : std::vector<std::string>{});
 
+  const bool logged = errorLog_.valid();
   auto opened = ErrorOutputTee::open(std::move(errorLog_));
   if (!opened) {
     return opened.error();
@@ -91,6 +92,8 @@ Result<void> Task::launch() {
   request.argv = argv.data();
   request.envp = environment_ ? envp.data() : environ;
   request.errorOutput = errors->writeEnd();
+  // DOSBox 0.74 writes its messages to standard output: the log holds them too.
+  request.standardOutput = logged ? errors->writeEnd() : -1;
   request.inherited = inheritedDescriptor_;
   pid_t pid = -1;
   if (const int rc = spawnChild(request, pid); rc != 0) {

@@ -37,10 +37,10 @@ struct ExitOutcome {
 
 // A child process, leader of a process group of its own. It inherits the environment, the working
 // folder, standard input and standard output; its standard error passes through this process to
-// a log, else to this process's own. A waiter thread of its own reaps the child exactly once and
-// then calls the termination handler; the child is never signalled after it has been reaped, so a
-// pid that has been handed to another process is never hit. On Linux the child is killed when this
-// process dies, however it dies.
+// a log, else to this process's own. With a log, its standard output goes there too. A waiter
+// thread of its own reaps the child exactly once and then calls the termination handler; the child
+// is never signalled after it has been reaped, so a pid that has been handed to another process is
+// never hit. On Linux the child is killed when this process dies, however it dies.
 //
 // The Task may be destroyed while the child still runs: the waiter thread keeps what it needs and
 // ends when the child does. Destroying a Task neither signals nor waits for its child.
@@ -64,7 +64,8 @@ class Task {
   // number, for its whole life.
   void setInheritedDescriptor(int descriptor);
   void setGracePeriod(std::chrono::milliseconds grace);
-  // Where the child's standard error goes (up to kLogBytesPerStart), instead of this process's.
+  // Where the child's standard error and standard output go (up to kLogBytesPerStart together),
+  // instead of this process's: all that it wrote, in the order it wrote it.
   void setErrorLog(FileDescriptor log);
 
   // Starts the child. Fails with the system's error when the system refuses the start (not

@@ -36,6 +36,8 @@
 // line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
 //   QLF_STANDIN_SAY   a line (or several, with line breaks) that it writes to its standard error
 //                     first thing
+//   QLF_STANDIN_PRINT a line that it writes to its standard output next, as DOSBox 0.74 writes
+//                     its messages
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
@@ -277,6 +279,10 @@ int main(int argc, char** argv) {
   if (const char* say = std::getenv("QLF_STANDIN_SAY"); say != nullptr && say[0] != '\0') {
     std::fprintf(stderr, "%s\n", say);
     std::fflush(stderr);
+  }
+  if (const char* print = std::getenv("QLF_STANDIN_PRINT"); print != nullptr && print[0] != '\0') {
+    std::printf("%s\n", print);
+    std::fflush(stdout);
   }
 
   if (const char* dir = std::getenv("QLF_STANDIN_DIR"); dir != nullptr && dir[0] != '\0') {

@@ -314,7 +314,7 @@ TEST(LauncherAccessibilityBus, AScreenReaderMeetsTheStatusOnceAndOneChooser) {
 // With nothing stored, the first start is the largest window that fits the screen.
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
   const std::pair<std::string, std::string> cases[] = {
-      {"1366x768", "none"}, {"1920x1080", "none"}, {"3840x2160", "normal3x forced"}};
+      {"1366x768", "none"}, {"1920x1080", "normal2x forced"}, {"3840x2160", "normal4x forced"}};
   for (const auto& [screen, scaler] : cases) {
     SCOPED_TRACE(screen);
     fs::remove_all(install_.records());
@@ -704,10 +704,11 @@ TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThe
   for (const int stream : {0, 1, 2}) {
     EXPECT_EQ(target(launcher->pid(), stream), "/dev/null") << "launcher, descriptor " << stream;
   }
-  // The emulator's standard error passes through the launcher (which keeps its last line).
+  // The emulator's standard error and output pass through the launcher (which keeps its last
+  // error line) into its log.
   EXPECT_EQ(target(run.pid, 0), "/dev/null");
-  EXPECT_EQ(target(run.pid, 1), "/dev/null");
-  EXPECT_EQ(target(run.pid, 2).string().rfind("pipe:", 0), 0u) << target(run.pid, 2);
+  EXPECT_EQ(target(run.pid, 1).string().rfind("pipe:", 0), 0u) << target(run.pid, 1);
+  EXPECT_EQ(target(run.pid, 2), target(run.pid, 1));
   testing::closeWindowAndExpectExit(*launcher);
 }
 

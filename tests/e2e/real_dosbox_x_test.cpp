@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/screen_size.h"
+#include "core/sound_font.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/png_file.h"
 #include "tests/e2e/x11_windows.h"
@@ -208,6 +209,62 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   EXPECT_TRUE(testing::processGone(emulator));
 }
 
+// A game that sends one note to the MPU-401 and then waits for a key: UART mode, a program
+// change to the piano (DOSBox-X's synthesiser sets no instrument by itself: without one a note is
+// silent), then middle C at full velocity.
+constexpr char kNoteProgram[] =
+    "\xBA\x31\x03\xEC\xA8\x40\x75\xFB\xB0\x3F\xEE"  // wait until it takes a command; UART mode
+    "\xB0\xC0\xE8\x19\x00\xB0\x00\xE8\x14\x00"      // program change, channel 1: piano
+    "\xB0\x90\xE8\x0F\x00\xB0\x3C\xE8\x0A\x00\xB0\x7F\xE8\x05\x00"  // note on, C4, velocity 127
+    "\x31\xC0\xCD\x16\xC3"                                          // wait for a key
+    "\x88\xC4\xBA\x31\x03\xEC\xA8\x40\x75\xFB\x88\xE0\xBA\x30\x03\xEE\xC3";  // send AL
+
+// The loudest sample of 16-bit audio, as DOSBox-X's disk audio writes it.
+int audioPeak(const fs::path& file) {
+  const std::string audio = readFile(file);
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < audio.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(audio[i]) |
+                                                  (static_cast<std::uint8_t>(audio[i + 1]) << 8));
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  return peak;
+}
+
+// The game's General MIDI music is heard: the system's SoundFont played by DOSBox-X's own
+// synthesiser and mixed into its audio, here sent to a file.
+TEST_F(RealDosboxX, TheGamesMidiMusicIsHeardWithTheSystemsSoundFont) {
+  const fs::path location = "/usr/share/sounds/sf2/default-GM.sf2";
+  if (!usableSoundFont(location)) {
+    GTEST_SKIP() << "skipped: no General MIDI SoundFont at " << location
+                 << " (scripts/setup installs timgm6mb-soundfont)";
+  }
+  testing::LauncherInstall install;
+  useRealEngine(install);
+  install.setSoundFontLocation(location);
+  const fs::path game = install.resources() / "dos";
+  writeFile(game / "NOTE.COM", std::string(kNoteProgram, sizeof kNoteProgram - 1));
+  writeFile(game / "QLF.BAT", "@echo off\r\necho running > RUN.TXT\r\nNOTE.COM\r\n");
+  const fs::path audio = install.root() / "audio.raw";
+  install.environment().set("SDL_AUDIODRIVER", "disk");
+  install.environment().set("SDL_DISKAUDIOFILE", audio.string());
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
+  // Measured: silent without the SoundFont (a peak of 0), 1360 with Debian's TimGM6mb.
+  int peak = 0;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        peak = audioPeak(audio);
+        return peak > 256;
+      },
+      kEmulatorStart))
+      << "the loudest sample: " << peak << " in " << readFile(audio).size() << " bytes";
+  harness.controller().stopGame();
+  EXPECT_EQ(harness.runExitBlock(), 1);
+}
+
 // A real failure is told with DOSBox-X's own reason, never one of the log lines it writes before
 // it; a crash that leaves no reason names the log, which holds everything it wrote.
 TEST_F(RealDosboxX, AFailureIsToldWithItsOwnReasonAndACrashNamesTheLog) {
@@ -376,32 +433,47 @@ std::string outputOf(const std::string& command) {
   return output;
 }
 
-// On 1920 × 1080 the first size is 1×: at 2× the shipped demo's text mode would make a 1440 × 1114
-// window, taller than the screen. Both the demo and a game in 640 × 480 graphics lie inside it.
+// The first size for the screen, with the text mode of the shipped demo and a game in 640 × 480
+// graphics alike: one window size in both (char9=false), the largest that fits. On 1920 × 1080
+// that is 2×. The suite runs on 1920 × 1080; run by hand under run-under-xvfb --screen
+// 1366x768, 2560x1440 or 3840x2160 --window-manager it checks those screens too. Each window's
+// rectangle is printed, and with QLF_TEST_SCREENSHOT_FOLDER set the whole screen is kept there.
 TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScreen) {
+  const auto screen = testing::screenSize();
+  struct Screen {
+    int width;
+    int height;
+    int factor;  // of the first size
+  };
+  const Screen screens[] = {{1366, 768, 1}, {1920, 1080, 2}, {2560, 1440, 2}, {3840, 2160, 4}};
+  const auto known = std::find_if(std::begin(screens), std::end(screens), [&](const Screen& s) {
+    return s.width == screen.width && s.height == screen.height;
+  });
+  ASSERT_NE(known, std::end(screens)) << screen.width << " × " << screen.height;
+  // The picture at the first size and DOSBox-X's menu bar (17 pixels at 1×, 34 from 2× on).
+  const PixelSize window{640 * known->factor, 480 * known->factor + (known->factor == 1 ? 17 : 34)};
   struct Case {
     const char* name;
+    const char* file;
     std::function<void()> install;
-    PixelSize window;  // its size once placed: the picture at 1× and the menu bar
-    // Centred in the screen: the window is placed for its text-mode size, so a game that then
-    // switches to smaller graphics keeps the corner, not the middle.
-    bool centred;
   };
   const fs::path game = install_.resources() / "dos";
   const Case cases[] = {
-      {"the shipped demo, in text mode",
+      {"the shipped demo, in text mode", "text",
        [&] {
          fs::copy_file(QLF_DEMO_GAME, game / "QLF.BAT", fs::copy_options::overwrite_existing);
-       },
-       {720, 557},
-       true},
-      {"a game in 640 × 480 graphics",
+       }},
+      {"a game in 640 × 480 graphics", "graphics",
        [&] {
          writeFile(game / "VGA.COM", std::string(kVgaProgram, sizeof kVgaProgram - 1));
          writeFile(game / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
-       },
-       {640, 497},
-       false},
+       }},
+  };
+  const auto rectangle = [](const testing::WindowPlace& place) {
+    return std::to_string(place.width) + " × " + std::to_string(place.height) + " at " +
+           std::to_string(place.x) + "," + std::to_string(place.y) + " (frame " +
+           std::to_string(place.frameLeft) + "/" + std::to_string(place.frameRight) + "/" +
+           std::to_string(place.frameTop) + "/" + std::to_string(place.frameBottom) + ")";
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -410,37 +482,47 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     ASSERT_TRUE(waitFor(
         [&] {
           const auto place = testing::placeOfWindowTitled(kGameWindow);
-          return place && place->width == c.window.width && place->height == c.window.height;
+          return place && place->width == window.width && place->height == window.height;
         },
         kEmulatorStart))
-        << launcher.description() << "\nthe game window: " << [] {
+        << launcher.description() << "\nthe game window: " << [&] {
              const auto place = testing::placeOfWindowTitled(kGameWindow);
-             return place ? std::to_string(place->width) + " × " + std::to_string(place->height)
-                          : std::string("none");
+             return place ? rectangle(*place) : std::string("none");
            }();
     const auto place = *testing::placeOfWindowTitled(kGameWindow);
-    const auto screen = testing::screenSize();
-    ASSERT_EQ(screen.width, 1920);
-    ASSERT_EQ(screen.height, 1080);
     EXPECT_GE(place.x - place.frameLeft, 0);
     EXPECT_GE(place.y - place.frameTop, 0);
     EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
     EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
-    if (c.centred) {
-      // Give or take the frame that the launcher leaves room for before it knows it.
-      const int left = place.x - place.frameLeft;
-      const int right = screen.width - (place.x + place.width + place.frameRight);
-      const int top = place.y - place.frameTop;
-      const int bottom = screen.height - (place.y + place.height + place.frameBottom);
-      EXPECT_LE(std::abs(left - right), 48) << left << " to the left, " << right << " to the right";
-      EXPECT_LE(std::abs(top - bottom), 48) << top << " above, " << bottom << " below";
-    }
+    // Centred in the screen, give or take the frame that the launcher leaves room for before it
+    // knows it.
+    const int left = place.x - place.frameLeft;
+    const int right = screen.width - (place.x + place.width + place.frameRight);
+    const int top = place.y - place.frameTop;
+    const int bottom = screen.height - (place.y + place.height + place.frameBottom);
+    EXPECT_LE(std::abs(left - right), 48) << left << " to the left, " << right << " to the right";
+    EXPECT_LE(std::abs(top - bottom), 48) << top << " above, " << bottom << " below";
     // The game's window belongs to the launcher: the class of its menu entry, for instance and
     // class alike.
     const std::string windowClass = testing::startupWindowClass(QLF_DESKTOP_ENTRY);
     ASSERT_EQ(windowClass, "org.quillfen.Launcher");
     EXPECT_EQ(outputOf("xprop -name '" + kGameWindow + "' WM_CLASS"),
               "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");
+    waitFor([] { return testing::placeOfWindowTitled("Quillfen").has_value(); }, kEmulatorStart);
+    const auto launcherPlace = testing::placeOfWindowTitled("Quillfen");
+    std::printf("measured on %d × %d, %s: the game window %s; the launcher's %s\n", screen.width,
+                screen.height, c.file, rectangle(place).c_str(),
+                launcherPlace ? rectangle(*launcherPlace).c_str() : "not shown");
+    if (const char* folder = std::getenv("QLF_TEST_SCREENSHOT_FOLDER");
+        folder != nullptr && folder[0] != '\0') {
+      // Drawn in full a moment after it has its size.
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      const auto shot = testing::imageOfScreen();
+      const fs::path file =
+          fs::path(folder) / ("screen-" + std::to_string(screen.width) + "x" +
+                              std::to_string(screen.height) + "-" + c.file + ".png");
+      EXPECT_TRUE(shot && testing::savePng(*shot, file)) << file;
+    }
     testing::closeWindowAndExpectExit(launcher);
   }
 }
@@ -529,6 +611,86 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowShowsOnlyWhatTheGamePrints) {
     return "the picture is in " + kept.string();
   }();
   testing::closeWindowAndExpectExit(launcher);
+}
+
+// The launcher started from a folder of the player's, as a terminal or a file manager does.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+  ~ScopedWorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+// Keys typed into the game window, in front as after a click on it.
+void typeIntoGameWindow(const std::string& keys) {
+  testing::activateWindowTitled(kGameWindow);
+  outputOf("xdotool search --name '^" + kGameWindow + "$' windowfocus --sync " + keys + " 2>&1");
+}
+
+// A save state (host key + S) lands in the support folder's "save" at once, with no dialog in
+// front of the game and nothing in the folder that the launcher was started from; host key + L
+// loads it: the game's screen is back as it was saved. (Only the emulated machine is saved: the
+// batch file goes on where it is, as DOSBox-X runs batch files itself.)
+TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere) {
+  writeFile(install_.resources() / "dos" / "QLF.BAT",
+            "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn First\r\necho first > "
+            "FIRST.TXT\r\nchoice /c:yn Second\r\nchoice /c:yn Third\r\n");
+  const fs::path startedFrom = install_.root() / "started from here";
+  fs::create_directories(startedFrom);
+  std::optional<testing::LauncherProcess> launcher;
+  {
+    ScopedWorkingFolder working(startedFrom);
+    launcher.emplace(install_.executable(), std::vector<std::string>{}, errors());
+  }
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher->description();
+  // The lines of text that the game window shows, once two pictures a moment apart agree (the
+  // cursor blinks); 0 while it shows none.
+  const auto linesShown = [] {
+    const auto before = testing::imageOfWindowTitled(kGameWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto after = testing::imageOfWindowTitled(kGameWindow);
+    return before && after && textLinesIn(*before) == textLinesIn(*after) ? textLinesIn(*after) : 0;
+  };
+  // The first question and the cursor after it.
+  ASSERT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
+      << launcher->description();
+  const fs::path state = install_.saveFolder() / "1.sav";
+  const auto logged = [&](const std::string& line) {
+    return readFile(install_.emulatorLog()).find(line) != std::string::npos;
+  };
+  // DOSBox-X's host key is F12 here. Typed again only if the keys were lost (a window manager
+  // may not have given the window the focus yet); a dialog in front of the game would hold the
+  // save back.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (!logged("Saved. (Slot 1)")) {
+          typeIntoGameWindow("keydown F12 key s keyup F12");
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return logged("Saved. (Slot 1)");
+      },
+      kEmulatorStart))
+      << "no " << state << "; " << launcher->description();
+  EXPECT_GT(fs::file_size(state), 0u);
+  EXPECT_TRUE(testing::entryNames(startedFrom).empty());
+
+  typeIntoGameWindow("key y");
+  ASSERT_TRUE(waitFor([&] { return linesShown() == 2; }, kEmulatorStart))
+      << launcher->description();
+  EXPECT_TRUE(fs::exists(install_.driveC() / "FIRST.TXT"));
+  typeIntoGameWindow("keydown F12 key l keyup F12");
+  EXPECT_TRUE(waitFor([&] { return logged("Loaded. (Slot 1)"); }, kEmulatorStart))
+      << launcher->description();
+  EXPECT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
+      << "the screen of the saved state is not back";
+  EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
+  testing::closeWindowAndExpectExit(*launcher);
 }
 
 }  // namespace

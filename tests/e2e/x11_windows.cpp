@@ -167,6 +167,34 @@ ScreenSize screenSize() {
   return {DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)};
 }
 
+namespace {
+
+// The picture of `drawable` from its corner, `width` × `height`, as 8-bit RGB rows.
+std::optional<WindowImage> imageOf(Display* display, Drawable drawable, int width, int height) {
+  const ImagePointer image(XGetImage(display, drawable, 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), AllPlanes, ZPixmap));
+  if (!image) {
+    return std::nullopt;
+  }
+  // 8 bits a channel, as on a 24-bit TrueColor screen.
+  const auto channel = [](unsigned long pixel, unsigned long mask) {
+    return static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask));
+  };
+  WindowImage result{width, height, {}};
+  result.rgb.reserve(static_cast<std::size_t>(result.width) * result.height * 3);
+  for (int y = 0; y < result.height; ++y) {
+    for (int x = 0; x < result.width; ++x) {
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
+      result.rgb.push_back(channel(pixel, image->red_mask));
+      result.rgb.push_back(channel(pixel, image->green_mask));
+      result.rgb.push_back(channel(pixel, image->blue_mask));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 std::optional<WindowImage> imageOfWindowTitled(const std::string& title) {
   DisplayPointer display = openDisplay();
   if (!display) {
@@ -189,27 +217,17 @@ std::optional<WindowImage> imageOfWindowTitled(const std::string& title) {
       y + attributes.height > DisplayHeight(display.get(), screen)) {
     return std::nullopt;
   }
-  const ImagePointer image(XGetImage(display.get(), *window, 0, 0,
-                                     static_cast<unsigned>(attributes.width),
-                                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
-  if (!image) {
+  return imageOf(display.get(), *window, attributes.width, attributes.height);
+}
+
+std::optional<WindowImage> imageOfScreen() {
+  DisplayPointer display = openDisplay();
+  if (!display) {
     return std::nullopt;
   }
-  // 8 bits a channel, as on a 24-bit TrueColor screen.
-  const auto channel = [](unsigned long pixel, unsigned long mask) {
-    return static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask));
-  };
-  WindowImage result{attributes.width, attributes.height, {}};
-  result.rgb.reserve(static_cast<std::size_t>(result.width) * result.height * 3);
-  for (int y = 0; y < result.height; ++y) {
-    for (int x = 0; x < result.width; ++x) {
-      const unsigned long pixel = XGetPixel(image.get(), x, y);
-      result.rgb.push_back(channel(pixel, image->red_mask));
-      result.rgb.push_back(channel(pixel, image->green_mask));
-      result.rgb.push_back(channel(pixel, image->blue_mask));
-    }
-  }
-  return result;
+  const int screen = DefaultScreen(display.get());
+  return imageOf(display.get(), DefaultRootWindow(display.get()),
+                 DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen));
 }
 
 bool activateWindowTitled(const std::string& title) {

@@ -46,6 +46,8 @@ struct WindowImage {
 };
 // What the screen shows where the window is; another window in front of it shows too.
 std::optional<WindowImage> imageOfWindowTitled(const std::string& title);
+// What the whole screen shows.
+std::optional<WindowImage> imageOfScreen();
 // A window's WM_CLASS: its instance and its class, which docks and task bars match it to a menu
 // entry's StartupWMClass by.
 struct WindowClass {

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto lines = splitLines(text.value());
-  require(lines.size() == 62);
+  require(lines.size() == 65);
   const std::vector<std::string_view> sections{"[sdl]",   "[render]", "[cpu]",
                                                "[mixer]", "[midi]",   "[sblaster]",
                                                "[dos]",   "[dosbox]", "[autoexec]"};
@@ -69,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(found == sections);
-  require(lines[54] == "captures=" + parts[3]);
-  require(lines[56] == "[autoexec]");
-  require(lines[57] == "@echo off");
-  require(lines[58] == "mount c \"" + parts[2] + "\" >NUL");
-  require(lines[59] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
-  require(lines[60] == "c:");
-  require(lines[61] == "QLF.BAT");
+  require(lines[57] == "captures=" + parts[3]);
+  require(lines[59] == "[autoexec]");
+  require(lines[60] == "@echo off");
+  require(lines[61] == "mount c \"" + parts[2] + "\" >NUL");
+  require(lines[62] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
+  require(lines[63] == "c:");
+  require(lines[64] == "QLF.BAT");
   require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
   require(lines[17] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
   return 0;

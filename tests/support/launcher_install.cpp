@@ -119,19 +119,21 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                      std::nullopt,
                      std::move(translator),
                      std::make_unique<linux_platform::PathPrograms>(systemPrograms().string()),
-                     std::string()};
+                     std::string(),
+                     soundFontLocation_};
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {
-  return {"-conf", configFile().string(),     "-noconsole", "-nopromptfolder",
-          "-set",  "sdl fullscreen=false",    "-set",       "sdl output=surface",
-          "-set",  "render scaler=" + scaler, "-set",       "render aspect=true"};
+  return {"-conf",    configFile().string(),     "-noconsole", "-nopromptfolder",
+          "-set",     "sdl fullscreen=false",    "-set",       "sdl output=surface",
+          "-set",     "render scaler=" + scaler, "-set",       "render aspect=true",
+          "-savedir", saveFolder().string()};
 }
 
 std::vector<std::string> LauncherInstall::fullscreenArguments() const {
   return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
           "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
-          "-set",  "sdl output=openglnb"};
+          "-set",  "sdl output=openglnb", "-savedir",   saveFolder().string()};
 }
 
 }  // namespace quillfen::testing

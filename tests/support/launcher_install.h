@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ class LauncherInstall {
     return "Missing " + (resources() / "dos" / "QLF.BAT").string();
   }
   std::filesystem::path driveC() const { return supportFolder() / "drive-c"; }
+  std::filesystem::path saveFolder() const { return supportFolder() / "save"; }
   std::filesystem::path runtimeFolder() const { return root() / "runtime"; }
   std::filesystem::path configFile() const { return supportFolder() / "dosbox-x.conf"; }
   // The system's programs as this install's launchers see them (services() and the fault probe
@@ -77,6 +79,11 @@ class LauncherInstall {
   std::shared_ptr<const Translator> translator() const;
   // Saves a size choice as an earlier run would have.
   void savePreference(std::int64_t index);
+  // Where the services look for the system's General MIDI SoundFont; none by default, so that
+  // the emulator gets its default MIDI device.
+  void setSoundFontLocation(std::optional<std::filesystem::path> location) {
+    soundFontLocation_ = std::move(location);
+  }
   // The Linux services, with the resource folder of this install; the texts come from
   // `translator` (absent: English).
   AppServices services(std::shared_ptr<MainQueue> queue,
@@ -90,6 +97,7 @@ class LauncherInstall {
   ScopedEnvironment environment_;
   std::string appFolder_;
   std::string dataFolder_;
+  std::optional<std::filesystem::path> soundFontLocation_;
 };
 
 }  // namespace quillfen::testing

@@ -459,8 +459,8 @@ TEST_F(LauncherWindowTest, WithAPlainDosboxTheWindowSaysWhatThePlayerMisses) {
   auto& line = window.engineLabel();
   ASSERT_TRUE(runLoopUntil([&] { return line.get_mapped() && line.get_height() > 0; }));
   EXPECT_EQ(line.get_text(),
-            "With this DOSBox the game cannot save, and 4\xC3\x97 and 5\xC3\x97 show at "
-            "1\xC3\x97: both need DOSBox-X.");
+            "With this DOSBox the game saves into its install folder, or nowhere if you may not "
+            "write there, and 4\xC3\x97 and 5\xC3\x97 show at 1\xC3\x97: both need DOSBox-X.");
   EXPECT_EQ(status().rfind("Running at ", 0), 0u) << status();
   EXPECT_FALSE(line.has_css_class("dim-label"));
   const Bounds note = layout(window).note;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -150,8 +151,8 @@ TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
 // DOSBox, with a line in the window saying what the player then misses. The status texts stay.
 TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
   const std::string note =
-      "With this DOSBox the game cannot save, and 4\xC3\x97 and 5\xC3\x97 show at 1\xC3\x97: "
-      "both need DOSBox-X.";
+      "With this DOSBox the game saves into its install folder, or nowhere if you may not write "
+      "there, and 4\xC3\x97 and 5\xC3\x97 show at 1\xC3\x97: both need DOSBox-X.";
   const fs::path systemDosbox = install_.systemPrograms() / "dosbox";
   const fs::path systemDosboxX = install_.systemPrograms() / "dosbox-x";
   fs::remove(engine());
@@ -191,6 +192,114 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
   }
 }
 
+// The music: DOSBox-X's own synthesiser with the system's General MIDI SoundFont, resolved, where
+// one can be read; its default MIDI device and a note that says what to install where none can;
+// nothing changed where the platform has no such place. DOSBox has no synthesiser of its own.
+TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold) {
+  const std::string musicNote =
+      "The game plays without music: it needs a General MIDI SoundFont, such as the package "
+      "timgm6mb-soundfont.";
+  const fs::path sounds = root() / "sounds sf2";
+  const fs::path soundFont = sounds / "Tim GM.sf2";
+  const fs::path location = sounds / "default-GM.sf2";
+  testing::writeFile(soundFont, "sfbk");
+  fs::create_symlink(soundFont.filename(), location);
+  const fs::path systemDosbox = install_.systemPrograms() / "dosbox";
+  fs::copy_file(testing::standInEmulator(), systemDosbox);
+  struct Case {
+    const char* name;
+    std::optional<fs::path> location;
+    std::function<void()> arrange;
+    std::string midi;
+    std::string note;
+  };
+  const std::string synth =
+      "\nmididevice=synth\nmidiconfig=" + fs::canonical(soundFont).string() + "\n";
+  const std::string byDefault = "\nmididevice=default\nmidiconfig=\n";
+  const Case cases[] = {
+      {"a SoundFont installed", location, [] {}, synth, ""},
+      {"none installed", sounds / "none.sf2", [] {}, byDefault, musicNote},
+      {"the alternative leads nowhere", location, [&] { fs::remove(soundFont); }, byDefault,
+       musicNote},
+      {"a folder where the file should be", location,
+       [&] {
+         fs::remove(soundFont);
+         fs::create_directories(soundFont);
+       },
+       byDefault, musicNote},
+      {"no such place on the platform", std::nullopt, [] {}, byDefault, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    install_.setSoundFontLocation(c.location);
+    testing::ControllerHarness harness(install_);
+    RecordingWindowBuilder builder;
+    harness.controller().applicationDidFinishLaunching(builder);
+    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    const auto run = harness.runOf(harness.controller().process());
+    ASSERT_TRUE(run.config());
+    EXPECT_NE(run.config()->find(c.midi), std::string::npos) << *run.config();
+    EXPECT_EQ(builder.notes, std::vector<std::string>{c.note});
+    // DOSBox plays with its default device, whatever is installed, and tells its own note.
+    fs::remove(engine());
+    fs::create_symlink(systemDosbox, engine());
+    harness.controller().playGame();
+    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    const auto plain = harness.runOf(harness.controller().process());
+    ASSERT_TRUE(plain.config());
+    EXPECT_NE(plain.config()->find(byDefault), std::string::npos) << *plain.config();
+    ASSERT_EQ(builder.notes.size(), 2u);
+    EXPECT_EQ(builder.notes.back().rfind("With this DOSBox", 0), 0u) << builder.notes.back();
+    harness.controller().stopGame();
+    harness.runExitBlock();
+    fs::remove(engine());
+    fs::create_symlink(testing::standInEmulator(), engine());
+    fs::remove_all(soundFont);
+    testing::writeFile(soundFont, "sfbk");
+  }
+}
+
+// Save states go to the support folder's "save", made before the start: DOSBox-X makes none and
+// would otherwise write into whatever folder the launcher was started from. DOSBox knows no
+// such option and gets none.
+TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  const auto arguments = runOf(controller_->process()).arguments();
+  ASSERT_GE(arguments.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(arguments.end() - 2, arguments.end()),
+            (std::vector<std::string>{"-savedir", install_.saveFolder().string()}));
+  EXPECT_TRUE(fs::is_directory(install_.saveFolder()));
+  const auto config = runOf(controller_->process()).config();
+  ASSERT_TRUE(config);
+  EXPECT_NE(config->find("\nsaveremark=false\n"), std::string::npos) << *config;
+
+  const fs::path systemDosbox = install_.systemPrograms() / "dosbox";
+  fs::copy_file(testing::standInEmulator(), systemDosbox);
+  fs::remove(engine());
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  const auto plain = runOf(controller_->process()).arguments();
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "-savedir"), 0);
+  controller_->stopGame();
+  runExitBlock();
+}
+
+// The start before the window finds the engine; the window, once built, tells what it misses.
+TEST_F(AppDelegateTest, TheEngineNoteOfAStartBeforeTheWindowShowsWithTheWindow) {
+  fs::remove(engine());
+  fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
+  controller_->playBeforeTheWindow({0, 0}, {1920, 1080});
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  RecordingWindowBuilder builder;
+  controller_->applicationDidFinishLaunching(builder);
+  ASSERT_EQ(builder.notes.size(), 1u);
+  EXPECT_EQ(builder.notes.front().rfind("With this DOSBox", 0), 0u) << builder.notes.front();
+  controller_->stopGame();
+  runExitBlock();
+}
+
 // With nothing stored, the first start is the largest window that fits the window's screen; the
 // chooser shows it, and nothing is saved until the player picks.
 TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
@@ -223,7 +332,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     std::int64_t row;
     std::string position;
   };
-  for (const Case& c : {Case{std::nullopt, 0, "592,237"}, Case{1, 1, "232,0"}, Case{5, 5, "-"}}) {
+  for (const Case& c : {Case{std::nullopt, 1, "312,19"}, Case{0, 0, "632,267"}, Case{5, 5, "-"}}) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     fs::remove(preferencesFile());
     if (c.stored) {
@@ -427,6 +536,20 @@ TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
   EXPECT_EQ(testing::readFile(launcherErrors).find("LOG: start"), std::string::npos)
       << testing::readFile(launcherErrors);
+
+  // Its standard output goes there too, after what it wrote before to standard error, and the
+  // reason in it is told.
+  {
+    testing::StandardErrorToFile redirect(launcherErrors);
+    environment_.set("QLF_STANDIN_MODE", "exit-code=1");
+    environment_.set("QLF_STANDIN_PRINT", "Exit to error: no such thing");
+    controller_->playGame();
+    ASSERT_NE(controller_->process(), nullptr);
+    runExitBlock();
+  }
+  EXPECT_EQ(testing::readFile(folder / "dosbox.log"),
+            "LOG: start 4\nExit to error: no such thing\n");
+  EXPECT_NE(status().find("no such thing"), std::string::npos) << status();
 }
 
 // An emulator that never stops writing fills one megabyte of log, not the disk, and still runs
@@ -729,7 +852,7 @@ TEST_F(AppDelegateTest, LaunchFailuresAreShownAndHoldNoProcess) {
   EXPECT_TRUE(standInRuns(records()).empty());
 }
 
-TEST_F(AppDelegateTest, AMissingStartFileIsReportedBeforeTheEngineIsLookedFor) {
+TEST_F(AppDelegateTest, AMissingStartFileIsReportedBeforeAMissingEngine) {
   fs::remove(resources() / "dos" / "QLF.BAT");
   fs::remove(engine());
   controller_->playGame();

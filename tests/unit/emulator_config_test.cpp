@@ -40,6 +40,7 @@ constexpr std::string_view kTemplate =
     "doublescan=false\n"
     "scaler=@SCALER@\n"
     "autofit=true\n"
+    "char9=false\n"
     "\n"
     "[cpu]\n"
     "core=auto\n"
@@ -52,7 +53,8 @@ constexpr std::string_view kTemplate =
     "\n"
     "[midi]\n"
     "mpu401=intelligent\n"
-    "mididevice=default\n"
+    "mididevice=@MIDIDEVICE@\n"
+    "midiconfig=@MIDICONFIG@\n"
     "\n"
     "[sblaster]\n"
     "sbtype=sb16\n"
@@ -75,6 +77,7 @@ constexpr std::string_view kTemplate =
     "fastbioslogo=true\n"
     "startbanner=false\n"
     "quit warning=false\n"
+    "saveremark=false\n"
     "captures=@CAPTURES@\n"
     "\n"
     "[autoexec]\n"
@@ -97,6 +100,8 @@ std::string expectedText(std::string_view fullscreen, std::string_view scaler,
       {"@POSITION@", position},
       {"@MAPPER@", paths.mapperFile.native()},
       {"@SCALER@", scaler},
+      {"@MIDIDEVICE@", paths.soundFont ? "synth" : "default"},
+      {"@MIDICONFIG@", paths.soundFont ? paths.soundFont->native() : ""},
       {"@CAPTURES@", paths.capturesFolder.native()},
       {"@GAME@", paths.driveC.game.native()},
       {"@OVERLAY@", paths.driveC.overlay.native()}};
@@ -121,7 +126,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
   const auto all = lines(std::string(kTemplate));
-  EXPECT_EQ(all.size(), 62u);
+  EXPECT_EQ(all.size(), 65u);
   std::vector<std::string> sections;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i].front() == '[') {
@@ -272,7 +277,8 @@ TEST_F(WriteConfTest, WritesTheWholeFileIntoTheSupportFolder) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written.value(), configFile());
   EXPECT_EQ(readFile(configFile()), expectedFor("false", "normal4x forced"));
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
+  EXPECT_EQ(supportEntries(),
+            (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c", "save"}));
 }
 
 TEST_F(WriteConfTest, ASecondWriteReplacesTheFirstWhole) {
@@ -280,7 +286,8 @@ TEST_F(WriteConfTest, ASecondWriteReplacesTheFirstWhole) {
   ASSERT_TRUE(write(1));
   ASSERT_TRUE(write(5));
   EXPECT_EQ(readFile(configFile()), expectedFor("true", "none"));
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
+  EXPECT_EQ(supportEntries(),
+            (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c", "save"}));
 }
 
 TEST_F(WriteConfTest, AMissingStartFileIsReportedBeforeAnyFolderIsMade) {
@@ -302,7 +309,8 @@ TEST_F(WriteConfTest, AnUnsupportedPathWritesNoFile) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, LauncherErrorCode::unsupportedPath);
   EXPECT_EQ(readFile(configFile()), "earlier");
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
+  EXPECT_EQ(supportEntries(),
+            (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c", "save"}));
 }
 
 // As root, permissions stop nothing; a file-size limit makes the write itself fail.
@@ -340,7 +348,8 @@ TEST_F(WriteConfTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary) {
   EXPECT_EQ(written.error().description(),
             "Cannot write " + configFile().string() + ": " + strerror(EFBIG));
   EXPECT_EQ(readFile(configFile()), earlier);
-  EXPECT_EQ(supportEntries(), (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c"}));
+  EXPECT_EQ(supportEntries(),
+            (std::vector<std::string>{"captures", "dosbox-x.conf", "drive-c", "save"}));
 }
 
 }  // namespace

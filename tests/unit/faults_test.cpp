@@ -68,6 +68,7 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
        [](FaultInstall& i) {
          fs::create_directories(i.supportFolder() / "captures");
          fs::create_directories(i.supportFolder() / "drive-c");
+         fs::create_directories(i.supportFolder() / "save");
          writeFile(i.configFile(), "earlier");
          fs::permissions(i.supportFolder(), fs::perms(0555));
        },
@@ -117,7 +118,8 @@ TEST(SupportFolderFaults, EachShowsTheSystemsReasonAndLeavesNoPartialFile) {
     }
     // No temporary or partial file anywhere in the support folder.
     for (const auto& name : testing::entryNames(install.supportFolder())) {
-      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf" || name == "drive-c")
+      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf" || name == "drive-c" ||
+                  name == "save")
           << c.name << ": " << name;
     }
     fs::permissions(install.dataFolder(), fs::perms::owner_all, fs::perm_options::add);

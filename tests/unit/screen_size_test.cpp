@@ -53,14 +53,14 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   const Case cases[] = {
       {std::nullopt, 3},
       {PixelSize{1366, 768}, 0},
-      // The game's first screen is text mode: at 2× a 1440 × 1114 window, taller than 1080.
-      {PixelSize{1920, 1080}, 0},
+      // Text mode and graphics alike: 1280 × 994 at 2× with the menu bar.
+      {PixelSize{1920, 1080}, 1},
       // GNOME's work area on such a screen: less its 32-pixel top bar.
-      {PixelSize{1920, 1048}, 0},
+      {PixelSize{1920, 1048}, 1},
       {PixelSize{1920, 1200}, 1},
       {PixelSize{2560, 1440}, 1},
-      {PixelSize{2560, 1600}, 1},
-      {PixelSize{3840, 2160}, 2},
+      {PixelSize{2560, 1600}, 2},
+      {PixelSize{3840, 2160}, 3},
       {PixelSize{7680, 4320}, 4},
       // Nothing fits: the smallest row all the same, never fullscreen.
       {PixelSize{800, 500}, 0},
@@ -81,10 +81,10 @@ TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width, window.height - 1}), row - 1);
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width - 1, window.height}), row - 1);
   }
-  // The measured windows of DOSBox-X in text mode (picture and menu bar) fit inside ours with
-  // the frame, and so do its graphics windows, which are smaller.
-  const PixelSize measured[] = {{720, 557}, {1440, 1114}, {2880, 2194}, {640, 497}, {2560, 1954}};
-  const std::int64_t rows[] = {0, 1, 3, 0, 3};
+  // The measured windows of DOSBox-X (picture and menu bar, text mode and graphics alike) fit
+  // inside ours with the frame.
+  const PixelSize measured[] = {{640, 497}, {1280, 994}, {2560, 1954}};
+  const std::int64_t rows[] = {0, 1, 3};
   for (std::size_t i = 0; i < std::size(measured); ++i) {
     EXPECT_GE(emulatorWindowSize(rows[i]).width, measured[i].width) << i;
     EXPECT_GE(emulatorWindowSize(rows[i]).height, measured[i].height) << i;
@@ -101,16 +101,18 @@ TEST(EmulatorWindowPosition, CentredInTheWorkArea) {
     PixelPoint expected;
   };
   const Case cases[] = {
-      {0, {0, 0}, {1920, 1080}, {592, 237}},
-      {0, {0, 0}, {1366, 768}, {315, 81}},
-      {1, {0, 0}, {1920, 1200}, {232, 19}},
+      {0, {0, 0}, {1920, 1080}, {632, 267}},
+      {0, {0, 0}, {1366, 768}, {355, 111}},
+      {1, {0, 0}, {1920, 1080}, {312, 19}},
+      {1, {0, 0}, {1920, 1200}, {312, 79}},
       // Below GNOME's top bar, and on a second monitor to the right.
-      {0, {0, 32}, {1920, 1048}, {592, 253}},
-      {0, {1920, 0}, {1280, 1024}, {2192, 209}},
-      // Too tall (2× in text mode on 1080 pixels), or too large: at the area's top or corner.
-      {1, {0, 0}, {1920, 1080}, {232, 0}},
+      {0, {0, 32}, {1920, 1048}, {632, 283}},
+      {0, {1920, 0}, {1280, 1024}, {2232, 239}},
+      // Too tall, or too large: at the area's top or corner.
+      {1, {100, 50}, {1000, 2000}, {100, 529}},
+      {2, {0, 0}, {1920, 1440}, {0, 0}},
       {3, {0, 0}, {1920, 1080}, {0, 0}},
-      {1, {100, 50}, {1000, 2000}, {100, 469}},
+      {1, {0, 0}, {1366, 768}, {35, 0}},
   };
   for (const auto& c : cases) {
     const PixelPoint place = emulatorWindowPosition(c.row, c.origin, c.area);

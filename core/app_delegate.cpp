@@ -47,11 +47,12 @@ void AppDelegate::finishStopping() {
   stopping_.clear();
 }
 
-void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
+void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
+                                      std::optional<PixelSize> screen) {
   if (window_ || earlyRow_) {
     return;
   }
-  earlyScreen_ = EarlyScreen{origin, workArea};
+  earlyScreen_ = EarlyScreen{origin, workArea, screen};
   earlyRow_ = selectedSizeIndex();
   playGame();
 }
@@ -116,6 +117,20 @@ std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) con
   return emulatorWindowPosition(row, *origin, *area);
 }
 
+ScreenSizeOption AppDelegate::startedOption(std::size_t row) const {
+  ScreenSizeOption option = sizeOptions()[row];
+  if (!option.fullscreen) {
+    return option;
+  }
+  const auto screen = !window_ && earlyScreen_ ? earlyScreen_->screen
+                      : window_                ? window_->screenSize()
+                                               : std::nullopt;
+  if (screen) {
+    option.scaler = fullscreenScaler(*screen).value_or(option.scaler);
+  }
+  return option;
+}
+
 void AppDelegate::stopHeldProcess() {
   std::erase_if(stopping_, [](const auto& task) { return !task->isRunning(); });
   if (process_ && process_->isRunning()) {
@@ -132,8 +147,8 @@ void AppDelegate::playGame() {
   stopHeldProcess();
 
   const auto row = static_cast<std::size_t>(selectedSizeIndex());
-  const auto configFile =
-      writeConf(sizeOptions()[row], emulatorWindowPlace(static_cast<std::int64_t>(row)));
+  const ScreenSizeOption option = startedOption(row);
+  const auto configFile = writeConf(option, emulatorWindowPlace(static_cast<std::int64_t>(row)));
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -146,7 +161,8 @@ void AppDelegate::playGame() {
     const auto note = engineNote(executable.value());
     window_->showEngineNote(note ? note->in(translator()) : std::string());
   }
-  beginStart(PendingStart{startNumber, row, configFile.value(), executable.value(), std::nullopt});
+  beginStart(
+      PendingStart{startNumber, row, option, configFile.value(), executable.value(), std::nullopt});
 }
 
 void AppDelegate::showLaunchFailure(const Error& error) {
@@ -264,10 +280,10 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(emulatorArguments(sizeOptions()[start.row], start.configFile));
+  task->setArguments(emulatorArguments(start.option, start.configFile));
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      sizeOptions()[start.row], services_.emulatorWindowClass));
+      start.option, services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock->descriptor());
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.

@@ -30,8 +30,6 @@ bool isRowIndex(std::int64_t index) {
 
 PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   const std::int64_t factor = windowedRow + 1;
-  // The largest picture a DOS program shows is text mode, 720 × 400, which the aspect setting
-  // makes 720 × 540 (the game's first screen is text mode; its 640 × 480 graphics are smaller).
   // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
   // (a 1440 × 1114 window at 2× in text mode, 2880 × 2194 at 4×).
   const std::int64_t menuBar = factor == 1 ? 17 : 34;
@@ -39,7 +37,22 @@ PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   // this leaves room for a common one (GNOME's title bar is 37 pixels).
   constexpr std::int64_t frameWidth = 16;
   constexpr std::int64_t frameHeight = 48;
-  return {720 * factor + frameWidth, 540 * factor + menuBar + frameHeight};
+  return {kTextModePicture.width * factor + frameWidth,
+          kTextModePicture.height * factor + menuBar + frameHeight};
+}
+
+std::optional<std::string> fullscreenScaler(PixelSize screen) {
+  for (std::int64_t factor = 2; factor <= 5; ++factor) {
+    if (kTextModePicture.height * factor == screen.height &&
+        kTextModePicture.width * factor <= screen.width) {
+      return "normal" + std::to_string(factor) + "x forced";
+    }
+  }
+  return std::nullopt;
+}
+
+bool fullscreenByWholeNumber(const ScreenSizeOption& option) {
+  return option.fullscreen && option.scaler != "none";
 }
 
 PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {

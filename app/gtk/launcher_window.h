@@ -27,6 +27,7 @@ class LauncherWindow final : public WindowView {
   std::optional<PixelSize> workArea() override;
   void showEngineNote(std::string_view text) override;
   std::optional<PixelPoint> workAreaOrigin() override;
+  std::optional<PixelSize> screenSize() override;
 
   Gtk::Window& window() { return window_; }
   // What fills the window: its controls, in their rows.

@@ -74,6 +74,35 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   }
 }
 
+// Fullscreen scales by a whole number only where the text-mode picture (720 × 540) then fills the
+// screen's height exactly and fits its width; anywhere else OpenGL scales it.
+TEST(FullscreenScaler, AWholeNumberOnlyWhereItFillsTheHeight) {
+  struct Case {
+    PixelSize screen;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, "normal2x forced"},
+      {{3840, 2160}, "normal4x forced"},
+      {{2880, 1620}, "normal3x forced"},
+      {{3600, 2700}, "normal5x forced"},
+      // Once is no scaling: OpenGL fills such a screen all the same.
+      {{720, 540}, std::nullopt},
+      // Too narrow for the picture at the height's factor.
+      {{1400, 1080}, std::nullopt},
+      {{1440, 1080}, "normal2x forced"},
+      {{1366, 768}, std::nullopt},
+      {{1920, 1200}, std::nullopt},
+      {{2560, 1440}, std::nullopt},
+      // Beyond the emulator's largest scaler.
+      {{4320, 3240}, std::nullopt},
+      {{0, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fullscreenScaler(c.screen), c.expected) << c.screen.width << "x" << c.screen.height;
+  }
+}
+
 TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
   for (std::int64_t row = 1; row < 5; ++row) {
     const PixelSize window = emulatorWindowSize(row);

@@ -5,14 +5,19 @@
 // thing). Each round runs, in turn, the launcher (and EARLIER_LAUNCHER, another build of it, when
 // given) and the naive launch: a bare GTK window (BARE_WINDOW, the minimal_gtk_window of the
 // launch benchmark) that starts DOSBox-X with the command line and configuration file that the
-// launcher gave it before its start was made fast. Each at the first size (nothing saved; the
-// naive launch at the same scaler) and fullscreen:
-// 1. Start: from the exec of the program to the game's first write.
-// 2. Play while it runs: from the click on the launcher's Play button (xdotool, which is counted
-//    in; the window brought to the front first, uncounted) to the new game's first write; for the
-//    naive launch, SIGTERM to its DOSBox-X, then a new one.
+// launcher gave it before its start was made fast. Each at the first size, the size that the
+// launcher picks on this screen (the naive launch at the scaler that the launcher's file of the
+// same round names), and fullscreen:
+// 1. Start: from the exec of the program to the game's first write, and on the way the
+//    emulator's spawn (its process appearing).
+// 2. Play while it runs, by mouse (xdotool's click on Play, counted in; the window brought to the
+//    front first, uncounted) and then by keyboard (Space on Play, which the click focused), to
+//    the new game's first write; on the way the old emulator's end and the new one's spawn. For
+//    the naive launch: SIGTERM to its DOSBox-X, then a new one at once (it waits for nothing, so
+//    two emulators share drive C a moment). A restart that waits for the old emulator is also
+//    measured as its own share: from the old emulator's end to the new game's first write.
 // 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
-// Prints medians and ratios as Markdown tables; asserts nothing.
+// Prints medians with their middle half and per-round ratios as Markdown tables; asserts nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,7 +25,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bus_name.h"
 #include "bench/median.h"
 #include "core/argument_vector.h"
 #include "tests/support/launcher_install.h"
@@ -38,7 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::ArgumentVector;
-using quillfen::bench::median;
+using quillfen::bench::awaitLauncherNameFree;
+using quillfen::bench::describe;
+using quillfen::bench::describeRatio;
+using quillfen::bench::kMissed;
+using quillfen::bench::spreadOf;
 using Clock = std::chrono::steady_clock;
 
 // The file that the launcher wrote before (its [sdl] title, the BIOS logo and banner, every
@@ -104,18 +116,6 @@ bool alive(pid_t pid) {
   return pid > 0 && end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
 
-// Milliseconds from `start` until `mark` exists; absent after 30 s.
-std::optional<double> untilWritten(const fs::path& mark, Clock::time_point start) {
-  const auto deadline = start + std::chrono::seconds(30);
-  while (Clock::now() < deadline) {
-    if (fs::exists(mark)) {
-      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return std::nullopt;
-}
-
 std::string outputOf(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -178,32 +178,53 @@ void endGroup(pid_t group) {
   }
 }
 
-bool busNameOwned() {
-  return outputOf(
-             "dbus-send --session --print-reply --dest=org.freedesktop.DBus "
-             "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
-             "string:org.quillfen.Launcher 2>/dev/null")
-             .find("boolean true") != std::string::npos;
+// What one run went through, in milliseconds from its exec or its press; kMissed for a step that
+// was not seen.
+struct Steps {
+  double oldEnded = kMissed;
+  double spawned = kMissed;
+  double written = kMissed;
+};
+
+// Polls, from `start`, for the old emulator's end (when there is one), a new emulator, the child
+// of `parent` other than `old` (or `spawned`, when the caller started it itself), and `mark`.
+Steps watch(const fs::path& mark, Clock::time_point start, pid_t parent, pid_t old,
+            pid_t spawned = -1) {
+  Steps steps;
+  const auto since = [&] {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const auto deadline = start + std::chrono::seconds(30);
+  while (Clock::now() < deadline && std::isnan(steps.written)) {
+    if (old > 0 && std::isnan(steps.oldEnded) && !alive(old)) {
+      steps.oldEnded = since();
+    }
+    if (std::isnan(steps.spawned)) {
+      const pid_t now = spawned > 0 ? spawned : childOf(parent);
+      if (now > 0 && now != old) {
+        steps.spawned = since();
+      }
+    }
+    if (fs::exists(mark)) {
+      steps.written = since();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+  return steps;
 }
 
+// Per mode and program, one value per round (kMissed where it was not measured).
 struct Measures {
-  std::vector<double> start;
-  std::vector<double> play;
+  std::vector<double> start, startSpawn;
+  std::vector<double> mouse, mouseOldEnd, mouseSpawn, mouseOwn;
+  std::vector<double> keyboard, keyboardOldEnd, keyboardSpawn, keyboardOwn;
   std::vector<double> programMemory;
   std::vector<double> emulatorMemory;
 };
 
-std::string cell(const std::vector<double>& values, const char* unit) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f %s", median(values), unit);
-  return text;
-}
-
-std::string ratio(const std::vector<double>& ours, const std::vector<double>& theirs) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f×",
-                median(theirs) > 0 ? median(ours) / median(theirs) : 0.0);
-  return text;
+// From the old emulator's end to the new game's write: what a restart that waits adds itself.
+double ownShare(const Steps& steps) {
+  return steps.written - steps.oldEnded;
 }
 
 }  // namespace
@@ -253,60 +274,72 @@ int main(int argc, char** argv) {
   fs::create_directories(earlier / "captures");
   const fs::path earlierMark = earlier / "drive-c" / "MARK.TXT";
 
-  // On this screen, with nothing saved, the first size is 2×.
   struct Mode {
-    const char* name;
+    std::string name;
     bool fullscreen;
-    std::string scaler;
   };
-  const std::vector<Mode> modes{{"first size (2×)", false, "normal2x forced"},
-                                {"fullscreen", true, "none"}};
+  std::vector<Mode> modes{{"first size", false}, {"fullscreen", true}};
   std::vector<std::string> variants{"launcher"};
   if (earlierLauncher) {
     variants.push_back("earlier launcher");
   }
   variants.push_back("naive");
   std::map<std::string, Measures> measures;
+  // The scaler of the launcher's first size here, from its own file: the naive launch takes it.
+  std::string firstScaler = "none";
 
   for (int round = -1; round < rounds; ++round) {
     for (const auto& mode : modes) {
-      const fs::path config = earlier / (mode.fullscreen ? "full.conf" : "window.conf");
-      quillfen::testing::writeFile(config,
-                                   earlierConfig(earlier, game, mode.fullscreen, mode.scaler));
-      std::vector<std::string> direct{dosbox.string()};
-      for (const auto& argument : earlierArguments(config, mode.fullscreen, mode.scaler)) {
-        direct.push_back(argument);
-      }
-      std::vector<std::string> bare{bareWindow};
-      bare.insert(bare.end(), direct.begin(), direct.end());
-
       for (const auto& variant : variants) {
         const bool naive = variant == "naive";
+        const std::string scaler = mode.fullscreen ? "none" : firstScaler;
+        const fs::path config = earlier / (mode.fullscreen ? "full.conf" : "window.conf");
+        quillfen::testing::writeFile(config, earlierConfig(earlier, game, mode.fullscreen, scaler));
+        std::vector<std::string> direct{dosbox.string()};
+        for (const auto& argument : earlierArguments(config, mode.fullscreen, scaler)) {
+          direct.push_back(argument);
+        }
+        std::vector<std::string> bare{bareWindow};
+        bare.insert(bare.end(), direct.begin(), direct.end());
+
         fs::remove(install.preferencesFile());
         if (mode.fullscreen) {
           install.savePreference(5);
         }
         const fs::path& written = naive ? earlierMark : mark;
         fs::remove(written);
-        awaited([] { return !busNameOwned(); });
+        awaitLauncherNameFree();
 
         const fs::path program = naive                   ? fs::path(bareWindow)
                                  : variant == "launcher" ? install.executable()
                                                          : earlierApp / "bin" / "quillfen";
         auto start = Clock::now();
         const pid_t group = spawnGroup(naive ? bare : std::vector<std::string>{program});
-        const auto started = untilWritten(written, start);
+        const Steps started = watch(written, start, group, -1);
         pid_t emulator = -1;
         awaited([&] { return (emulator = childOf(group)) > 0; });
+        if (variant == "launcher" && !mode.fullscreen) {
+          std::ifstream file(install.configFile());
+          for (std::string line; std::getline(file, line);) {
+            if (line.rfind("scaler=", 0) == 0) {
+              firstScaler = line.substr(std::strlen("scaler="));
+            }
+          }
+        }
 
-        std::optional<double> played;
-        if (started) {
-          fs::remove(written);
+        Steps mouse;
+        Steps keyboard;
+        if (!std::isnan(started.written)) {
           if (naive) {
-            start = Clock::now();
-            kill(emulator, SIGTERM);
-            emulator = spawnGroup(direct);
-            played = untilWritten(written, start);
+            for (Steps* play : {&mouse, &keyboard}) {
+              fs::remove(written);
+              start = Clock::now();
+              kill(emulator, SIGTERM);
+              const pid_t old = emulator;
+              emulator = spawnGroup(direct);
+              *play = watch(written, start, -1, old, emulator);
+              endAndWait(old);
+            }
           } else {
             // The launcher's window, once it is shown; Play lies 40, 110 inside it.
             std::string window;
@@ -316,28 +349,41 @@ int main(int argc, char** argv) {
               return !window.empty();
             });
             window.erase(window.find_last_not_of("\n") + 1);
-            // In front and focused, as after the player's click on it (a fullscreen game
-            // window lies over it otherwise).
-            outputOf("xdotool windowactivate --sync " + window + " 2>/dev/null");
-            start = Clock::now();
-            outputOf("xdotool mousemove --window " + window + " 40 110 click 1");
-            played = untilWritten(written, start);
-            awaited([&] {
-              const pid_t now = childOf(group);
-              return now > 0 && now != emulator && (emulator = now) > 0;
-            });
+            const auto press = [&](const std::string& how) {
+              fs::remove(written);
+              // In front and focused, as after the player's click on it (a fullscreen game
+              // window lies over it otherwise).
+              outputOf("xdotool windowactivate --sync " + window + " 2>/dev/null");
+              const pid_t old = emulator;
+              start = Clock::now();
+              outputOf("xdotool " + how);
+              const Steps steps = watch(written, start, group, old);
+              awaited([&] {
+                const pid_t now = childOf(group);
+                return now > 0 && now != old && (emulator = now) > 0;
+              });
+              return steps;
+            };
+            mouse = press("mousemove --window " + window + " 40 110 click 1");
+            // The click left the focus on Play.
+            keyboard = press("key space");
           }
         }
         if (round >= 0) {
-          auto& measured = measures[std::string(mode.name) + "/" + variant];
-          if (started) {
-            measured.start.push_back(*started);
-          }
-          if (played) {
-            measured.play.push_back(*played);
-            measured.programMemory.push_back(residentMiB(group));
-            measured.emulatorMemory.push_back(residentMiB(emulator));
-          }
+          auto& measured = measures[mode.name + "/" + variant];
+          measured.start.push_back(started.written);
+          measured.startSpawn.push_back(started.spawned);
+          measured.mouse.push_back(mouse.written);
+          measured.mouseOldEnd.push_back(mouse.oldEnded);
+          measured.mouseSpawn.push_back(mouse.spawned);
+          measured.mouseOwn.push_back(ownShare(mouse));
+          measured.keyboard.push_back(keyboard.written);
+          measured.keyboardOldEnd.push_back(keyboard.oldEnded);
+          measured.keyboardSpawn.push_back(keyboard.spawned);
+          measured.keyboardOwn.push_back(ownShare(keyboard));
+          const bool played = !std::isnan(keyboard.written);
+          measured.programMemory.push_back(played ? residentMiB(group) : kMissed);
+          measured.emulatorMemory.push_back(played ? residentMiB(emulator) : kMissed);
         }
         endGroup(group);
         endAndWait(emulator);
@@ -345,10 +391,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // "normal2x forced" is 2×.
+  const std::string firstName = firstScaler.rfind("normal", 0) == 0
+                                    ? firstScaler.substr(6, firstScaler.find('x') - 6) + "×"
+                                    : (firstScaler == "none" ? "1×" : firstScaler);
   std::printf(
-      "Time to game on a 1920 × 1080 desktop (Openbox, a session bus): medians of %d "
-      "interleaved rounds, DOSBox-X %s.\n\n",
-      rounds, dosbox.c_str());
+      "Time to game on a 1920 × 1080 desktop (Openbox, a session bus): %d interleaved rounds, "
+      "DOSBox-X %s. The first size here is %s (scaler %s), for the naive launch too. Each cell: "
+      "the median [first–third quartile] (rounds); ratios are per round, their median "
+      "[first–third quartile].\n\n",
+      rounds, dosbox.c_str(), firstName.c_str(), firstScaler.c_str());
   std::printf("| Measure | %s |", variants[0].c_str());
   for (std::size_t i = 1; i < variants.size(); ++i) {
     std::printf(" %s |", variants[i].c_str());
@@ -362,29 +414,44 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   const auto row = [&](const std::string& title, const std::string& mode,
-                       std::vector<double> Measures::*field, const char* unit) {
-    std::printf("| %s |", title.c_str());
+                       std::vector<double> Measures::*field, const char* unit, bool ratios) {
+    const std::string modeName = mode == "first size" ? "first size (" + firstName + ")" : mode;
+    std::printf("| %s, %s |", title.c_str(), modeName.c_str());
     for (const auto& variant : variants) {
       const auto& values = measures[mode + "/" + variant].*field;
-      std::printf(" %s (%zu) |", cell(values, unit).c_str(), values.size());
+      const auto spread = spreadOf(values);
+      std::printf(" %s (%zu) |", describe(spread, unit).c_str(), spread.count);
     }
     const auto& naive = measures[mode + "/naive"].*field;
     for (std::size_t i = 0; i + 1 < variants.size(); ++i) {
-      std::printf(" %s |", ratio(measures[mode + "/" + variants[i]].*field, naive).c_str());
+      std::printf(
+          " %s |",
+          ratios ? describeRatio(measures[mode + "/" + variants[i]].*field, naive).c_str() : "—");
     }
     std::printf("\n");
   };
   for (const auto& mode : modes) {
-    row(std::string("Start to the game's first write, ") + mode.name, mode.name, &Measures::start,
-        "ms");
-    row(std::string("Play while it runs to the new game's first write, ") + mode.name, mode.name,
-        &Measures::play, "ms");
+    row("Start to the game's first write", mode.name, &Measures::start, "ms", true);
+    row("Start: exec to the emulator's spawn", mode.name, &Measures::startSpawn, "ms", true);
+    row("Play by mouse to the new game's first write", mode.name, &Measures::mouse, "ms", true);
+    row("Play by mouse: press to the old emulator's end", mode.name, &Measures::mouseOldEnd, "ms",
+        false);
+    row("Play by mouse: press to the new emulator's spawn", mode.name, &Measures::mouseSpawn, "ms",
+        false);
+    row("Play by mouse: old emulator's end to the new game's first write", mode.name,
+        &Measures::mouseOwn, "ms", false);
+    row("Play by keyboard to the new game's first write", mode.name, &Measures::keyboard, "ms",
+        true);
+    row("Play by keyboard: press to the old emulator's end", mode.name, &Measures::keyboardOldEnd,
+        "ms", false);
+    row("Play by keyboard: old emulator's end to the new game's first write", mode.name,
+        &Measures::keyboardOwn, "ms", false);
   }
   for (const auto& mode : modes) {
-    row(std::string("Resident memory of the program while the game runs, ") + mode.name, mode.name,
-        &Measures::programMemory, "MiB");
-    row(std::string("Resident memory of DOSBox-X while the game runs, ") + mode.name, mode.name,
-        &Measures::emulatorMemory, "MiB");
+    row("Resident memory of the program while the game runs", mode.name, &Measures::programMemory,
+        "MiB", true);
+    row("Resident memory of DOSBox-X while the game runs", mode.name, &Measures::emulatorMemory,
+        "MiB", true);
   }
   return 0;
 }

@@ -9,7 +9,9 @@
 // 3. Idle: CPU time and context switches (wake-ups) of the launcher and of baseline (a) with the
 //    emulator running and the window idle.
 // 4. Memory: peak and steady resident set of the launcher and of baseline (a).
-// Prints medians and ratios as a Markdown table; asserts nothing.
+// Run on a desktop as players have it (scripts/bench does): a session bus, for the launcher takes
+// a name on it (without one, D-Bus's auto-launch is what would be measured), and a window manager.
+// Prints medians with their spread and per-round ratios as a Markdown table; asserts nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bus_name.h"
 #include "bench/median.h"
 #include "core/argument_vector.h"
 #include "tests/support/controller_harness.h"
@@ -38,7 +41,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::ArgumentVector;
-using quillfen::bench::median;
+using quillfen::bench::awaitLauncherNameFree;
+using quillfen::bench::describe;
+using quillfen::bench::describeRatio;
+using quillfen::bench::kMissed;
+using quillfen::bench::spreadOf;
 using quillfen::testing::StandInRun;
 using quillfen::testing::standInRuns;
 
@@ -101,6 +108,7 @@ void stop(pid_t program, const std::optional<StandInRun>& run) {
   }
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
+  awaitLauncherNameFree();
 }
 
 struct ProcessCost {
@@ -159,11 +167,12 @@ struct Install {
   }
 };
 
+// Each column holds a value per round (one for a measure taken once); ratios are per round.
 struct Row {
   std::string measure;
-  double launcher;
-  std::optional<double> baselineA;
-  std::optional<double> baselineB;
+  std::vector<double> launcher;
+  std::vector<double> baselineA;
+  std::vector<double> baselineB;
   std::string unit;
 };
 
@@ -171,27 +180,14 @@ void printTable(const std::vector<Row>& rows) {
   std::printf(
       "| Measure | Launcher | (a) GTK window + spawn | (b) sh exec | Launcher / (a) | "
       "Launcher / (b) |\n|---|---|---|---|---|---|\n");
-  const auto cell = [](const std::optional<double>& value, const std::string& unit) {
-    char text[64];
-    if (!value) {
-      return std::string("—");
-    }
-    std::snprintf(text, sizeof text, "%.3g %s", *value, unit.c_str());
-    return std::string(text);
-  };
-  const auto ratio = [](double a, const std::optional<double>& b) {
-    char text[32];
-    if (!b || *b == 0) {
-      return std::string("—");
-    }
-    std::snprintf(text, sizeof text, "%.2f×", a / *b);
-    return std::string(text);
-  };
   for (const auto& row : rows) {
+    const char* unit = row.unit.c_str();
     std::printf("| %s | %s | %s | %s | %s | %s |\n", row.measure.c_str(),
-                cell(row.launcher, row.unit).c_str(), cell(row.baselineA, row.unit).c_str(),
-                cell(row.baselineB, row.unit).c_str(), ratio(row.launcher, row.baselineA).c_str(),
-                ratio(row.launcher, row.baselineB).c_str());
+                describe(spreadOf(row.launcher), unit, "%.3g").c_str(),
+                describe(spreadOf(row.baselineA), unit, "%.3g").c_str(),
+                describe(spreadOf(row.baselineB), unit, "%.3g").c_str(),
+                describeRatio(row.launcher, row.baselineA).c_str(),
+                describeRatio(row.launcher, row.baselineB).c_str());
   }
 }
 
@@ -229,8 +225,8 @@ int main(int argc, char** argv) {
       const long long start = nowNanoseconds();
       const pid_t pid = spawn(commands.at(who));
       const auto run = waitForRun(records);
-      if (run && round >= 0) {
-        coldStart[who].push_back(static_cast<double>(clockOf(*run) - start) / 1e6);
+      if (round >= 0) {
+        coldStart[who].push_back(run ? static_cast<double>(clockOf(*run) - start) / 1e6 : kMissed);
       }
       stop(pid, run);
     }
@@ -281,7 +277,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "Cold start: median of %d alternating rounds; restart: median of %zu; idle: %d s.\n\n",
+      "Cold start: %d alternating rounds; restart: %zu; idle: %d s. Each cell: the median "
+      "[first–third quartile]; ratios per round.\n\n",
       rounds, restartOwn.size(), idleSeconds);
   const auto perSecond = [&](const std::string& who) {
     return static_cast<double>(idle[who].contextSwitches) / idleSeconds;
@@ -292,24 +289,31 @@ int main(int argc, char** argv) {
   };
   std::vector<Row> rows;
   for (const auto& who : launchers) {
-    rows.push_back({"Cold start to emulator" + variant(who), median(coldStart[who]),
-                    median(coldStart["a"]), median(coldStart["b"]), "ms"});
+    rows.push_back({"Cold start to emulator" + variant(who), coldStart[who], coldStart["a"],
+                    coldStart["b"], "ms"});
   }
   for (const auto& who : launchers) {
-    rows.push_back({"Peak resident memory" + variant(who), memory[who].peakKilobytes / 1024.0,
-                    memory["a"].peakKilobytes / 1024.0, std::nullopt, "MiB"});
+    rows.push_back({"Peak resident memory" + variant(who),
+                    {memory[who].peakKilobytes / 1024.0},
+                    {memory["a"].peakKilobytes / 1024.0},
+                    {},
+                    "MiB"});
   }
   rows.insert(rows.end(),
               {
-                  {"Restart: size change to new emulator", median(restartTotal), std::nullopt,
-                   std::nullopt, "ms"},
-                  {"Restart: the launcher's own share", median(restartOwn), std::nullopt,
-                   std::nullopt, "ms"},
-                  {"Idle CPU time", idle["launcher"].cpuSeconds * 1000, idle["a"].cpuSeconds * 1000,
-                   std::nullopt, "ms"},
-                  {"Idle wake-ups", perSecond("launcher"), perSecond("a"), std::nullopt, "/s"},
-                  {"Steady resident memory", memory["launcher"].residentKilobytes / 1024.0,
-                   memory["a"].residentKilobytes / 1024.0, std::nullopt, "MiB"},
+                  {"Restart: size change to new emulator", restartTotal, {}, {}, "ms"},
+                  {"Restart: the launcher's own share", restartOwn, {}, {}, "ms"},
+                  {"Idle CPU time",
+                   {idle["launcher"].cpuSeconds * 1000},
+                   {idle["a"].cpuSeconds * 1000},
+                   {},
+                   "ms"},
+                  {"Idle wake-ups", {perSecond("launcher")}, {perSecond("a")}, {}, "/s"},
+                  {"Steady resident memory",
+                   {memory["launcher"].residentKilobytes / 1024.0},
+                   {memory["a"].residentKilobytes / 1024.0},
+                   {},
+                   "MiB"},
               });
   printTable(rows);
   return 0;

@@ -49,11 +49,12 @@ void AppDelegate::finishStopping() {
   stopping_.clear();
 }
 
-void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea) {
+void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
+                                      std::optional<PixelSize> screen) {
   if (window_ || earlyRow_) {
     return;
   }
-  earlyScreen_ = EarlyScreen{origin, workArea};
+  earlyScreen_ = EarlyScreen{origin, workArea, screen};
   earlyRow_ = selectedSizeIndex();
   playGame();
 }
@@ -122,6 +123,20 @@ std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) con
   return emulatorWindowPosition(row, *origin, *area);
 }
 
+ScreenSizeOption AppDelegate::startedOption(std::size_t row) const {
+  ScreenSizeOption option = sizeOptions()[row];
+  if (!option.fullscreen) {
+    return option;
+  }
+  const auto screen = !window_ && earlyScreen_ ? earlyScreen_->screen
+                      : window_                ? window_->screenSize()
+                                               : std::nullopt;
+  if (screen) {
+    option.scaler = fullscreenScaler(*screen).value_or(option.scaler);
+  }
+  return option;
+}
+
 void AppDelegate::stopHeldProcess() {
   std::erase_if(stopping_, [](const auto& task) { return !task->isRunning(); });
   if (process_ && process_->isRunning()) {
@@ -138,6 +153,7 @@ void AppDelegate::playGame() {
   stopHeldProcess();
 
   const auto row = static_cast<std::size_t>(selectedSizeIndex());
+  const ScreenSizeOption option = startedOption(row);
   // Looked for first, as the configuration depends on it; a missing one is told after the file
   // is written, as ever.
   const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
@@ -148,7 +164,7 @@ void AppDelegate::playGame() {
     soundFont = usableSoundFont(*services_.soundFontLocation);
   }
   const auto configFile =
-      writeConf(sizeOptions()[row], emulatorWindowPlace(static_cast<std::int64_t>(row)), soundFont);
+      writeConf(option, emulatorWindowPlace(static_cast<std::int64_t>(row)), soundFont);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -163,7 +179,8 @@ void AppDelegate::playGame() {
   if (window_) {
     window_->showEngineNote(engineNote_);
   }
-  PendingStart start{startNumber, row, configFile.value(), executable.value(), std::nullopt};
+  PendingStart start{startNumber,        row,         option, configFile.value(),
+                     executable.value(), std::nullopt};
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
   }
@@ -285,11 +302,10 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(
-      emulatorArguments(sizeOptions()[start.row], start.configFile, start.saveFolder));
+  task->setArguments(emulatorArguments(start.option, start.configFile, start.saveFolder));
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      sizeOptions()[start.row], services_.emulatorWindowClass));
+      start.option, services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock->descriptor());
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.

@@ -62,8 +62,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
   // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
   // build that follows then starts none. For a shell that knows the screen before its toolkit
-  // starts, and so that the game does not wait for the toolkit.
-  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea);
+  // starts, and so that the game does not wait for the toolkit. `screen`, the whole screen's
+  // size, picks fullscreen's output.
+  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
+                           std::optional<PixelSize> screen = std::nullopt);
   // Builds the window, fills the chooser, shows the window, selects the first size for its screen,
   // then starts the emulator (unless playBeforeTheWindow has, whose size it then selects).
   void applicationDidFinishLaunching(WindowBuilder& builder);
@@ -100,10 +102,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
                                           std::optional<std::filesystem::path> soundFont) const;
   // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
   std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
+  // The row as it starts on the screen now: fullscreen with the whole-number scaler that fills
+  // the screen, where there is one.
+  ScreenSizeOption startedOption(std::size_t row) const;
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;
     std::size_t row = 0;
+    // The row as started (fullscreen's scaler for this screen).
+    ScreenSizeOption option;
     std::filesystem::path configFile;
     std::filesystem::path executable;
     // The size choice that led to it and could not be saved, to be told with the outcome.
@@ -138,6 +145,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   struct EarlyScreen {
     PixelPoint origin;
     PixelSize workArea;
+    std::optional<PixelSize> screen;
   };
   std::optional<EarlyScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;

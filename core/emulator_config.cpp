@@ -156,7 +156,8 @@ std::string fill(std::string_view text, const std::vector<Slot>& slots) {
 
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
                                        std::optional<PixelPoint> windowPosition) {
-  const std::string_view scaler = option.fullscreen ? std::string_view("none") : option.scaler;
+  // Fullscreen's too: "none" under OpenGL, or the whole-number scaler that it starts with.
+  const std::string_view scaler = option.scaler;
   // (The size table's scalers never hold a line break; checking them keeps the layout fixed for
   // any option all the same.)
   if (auto checked = checkConfigPaths(paths); !checked) {

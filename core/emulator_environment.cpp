@@ -39,9 +39,10 @@ std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
     setUnlessSet(started, "SDL_VIDEO_X11_WMCLASS", windowClass);
     setUnlessSet(started, "SDL_VIDEO_WAYLAND_WMCLASS", windowClass);
   }
-  // With output=surface the emulator draws into the window's own memory; without this, SDL
-  // first builds a GPU texture for it (with a software driver, about 100 ms and 100 MiB).
-  if (!row.fullscreen) {
+  // With output=surface (every window, and fullscreen with a whole-number scaler) the emulator
+  // draws into the window's own memory; without this, SDL first builds a GPU texture for it
+  // (with a software driver, about 100 ms and 100 MiB).
+  if (!row.fullscreen || fullscreenByWholeNumber(row)) {
     setUnlessSet(started, "SDL_FRAMEBUFFER_ACCELERATION", "0");
   }
   return started;

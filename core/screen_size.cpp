@@ -30,15 +30,29 @@ bool isRowIndex(std::int64_t index) {
 
 PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   const std::int64_t factor = windowedRow + 1;
-  // Text mode in 8-pixel characters (char9=false) is 640 × 400, which the aspect setting makes
-  // 640 × 480: the same picture as the game's graphics. Measured with DOSBox-X 2026.08.02: its
-  // menu bar is 17 pixels tall at 1× and 34 from 2× on (1280 × 994 at 2×, 2560 × 1954 at 4×).
+  // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
+  // (1280 × 994 at 2×, 2560 × 1954 at 4×).
   const std::int64_t menuBar = factor == 1 ? 17 : 34;
   // A window manager's title bar and borders; no frame is known before the window is shown, so
   // this leaves room for a common one (GNOME's title bar is 37 pixels).
   constexpr std::int64_t frameWidth = 16;
   constexpr std::int64_t frameHeight = 48;
-  return {640 * factor + frameWidth, 480 * factor + menuBar + frameHeight};
+  return {kGamePicture.width * factor + frameWidth,
+          kGamePicture.height * factor + menuBar + frameHeight};
+}
+
+std::optional<std::string> fullscreenScaler(PixelSize screen) {
+  for (std::int64_t factor = 2; factor <= 5; ++factor) {
+    if (kGamePicture.height * factor == screen.height &&
+        kGamePicture.width * factor <= screen.width) {
+      return "normal" + std::to_string(factor) + "x forced";
+    }
+  }
+  return std::nullopt;
+}
+
+bool fullscreenByWholeNumber(const ScreenSizeOption& option) {
+  return option.fullscreen && option.scaler != "none";
 }
 
 PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {

@@ -12,8 +12,10 @@ namespace quillfen {
 
 // One screen-size choice. A plain value: its fields are fixed once it is made.
 struct ScreenSizeOption {
-  std::string title;   // caption in the chooser; also the name in status texts when windowed
-  std::string scaler;  // DOSBox render scaler; not read for a fullscreen row
+  std::string title;  // caption in the chooser; also the name in status texts when windowed
+  // DOSBox render scaler. For a fullscreen row "none": OpenGL scales the picture to the screen;
+  // as started where one fills the screen's height, the whole-number scaler instead.
+  std::string scaler;
   bool fullscreen = false;
 
   // How status texts name this row.
@@ -40,6 +42,11 @@ struct PixelPoint {
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
+// The picture the game shows, in the emulator's pixels: 640 × 480 in its graphics, and in text
+// mode too, whose 8-pixel characters (char9=false) make 640 × 400, which the aspect setting
+// makes 640 × 480.
+inline constexpr PixelSize kGamePicture{640, 480};
+
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
@@ -52,6 +59,13 @@ PixelSize emulatorWindowSize(std::int64_t windowedRow);
 // window manager puts a window placed by its own request. One larger than the area is placed at
 // the area's corner, with its title bar inside.
 PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area);
+
+// The scaler with which the text-mode picture fills the height of a whole `screen` by a whole
+// number and fits its width ("normalNx forced", 2× to 5×); absent where none fills it exactly.
+std::optional<std::string> fullscreenScaler(PixelSize screen);
+// Whether a fullscreen option scales by its whole-number scaler (the emulator's surface output),
+// not by OpenGL.
+bool fullscreenByWholeNumber(const ScreenSizeOption& option);
 
 // The first size for a screen whose work area is `workArea`: the largest windowed row whose
 // window fits it, row 0 when none does; kDefaultSizeIndex when the work area is not known.

@@ -46,6 +46,8 @@ class WindowView {
   // Where that work area begins on the screen, in the same pixels; absent where the emulator's
   // window cannot be placed by position (Wayland) or the place is not known.
   virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
+  // The whole size of that screen, in the same pixels; absent where it is not known.
+  virtual std::optional<PixelSize> screenSize() { return std::nullopt; }
 };
 
 class AppDelegate;

@@ -39,7 +39,8 @@
 //   QLF_STANDIN_PRINT a line that it writes to its standard output next, as DOSBox 0.74 writes
 //                     its messages
 //   QLF_STANDIN_MODE  run (default: until SIGTERM, then exit 0), exit (at once, status 0),
-//                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), fork-exit
+//                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), hold-term
+//                     (SIGTERM blocked: it stays pending, until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
 //                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
 //                     the process group for a session of its own first), flood (writes 16 MiB to
@@ -273,6 +274,13 @@ int main(int argc, char** argv) {
 
   if (behaviour == "ignore-term") {
     ::signal(SIGTERM, SIG_IGN);
+  } else if (behaviour == "hold-term") {
+    // Blocked, SIGTERM stays pending where a test can see that it was sent (and when); the
+    // launcher's SIGKILL at the end of the grace period ends this run.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, nullptr);
   } else {
     ::signal(SIGTERM, onTerminate);
   }

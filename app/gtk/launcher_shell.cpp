@@ -105,7 +105,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   if (const auto screen = x11WorkAreaBeforeToolkit()) {
     busName = SessionBusName::claim(kApplicationId);
     if (busName) {
-      shell.controller().playBeforeTheWindow(screen->origin, screen->size);
+      shell.controller().playBeforeTheWindow(screen->origin, screen->size, screen->monitor);
     }
   }
 

@@ -197,6 +197,10 @@ std::optional<PixelPoint> LauncherWindow::workAreaOrigin() {
   return monitorWorkAreaOrigin(window_);
 }
 
+std::optional<PixelSize> LauncherWindow::screenSize() {
+  return monitorSize(window_);
+}
+
 LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
                                              GtkSizeChooser& sizePopup)
     : application_(application), status_(status), sizePopup_(sizePopup) {}

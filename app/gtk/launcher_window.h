@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/gtk/gtk_controls.h"
+#include "app/gtk/immediate_button.h"
 #include "app/gtk/window_direction_label.h"
 #include "core/message.h"
 #include "core/shell_interfaces.h"
@@ -26,6 +27,7 @@ class LauncherWindow final : public WindowView {
   std::optional<PixelSize> workArea() override;
   void showEngineNote(std::string_view text) override;
   std::optional<PixelPoint> workAreaOrigin() override;
+  std::optional<PixelSize> screenSize() override;
 
   Gtk::Window& window() { return window_; }
   // What fills the window: its controls, in their rows.
@@ -40,8 +42,8 @@ class LauncherWindow final : public WindowView {
  private:
   // Declared before the window, which holds them (GTK lets go of a widget's children when it goes).
   Gtk::Label sizeLabel_;
-  Gtk::Button playButton_;
-  Gtk::Button stopButton_;
+  ImmediateButton playButton_;
+  ImmediateButton stopButton_;
   WindowDirectionLabel infoLabel_;
   WindowDirectionLabel engineLabel_;
   // One per row of two controls.

@@ -48,6 +48,24 @@ std::optional<PixelSize> monitorWorkArea(Gtk::Window& window) {
   return PixelSize{geometry.get_width(), geometry.get_height()};
 }
 
+std::optional<PixelSize> monitorSize(Gtk::Window& window) {
+  const auto monitor = monitorOf(window);
+  if (!monitor) {
+    return std::nullopt;
+  }
+  Gdk::Rectangle geometry;
+  monitor->get_geometry(geometry);
+  int scale = 1;
+#ifdef GDK_WINDOWING_X11
+  // X11 clients are sized in device pixels; Wayland scales every client's window itself.
+  if (GDK_IS_X11_MONITOR(monitor->gobj())) {
+    scale = monitor->get_scale_factor();
+  }
+#endif
+  return PixelSize{std::int64_t{geometry.get_width()} * scale,
+                   std::int64_t{geometry.get_height()} * scale};
+}
+
 std::optional<PixelPoint> monitorWorkAreaOrigin(Gtk::Window& window) {
 #ifdef GDK_WINDOWING_X11
   const auto monitor = monitorOf(window);

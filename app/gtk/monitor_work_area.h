@@ -15,5 +15,7 @@ std::optional<PixelSize> monitorWorkArea(Gtk::Window& window);
 // Where that work area begins on the X11 screen, in the same pixels; absent on Wayland, where a
 // client cannot place its window, and when the display has no monitor.
 std::optional<PixelPoint> monitorWorkAreaOrigin(Gtk::Window& window);
+// The whole monitor that the window is on, in the same pixels as monitorWorkArea.
+std::optional<PixelSize> monitorSize(Gtk::Window& window);
 
 }  // namespace quillfen::gtk

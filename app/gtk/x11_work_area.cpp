@@ -131,7 +131,9 @@ std::optional<ScreenArea> x11WorkAreaBeforeToolkit() {
       bottom = std::min(bottom, areaBottom);
     }
   }
-  return ScreenArea{{left, top}, {right - left, bottom - top}};
+  return ScreenArea{{left, top},
+                    {right - left, bottom - top},
+                    {std::int64_t{chosen->width}, std::int64_t{chosen->height}}};
 }
 
 }  // namespace quillfen::gtk

@@ -10,6 +10,8 @@ namespace quillfen::gtk {
 struct ScreenArea {
   PixelPoint origin;
   PixelSize size;
+  // The whole monitor's.
+  PixelSize monitor;
 };
 
 // Before the toolkit opens the display: the work area that GDK will tell the launcher's window

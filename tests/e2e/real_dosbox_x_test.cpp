@@ -2,9 +2,12 @@
 // stand-in models is checked against the program that it stands in for.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -691,6 +694,123 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << "the screen of the saved state is not back";
   EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
   testing::closeWindowAndExpectExit(*launcher);
+}
+
+// The game's window once it is drawn in full: two pictures a moment apart hold the same lines (the
+// cursor blinks). In front, as after a click on it: the launcher's window may open over it.
+std::optional<testing::WindowImage> settledPictureOfTheGame() {
+  // Fullscreen, it holds the mouse and says so in its title.
+  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+  std::optional<testing::WindowImage> shown;
+  const bool settled = waitFor(
+      [&] {
+        const std::string title =
+            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
+        testing::activateWindowTitled(title);
+        const auto before = testing::imageOfWindowTitled(title);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = testing::imageOfWindowTitled(title);
+        return before && shown && textLinesIn(*shown) > 0 &&
+               textLinesIn(*before) == textLinesIn(*shown);
+      },
+      kEmulatorStart);
+  return settled ? shown : std::nullopt;
+}
+
+// Where QLF_TEST_SCREENSHOTS names a folder, the picture is kept there as `name`.png.
+void keepPicture(const testing::WindowImage& image, const std::string& name) {
+  if (const char* folder = std::getenv("QLF_TEST_SCREENSHOTS"); folder != nullptr && folder[0]) {
+    EXPECT_TRUE(testing::savePng(image, fs::path(folder) / (name + ".png"))) << folder;
+  }
+}
+
+// Fullscreen on a screen whose height the 640 × 480 picture fills by a whole number (2560 × 1440:
+// 3×) starts by that scaler (the surface output, as fast as a window), and the player sees what
+// DOSBox-X's OpenGL output shows there: the picture filling the height, centred, pixel for pixel
+// but for the blinking cursor.
+TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
+  const auto screen = testing::screenSize();
+  const auto scaler = fullscreenScaler({screen.width, screen.height});
+  ASSERT_TRUE(scaler) << "no whole number fills " << screen.width << " × " << screen.height;
+  const int factor = static_cast<int>(screen.height / kGamePicture.height);
+  fs::copy_file(QLF_DEMO_GAME, install_.resources() / "dos" / "QLF.BAT",
+                fs::copy_options::overwrite_existing);
+  install_.savePreference(5);
+  std::optional<testing::WindowImage> surface;
+  {
+    testing::LauncherProcess launcher(install_.executable(), {}, errors());
+    surface = settledPictureOfTheGame();
+    ASSERT_TRUE(surface) << launcher.description();
+    EXPECT_NE(readFile(install_.configFile()).find("\nscaler=" + *scaler + "\n"), std::string::npos)
+        << readFile(install_.configFile());
+    testing::closeWindowAndExpectExit(launcher);
+  }
+  keepPicture(*surface, "fullscreen-surface-normal" + std::to_string(factor) + "x");
+
+  // The same file through OpenGL, as fullscreen started before.
+  std::vector<std::string> arguments{dosbox_->string()};
+  const auto openGl = install_.fullscreenArguments();
+  arguments.insert(arguments.end(), openGl.begin(), openGl.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  pid_t emulator = -1;
+  ASSERT_EQ(::posix_spawn(&emulator, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  const auto gl = settledPictureOfTheGame();
+  ::kill(emulator, SIGTERM);
+  int status = 0;
+  ::waitpid(emulator, &status, 0);
+  ASSERT_TRUE(gl) << "DOSBox-X with output=openglnb showed no settled picture";
+  keepPicture(*gl, "fullscreen-openglnb");
+
+  ASSERT_EQ(surface->width, screen.width);
+  ASSERT_EQ(surface->height, screen.height);
+  ASSERT_EQ(gl->width, surface->width);
+  ASSERT_EQ(gl->height, surface->height);
+  // The lit part of each picture, and the pixels in which the two differ.
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  const auto litBox = [](const testing::WindowImage& image) {
+    Box box;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
+        if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x10) {
+          box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                 std::max(box.bottom, y)};
+        }
+      }
+    }
+    return box;
+  };
+  const Box surfaceBox = litBox(*surface);
+  const Box glBox = litBox(*gl);
+  EXPECT_EQ(surfaceBox.left, glBox.left);
+  EXPECT_EQ(surfaceBox.right, glBox.right);
+  EXPECT_NEAR(surfaceBox.top, glBox.top, 1);
+  // Both stretch 400 lines to the screen's height, and may repeat a different line here and there:
+  // a pixel matches when OpenGL's picture shows it there or one line above or below.
+  const auto at = [](const testing::WindowImage& image, int x, int y) {
+    const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
+    return std::array<std::uint8_t, 3>{pixel[0], pixel[1], pixel[2]};
+  };
+  std::size_t differing = 0;
+  for (int y = 0; y < surface->height; ++y) {
+    for (int x = 0; x < surface->width; ++x) {
+      const auto shown = at(*surface, x, y);
+      const bool matches = shown == at(*gl, x, y) || (y > 0 && shown == at(*gl, x, y - 1)) ||
+                           (y + 1 < gl->height && shown == at(*gl, x, y + 1));
+      differing += matches ? 0 : 1;
+    }
+  }
+  // The cursor, an underline of one 8 × 16 cell two lines high, is 8N × 2.4N pixels at N× with
+  // the aspect kept; it may blink on in one picture and off in the other.
+  const auto cursor = static_cast<std::size_t>(8 * factor * (3 * factor + 1));
+  EXPECT_LE(differing, 2 * cursor) << "the two pictures differ in " << differing << " pixels";
+  EXPECT_EQ(textLinesIn(*surface), textLinesIn(*gl));
 }
 
 }  // namespace

@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(lines[63] == "c:");
   require(lines[64] == "QLF.BAT");
   require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
-  require(lines[17] == "scaler=" + (fullscreen ? std::string("none") : parts[0]));
+  require(lines[17] == "scaler=" + parts[0]);
   return 0;
 }

@@ -130,7 +130,13 @@ std::vector<std::string> LauncherInstall::windowedArguments(const std::string& s
           "-savedir", saveFolder().string()};
 }
 
-std::vector<std::string> LauncherInstall::fullscreenArguments() const {
+std::vector<std::string> LauncherInstall::fullscreenArguments(const std::string& scaler) const {
+  if (scaler != "none") {
+    return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
+            "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
+            "-set",  "sdl output=surface",  "-set",       "render scaler=" + scaler,
+            "-set",  "render aspect=true",  "-savedir",   saveFolder().string()};
+  }
   return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
           "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
           "-set",  "sdl output=openglnb", "-savedir",   saveFolder().string()};

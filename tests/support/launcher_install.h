@@ -90,7 +90,8 @@ class LauncherInstall {
                        std::shared_ptr<const Translator> translator = {}) const;
   // The arguments that the emulator must get for a windowed row.
   std::vector<std::string> windowedArguments(const std::string& scaler) const;
-  std::vector<std::string> fullscreenArguments() const;
+  // OpenGL's, or the surface output's with a whole-number `scaler`.
+  std::vector<std::string> fullscreenArguments(const std::string& scaler = "none") const;
 
  private:
   TempFolder folder_;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -1141,6 +1148,129 @@ TEST_F(LauncherWindowTest, ASecondActivationOnlyBringsTheWindowForward) {
   runLoopFor(std::chrono::milliseconds(50));
   EXPECT_EQ(process()->processIdentifier(), pid);
   EXPECT_EQ(theApplication->get_windows().size(), 1u);
+}
+
+// Whether SIGTERM has been sent to `pid` and waits there: the stand-in in "hold-term" blocks it,
+// so that a test sees that it was sent without racing the stand-in's end.
+bool terminationPending(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long term = 1ULL << (SIGTERM - 1);
+  for (std::string line; std::getline(status, line);) {
+    if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+        (std::stoull(line.substr(7), nullptr, 16) & term) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Starts `argv` as a child of this process; -1 when it cannot.
+pid_t startProgram(std::vector<std::string> argv) {
+  std::vector<char*> pointers;
+  for (auto& argument : argv) {
+    pointers.push_back(argument.data());
+  }
+  pointers.push_back(nullptr);
+  pid_t pid = -1;
+  return ::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) == 0 ? pid
+                                                                                            : -1;
+}
+
+// Runs the main loop until the child `pid` has ended; its exit status, -1 for a timeout.
+int runLoopUntilEnded(pid_t pid) {
+  int status = -1;
+  const bool ended = runLoopUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Play and Stop by keyboard act within the dispatch of the key press itself: GTK's own button
+// would only start a press animation there and act at the key's release or when the animation
+// ends (250 ms), in a later dispatch.
+TEST_F(LauncherWindowTest, PlayAndStopByKeyboardActInTheKeyPresssOwnDispatch) {
+#ifdef GDK_WINDOWING_X11
+  install_.environment().set("QLF_STANDIN_MODE", "hold-term");
+  auto& window = launch();
+  const auto surface = window.window().get_surface();
+  ASSERT_TRUE(surface && GDK_IS_X11_SURFACE(surface->gobj()));
+  const std::string xid = std::to_string(gdk_x11_surface_get_xid(surface->gobj()));
+  bool keyPressed = false;
+  // Before the focused button sees the key, in the same dispatch.
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [&](guint, guint, Gdk::ModifierType) {
+        keyPressed = true;
+        return false;
+      },
+      false);
+  window.window().add_controller(keys);
+
+  struct Case {
+    const char* key;
+    Gtk::Button& button;
+  };
+  for (const Case& c : {Case{"space", window.playButton()}, Case{"Return", window.stopButton()}}) {
+    SCOPED_TRACE(std::string(c.key) + " on " + c.button.get_label().raw());
+    // The emulator that runs now: Play restarts it and Stop ends it, each asks it to end first.
+    ASSERT_NE(process(), nullptr);
+    const auto run = runOf(process());
+    ASSERT_TRUE(c.button.grab_focus());
+    keyPressed = false;
+    // The focus first, then the key pressed down as a keyboard does it (XTest), and held: GTK's
+    // own button acts at the release, or when its animation ends.
+    const auto type = [&](const char* action) {
+      const pid_t typing = startProgram({"xdotool", "windowfocus", "--sync", xid, action, c.key});
+      ASSERT_NE(typing, -1) << "xdotool could not be started";
+      ASSERT_EQ(runLoopUntilEnded(typing), 0) << "xdotool " << action << " failed";
+    };
+    type("keydown");
+    ASSERT_TRUE(runLoopUntil([&] { return keyPressed; })) << "no key press reached the window";
+    EXPECT_TRUE(terminationPending(run.pid))
+        << "the emulator was not asked to end in the key press's dispatch";
+    type("keyup");
+    EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(run.pid); }))
+        << "the emulator " << run.pid << " did not end";
+    if (&c.button == &window.playButton()) {
+      EXPECT_TRUE(runLoopUntil([&] {
+        return process() != nullptr && process()->processIdentifier() != run.pid &&
+               process()->isRunning();
+      })) << "Play started no new emulator";
+    }
+  }
+#else
+  GTEST_SKIP() << "X11 only";
+#endif
+}
+
+// A screen reader's press (AT-SPI's "click" action, over the real accessibility bus) acts before
+// the action's reply: GTK's own button would answer first and act 250 ms later.
+TEST_F(LauncherWindowTest, PlayAndStopByTheAccessibilityBusActBeforeItsReply) {
+  install_.environment().set("QLF_STANDIN_MODE", "hold-term");
+  auto& window = launch();
+  for (Gtk::Button* button : {&window.playButton(), &window.stopButton()}) {
+    const std::string name = button->get_label().raw();
+    SCOPED_TRACE(name);
+    ASSERT_NE(process(), nullptr);
+    const auto run = runOf(process());
+    const pid_t client = startProgram({QLF_PRESS_ACCESSIBLE, name});
+    ASSERT_NE(client, -1) << "press-accessible could not be started";
+    ASSERT_EQ(runLoopUntilEnded(client), 0) << "the accessibility client failed";
+    EXPECT_TRUE(terminationPending(run.pid))
+        << "the emulator was not asked to end before the action's reply";
+    EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(run.pid); }))
+        << "the emulator " << run.pid << " did not end";
+    if (button == &window.playButton()) {
+      EXPECT_TRUE(runLoopUntil([&] {
+        return process() != nullptr && process()->processIdentifier() != run.pid &&
+               process()->isRunning();
+      })) << "Play started no new emulator";
+    }
+  }
 }
 
 TEST(GlibMainQueue, BlocksPostedFromAnyThreadRunInOrderOnTheMainLoopsThread) {

@@ -43,8 +43,12 @@ const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 class RecordingWindow final : public WindowView {
  public:
   RecordingWindow(int* shows, int* quietShows, std::optional<PixelSize> workArea,
-                  std::vector<std::string>* notes)
-      : shows_(shows), quietShows_(quietShows), workArea_(workArea), notes_(notes) {}
+                  std::vector<std::string>* notes, std::optional<PixelSize> screen)
+      : shows_(shows),
+        quietShows_(quietShows),
+        workArea_(workArea),
+        notes_(notes),
+        screen_(screen) {}
   void show() override { ++*shows_; }
   void showWithoutFocus() override { ++*quietShows_; }
   std::optional<PixelSize> workArea() override { return workArea_; }
@@ -52,12 +56,14 @@ class RecordingWindow final : public WindowView {
   std::optional<PixelPoint> workAreaOrigin() override {
     return workArea_ ? std::optional<PixelPoint>(PixelPoint{0, 0}) : std::nullopt;
   }
+  std::optional<PixelSize> screenSize() override { return screen_; }
 
  private:
   int* shows_;
   int* quietShows_;
   std::optional<PixelSize> workArea_;
   std::vector<std::string>* notes_;
+  std::optional<PixelSize> screen_;
 };
 
 // Builds what a shell builds, minus the widgets, and records the show; keeps the window.
@@ -67,12 +73,14 @@ class RecordingWindowBuilder final : public WindowBuilder {
     ++builds;
     statusAtBuild = texts ? texts->back() : "";
     chooserItemsAtBuild = chooser ? chooser->items.size() : 0;
-    window = std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes);
+    window = std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes, screen);
     return *window;
   }
   std::unique_ptr<RecordingWindow> window;
   // The screen that the window is on once shown (at 0, 0); absent: not known.
   std::optional<PixelSize> workArea;
+  // The whole screen's size; absent: not known.
+  std::optional<PixelSize> screen;
   int builds = 0;
   int shows = 0;
   // Every engine note the window was given, in order.
@@ -395,6 +403,43 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
         option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.scaler);
     EXPECT_EQ(runOf(controller_->process()).arguments(), expected) << "row " << row;
     EXPECT_EQ(status(), running(row == 5 ? "fullscreen (desktop)" : option.title));
+  }
+}
+
+// Fullscreen takes the surface output, as fast to start as a window, where a whole-number scaler
+// fills the screen's height; OpenGL where none does or the screen is not known. Before the window
+// as after it.
+TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
+  savePreference(5);
+  struct Case {
+    std::optional<PixelSize> screen;
+    std::string scaler;  // none: OpenGL
+  };
+  for (const Case& c : {Case{PixelSize{2560, 1440}, "normal3x forced"},
+                        Case{PixelSize{1280, 960}, "normal2x forced"},
+                        Case{PixelSize{1920, 1080}, "none"}, Case{std::nullopt, "none"}}) {
+    SCOPED_TRACE(c.screen ? std::to_string(c.screen->width) + "x" + std::to_string(c.screen->height)
+                          : "unknown");
+    for (const bool early : {false, true}) {
+      SCOPED_TRACE(early ? "before the window" : "with the window");
+      testing::ControllerHarness harness(install_);
+      RecordingWindowBuilder builder;
+      builder.workArea = c.screen;
+      builder.screen = c.screen;
+      if (early) {
+        harness.controller().playBeforeTheWindow({0, 0}, c.screen.value_or(PixelSize{800, 600}),
+                                                 c.screen);
+      } else {
+        harness.controller().applicationDidFinishLaunching(builder);
+      }
+      const auto run = harness.runOf(harness.controller().process());
+      EXPECT_EQ(run.arguments(), install_.fullscreenArguments(c.scaler));
+      ASSERT_TRUE(run.config());
+      EXPECT_NE(run.config()->find("\nscaler=" + c.scaler + "\n"), std::string::npos)
+          << *run.config();
+      harness.controller().stopGame();
+      harness.runExitBlock();
+    }
   }
 }
 

@@ -189,11 +189,14 @@ TEST(EmulatorConfigText, TheWindowPositionOfWindowedRowsWhereItIsKnown) {
   }
 }
 
-TEST(EmulatorConfigText, FullscreenAlwaysGetsScalerNone) {
-  const auto text = emulatorConfigText({"Odd", "normal3x forced", true}, pathsIn("/s", "/g"));
-  ASSERT_TRUE(text);
-  EXPECT_EQ(lines(text.value())[17], "scaler=none");
-  EXPECT_EQ(lines(text.value())[1], "fullscreen=true");
+// Fullscreen scales by OpenGL with scaler none, or by the whole-number scaler of its start.
+TEST(EmulatorConfigText, FullscreenGetsNoneOrItsWholeNumberScaler) {
+  for (const std::string scaler : {"none", "normal3x forced"}) {
+    const auto text = emulatorConfigText({"Fullscreen", scaler, true}, pathsIn("/s", "/g"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(lines(text.value())[17], "scaler=" + scaler);
+    EXPECT_EQ(lines(text.value())[1], "fullscreen=true");
+  }
 }
 
 TEST(EmulatorConfigText, PathsThatWouldBreakTheFileAreRefused) {

@@ -22,7 +22,7 @@ const std::vector<std::string> kStarted{"HOME=/home/ann", "PATH=/usr/bin:/bin",
 TEST(EmulatorEnvironment, TheStartingEnvironmentAndTheWindowsOwnVariables) {
   struct Case {
     const char* name;
-    const ScreenSizeOption& row;
+    ScreenSizeOption row;
     std::string windowClass;
     std::vector<std::string> added;
   };
@@ -39,6 +39,11 @@ TEST(EmulatorEnvironment, TheStartingEnvironmentAndTheWindowsOwnVariables) {
        {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
         "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher"}},
       {"no window class", windowed(), "", {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
+      // Fullscreen by a whole-number scaler draws into the window's memory as a window does.
+      {"fullscreen, whole-number scaler",
+       {"Fullscreen", "normal2x forced", true},
+       "",
+       {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

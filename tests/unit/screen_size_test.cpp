@@ -74,6 +74,37 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   }
 }
 
+// Fullscreen scales by a whole number only where the game's picture (640 × 480, text mode too)
+// then fills the screen's height exactly and fits its width; anywhere else OpenGL scales it.
+TEST(FullscreenScaler, AWholeNumberOnlyWhereItFillsTheHeight) {
+  struct Case {
+    PixelSize screen;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {{1280, 960}, "normal2x forced"},
+      {{2560, 1440}, "normal3x forced"},
+      {{1920, 1440}, "normal3x forced"},
+      {{2560, 1920}, "normal4x forced"},
+      {{3200, 2400}, "normal5x forced"},
+      // Once is no scaling: OpenGL fills such a screen all the same.
+      {{640, 480}, std::nullopt},
+      // Too narrow for the picture at the height's factor.
+      {{1900, 1440}, std::nullopt},
+      // The common screens whose height no whole number fills.
+      {{1920, 1080}, std::nullopt},
+      {{3840, 2160}, std::nullopt},
+      {{1366, 768}, std::nullopt},
+      {{1920, 1200}, std::nullopt},
+      // Beyond the emulator's largest scaler.
+      {{3840, 2880}, std::nullopt},
+      {{0, 0}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fullscreenScaler(c.screen), c.expected) << c.screen.width << "x" << c.screen.height;
+  }
+}
+
 TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
   for (std::int64_t row = 1; row < 5; ++row) {
     const PixelSize window = emulatorWindowSize(row);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,9 @@
 #include "core/posix_io.h"
 #include "core/process_inspection.h"
 #include "core/task.h"
+#include "platform/linux/engine_version.h"
 #include "platform/linux/key_file_preferences.h"
+#include "platform/linux/open_file_limit.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
 
@@ -439,6 +442,50 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
       EXPECT_EQ(harness.controller().process(), nullptr);
       EXPECT_FALSE(fs::exists(install.configFile())) << c.folder;
     }
+  }
+}
+
+// An engine that never answers `quillfen --version` and leaves a program of its own behind: the
+// question gives it 2 s and ends all that it started.
+TEST(ResourceFolderFaults, AnEngineThatNeverAnswersTheVersionQuestionIsEndedWithItsGroup) {
+  testing::LauncherInstall install;
+  const fs::path engine = install.root() / "silent-engine";
+  const fs::path childFile = install.root() / "child";
+  writeFile(engine,
+            "#!/bin/sh\nsleep 600 &\necho $! > \"" + childFile.string() + "\"\nexec sleep 600\n");
+  fs::permissions(engine, fs::perms(0755));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(linux_platform::engineVersionLine(engine), std::nullopt);
+  // Well under the 10 s that it used to wait, whatever the machine's load.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8));
+  ASSERT_TRUE(fs::exists(childFile));
+  const pid_t child = static_cast<pid_t>(std::stol(readFile(childFile)));
+  EXPECT_TRUE(waitFor([&] { return testing::processGone(child) || testing::isZombie(child); }))
+      << "the engine's own child outlived the question";
+}
+
+// Under `ulimit -n 8` GLib would end the launcher before its window ("Creating pipes for
+// GWakeup"): the limit is raised where the hard limit allows, and told where it does not.
+TEST(ResourceFolderFaults, ALowOpenFileLimitIsRaisedOrTold) {
+  for (const rlim_t hard : {rlim_t{8}, RLIM_INFINITY}) {
+    SCOPED_TRACE(hard);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rlimit limit{8, hard == RLIM_INFINITY ? rlim_t{4096} : hard};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        ::_exit(10);
+      }
+      const auto told = linux_platform::raiseOpenFileLimit();
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      if (hard == 8) {
+        ::_exit(told == 8L && limit.rlim_cur == 8 ? 0 : 1);
+      }
+      ::_exit(!told && limit.rlim_cur == linux_platform::kFewestOpenFiles ? 0 : 2);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 

@@ -14,7 +14,7 @@ void waitForStart(const std::stop_token& stop, const fs::path& supportFolder,
                   const std::vector<EmulatorGone>& ending, const std::vector<pid_t>& own,
                   std::optional<StartLock> lock, std::vector<LeftoverEmulator> leftovers,
                   std::chrono::milliseconds grace, const StartWait::Handlers& handlers) {
-  const auto began = std::chrono::steady_clock::now();
+  auto began = std::chrono::steady_clock::now();
   bool told = false;
   const auto whileWaiting = [&] {
     if (!told && std::chrono::steady_clock::now() - began >= kSlowStart) {
@@ -24,15 +24,16 @@ void waitForStart(const std::stop_token& stop, const fs::path& supportFolder,
   };
   // Never two emulators on one drive C: the one replaced goes first, whole (its grace period,
   // then SIGKILL, which its Task sees to).
+  // The status says that the size is being applied meanwhile: no other DOSBox is waited for.
   for (const auto& gone : ending) {
     while (!gone->load()) {
       if (stop.stop_requested()) {
         return;
       }
-      whileWaiting();
       std::this_thread::sleep_for(kPoll);
     }
   }
+  began = std::chrono::steady_clock::now();
   while (!lock) {
     if (stop.stop_requested()) {
       return;

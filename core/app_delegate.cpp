@@ -291,12 +291,12 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   task->setInheritedDescriptor(lock->descriptor());
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
-  std::optional<std::filesystem::path> logPath;
+  std::optional<ProcessLog> logPath;
   if (const auto folder = services_.userFolders->logFolder()) {
     if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
       task->setErrorLog(std::move(opened.file));
-      logPath = std::move(opened.path);
+      logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
     }
   }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
@@ -342,7 +342,11 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
   if (outcome.requested || !outcome.failed()) {
     show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
-    show(emulatorFailureText(outcome, processLog_));
+    // The name that holds this start's output now: another launcher's start may have moved it.
+    const auto log =
+        processLog_ ? currentLogPath(processLog_->path, processLog_->device, processLog_->inode)
+                    : std::nullopt;
+    show(emulatorFailureText(outcome, log));
   }
   process_.reset();
 }

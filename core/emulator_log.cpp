@@ -66,7 +66,21 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
     return systemError(
         errno, Message("Cannot write {path}").withFileName("path", (folder / name).string()));
   }
-  return EmulatorLog{std::move(file), folder / name};
+  struct stat made {};
+  ::fstat(file.get(), &made);
+  return EmulatorLog{std::move(file), folder / name, made.st_dev, made.st_ino};
+}
+
+std::optional<fs::path> currentLogPath(const fs::path& path, dev_t device, ino_t inode) {
+  for (int age = 0; age < kKeptLogs; ++age) {
+    const fs::path candidate = path.parent_path() / logName(age);
+    struct stat status {};
+    if (::lstat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_dev == device && status.st_ino == inode) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillfen

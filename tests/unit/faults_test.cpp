@@ -750,6 +750,32 @@ TEST(EmulatorFaults, ALockHolderThatCannotBeSeenBlocksTheStart) {
   EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }));
 }
 
+// Two launchers without a shared bus: the second one's start ends the first one's emulator (here
+// killed at the end of its grace period) and moves its log down the kept names. The first one's
+// failure names the file that holds its own output, never the second one's log.
+TEST(EmulatorFaults, AFailureNamesTheLogThatHoldsItsOwnStartsOutput) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  install.environment().set("QLF_STANDIN_SAY", "LOG: the first start");
+  testing::ControllerHarness first(install);
+  first.controller().playGame();
+  ASSERT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 1; }));
+  install.environment().unset("QLF_STANDIN_MODE");
+  install.environment().set("QLF_STANDIN_SAY", "LOG: the second start");
+  testing::ControllerHarness second(install);
+  second.controller().playGame();
+  ASSERT_TRUE(second.finishPendingStart()) << second.status();
+  ASSERT_EQ(second.status(), kRunning4x);
+  EXPECT_GE(first.runExitBlock(), 1);
+  const fs::path moved = install.emulatorLog().parent_path() / "dosbox.1.log";
+  EXPECT_EQ(first.status(), "DOSBox stopped with an error (signal 9, " +
+                                std::string(::strsignal(SIGKILL)) + "). Its full log is in " +
+                                moved.string() + ". Click Play to launch again.");
+  EXPECT_EQ(readFile(moved), "LOG: the first start\n");
+  second.controller().stopGame();
+  EXPECT_GE(second.runExitBlock(), 1);
+}
+
 // Two launchers started in the same moment on one support folder (no session bus to make the
 // second hand over to the first): one emulator runs on drive C, never two.
 TEST(EmulatorFaults, TwoLaunchersStartedTogetherRunOneEmulator) {

@@ -15,6 +15,14 @@
 
 namespace quillfen {
 
+namespace {
+
+// The longest that an emulator asked to end takes to be gone: its group's grace period and then
+// that of what it started outside its group and holds its lock, each with SIGKILL's own wait.
+constexpr std::chrono::milliseconds kLongestEnd = 2 * kTerminationGrace + std::chrono::seconds(5);
+
+}  // namespace
+
 std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLine& status,
                                                  SizeChooser& sizePopup) {
   return std::make_shared<AppDelegate>(PassKey{}, std::move(services), status, sizePopup);
@@ -43,8 +51,8 @@ void AppDelegate::show(const Message& text) {
 
 void AppDelegate::finishStopping() {
   // Each one gets SIGKILL at the end of its grace period, so this ends soon after it.
-  for (const auto& task : stopping_) {
-    task->waitUntilEnded(kTerminationGrace + std::chrono::seconds(1));
+  for (const auto& stopping : stopping_) {
+    stopping.task->waitUntilEnded(kLongestEnd);
   }
   stopping_.clear();
 }
@@ -138,12 +146,14 @@ ScreenSizeOption AppDelegate::startedOption(std::size_t row) const {
 }
 
 void AppDelegate::stopHeldProcess() {
-  std::erase_if(stopping_, [](const auto& task) { return !task->isRunning(); });
+  // Kept until all of it has gone, which is after its child's end.
+  std::erase_if(stopping_, [](const auto& stopping) { return stopping.gone->load(); });
   if (process_ && process_->isRunning()) {
     process_->terminate();
-    stopping_.push_back(std::move(process_));
+    stopping_.push_back(StoppingEmulator{std::move(process_), std::move(processGone_)});
   }
   process_.reset();
+  processGone_.reset();
 }
 
 void AppDelegate::playGame() {
@@ -194,8 +204,8 @@ void AppDelegate::showLaunchFailure(const Error& error) {
 
 std::vector<pid_t> AppDelegate::ownStopping() {
   std::vector<pid_t> own;
-  for (const auto& task : stopping_) {
-    own.push_back(task->processIdentifier());
+  for (const auto& stopping : stopping_) {
+    own.push_back(stopping.task->processIdentifier());
   }
   return own;
 }
@@ -203,7 +213,8 @@ std::vector<pid_t> AppDelegate::ownStopping() {
 void AppDelegate::beginStart(PendingStart start) {
   // Never two emulators on one drive C: ending what runs there, starting and recording the new
   // one are one step under the folder's start lock, which another launcher may hold right now.
-  // This launcher's own emulators, asked to end a moment ago, end within their grace period.
+  // This launcher's own emulators, asked to end a moment ago, are waited for too: one that
+  // ignores SIGTERM still writes to drive C until the end of its grace period.
   const std::filesystem::path supportFolder = start.configFile.parent_path();
   auto taken = StartLock::tryTake(supportFolder);
   if (!taken) {
@@ -211,7 +222,15 @@ void AppDelegate::beginStart(PendingStart start) {
   }
   std::optional<StartLock> lock = std::move(taken).value();
   std::vector<LeftoverEmulator> leftovers;
-  if (lock) {
+  std::vector<EmulatorGone> ending;
+  for (const auto& stopping : stopping_) {
+    if (!stopping.gone->load()) {
+      ending.push_back(stopping.gone);
+    }
+  }
+  if (!ending.empty()) {
+    lock.reset();  // the folder is looked at afresh once they have gone
+  } else if (lock) {
     leftovers = findLeftoverEmulators(supportFolder, ownStopping());
     if (leftovers.empty()) {
       return finishStart(start, std::move(*lock));
@@ -254,9 +273,9 @@ void AppDelegate::beginStart(PendingStart start) {
       }
     });
   };
-  waits_.push_back(std::make_unique<StartWait>(supportFolder, ownStopping(), std::move(lock),
-                                               std::move(leftovers), kTerminationGrace,
-                                               std::move(handlers)));
+  waits_.push_back(std::make_unique<StartWait>(supportFolder, std::move(ending), ownStopping(),
+                                               std::move(lock), std::move(leftovers),
+                                               kTerminationGrace, std::move(handlers)));
 }
 
 void AppDelegate::resumeStart(std::uint64_t startNumber, StartLock lock) {
@@ -299,6 +318,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   }
   // Shared with the termination handler, which removes the file once the emulator has ended.
   const auto lock = std::make_shared<EmulatorLock>(std::move(created).value());
+  auto gone = std::make_shared<std::atomic<bool>>(false);
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
@@ -309,19 +329,27 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   task->setInheritedDescriptor(lock->descriptor());
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
-  std::optional<std::filesystem::path> logPath;
+  std::optional<ProcessLog> logPath;
   if (const auto folder = services_.userFolders->logFolder()) {
     if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
       task->setErrorLog(std::move(opened.file));
-      logPath = std::move(opened.path);
+      logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
     }
   }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
   // goes before the end is told, so that no start or quit after it finds it.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
-                               startNumber = start.startNumber, lock](const ExitOutcome& outcome) {
+                               startNumber = start.startNumber, lock,
+                               gone](const ExitOutcome& outcome) {
+    // Stopped or replaced: what it started outside its group and holds its lock (a program that
+    // left its session) ends with it, as a leftover would at the next start.
+    if (outcome.requested) {
+      lock->endHolders(kTerminationGrace);
+    }
     lock->removeWhenFree();
+    // Before the end is told: a start after it never waits for it.
+    gone->store(true);
     queue->post([controller, startNumber, outcome] {
       if (const auto self = controller.lock()) {
         self->processEnded(startNumber, outcome);
@@ -333,6 +361,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   }
   lock->started(task->processIdentifier());
   processLog_ = std::move(logPath);
+  processGone_ = std::move(gone);
   return task;
 }
 
@@ -352,7 +381,11 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
     show(Message("DOSBox stopped. Click Play to launch again."));
   } else {
-    show(emulatorFailureText(outcome, processLog_));
+    // The name that holds this start's output now: another launcher's start may have moved it.
+    const auto log =
+        processLog_ ? currentLogPath(processLog_->path, processLog_->device, processLog_->inode)
+                    : std::nullopt;
+    show(emulatorFailureText(outcome, log));
   }
   process_.reset();
 }

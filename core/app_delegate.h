@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -157,10 +158,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The shell's window, once built; the shell keeps it.
   WindowView* window_ = nullptr;
   std::unique_ptr<Task> process_;
-  // The log of the emulator that `process_` runs, when one could be made.
-  std::optional<std::filesystem::path> processLog_;
+  // Set once nothing of the emulator that `process_` runs is left, after its end.
+  std::shared_ptr<std::atomic<bool>> processGone_;
+  // The log of the emulator that `process_` runs, when one could be made: its first name and the
+  // file, which later starts (of other launchers too) move down the kept names.
+  struct ProcessLog {
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::optional<ProcessLog> processLog_;
   // Emulators that were asked to end and may not have yet; forgotten once they have.
-  std::vector<std::unique_ptr<Task>> stopping_;
+  struct StoppingEmulator {
+    std::unique_ptr<Task> task;
+    std::shared_ptr<std::atomic<bool>> gone;
+  };
+  std::vector<StoppingEmulator> stopping_;
   StatusLine& status_;
   SizeChooser& sizePopup_;
 

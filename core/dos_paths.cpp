@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/atomic_file.h"
+#include "core/folder_trust.h"
 #include "core/launcher_error.h"
 #include "core/locations.h"
 
@@ -174,24 +175,8 @@ bool isTrustedPath(const fs::path& folder) {
 std::optional<fs::path> trustedFolder(const fs::path& folder) {
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
-  if (ec) {
+  if (ec || folderOthersCanChange(real)) {
     return std::nullopt;
-  }
-  const uid_t me = ::geteuid();
-  fs::path current;
-  for (const auto& part : real) {
-    current /= part;
-    struct stat status {};
-    if (::lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        (status.st_uid != 0 && status.st_uid != me)) {
-      return std::nullopt;
-    }
-    // In a sticky folder only an entry's owner (root or this user, checked above) can replace it.
-    const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    const bool sticky = (status.st_mode & S_ISVTX) != 0;
-    if (othersWrite && !sticky) {
-      return std::nullopt;
-    }
   }
   return real;
 }

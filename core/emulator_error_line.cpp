@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/valid_utf8.h"
+
 namespace quillfen {
 
 std::string shortenedLine(std::string_view line, std::size_t longest) {
@@ -38,23 +40,59 @@ bool reportsAnError(std::string_view line) {
   return false;
 }
 
-std::string withoutDirectionControls(std::string_view line) {
+namespace {
+
+// Whether the code point that `sequence` (one well-formed UTF-8 sequence) encodes may stand in
+// a shown reason.
+bool mayBeShown(std::string_view sequence) {
+  if (sequence.size() == 1) {
+    const auto byte = static_cast<unsigned char>(sequence[0]);
+    return byte >= 0x20 && byte != 0x7F;
+  }
+  char32_t value = static_cast<unsigned char>(sequence[0]) & (0xFF >> (sequence.size() + 1));
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  const bool c1 = value >= 0x80 && value <= 0x9F;
+  const bool marks = value == 0x200E || value == 0x200F || value == 0x061C;
+  const bool embeddings = value >= 0x202A && value <= 0x202E;
+  const bool isolates = value >= 0x2066 && value <= 0x2069;
+  const bool separators = value == 0x2028 || value == 0x2029;
+  return !(c1 || marks || embeddings || isolates || separators);
+}
+
+std::size_t sequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+std::string cleanedOnce(std::string_view line) {
+  // Whole code points from here on: a byte left over from a forged sequence is U+FFFD already
+  // and cannot join its neighbours into a control once one between them has gone.
+  const std::string valid = validUtf8(line);
   std::string kept;
-  kept.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    // U+202A..U+202E are E2 80 AA..AE, U+2066..U+2069 are E2 81 A6..A9.
-    if (i + 2 < line.size() && line[i] == '\xE2') {
-      const auto second = static_cast<unsigned char>(line[i + 1]);
-      const auto third = static_cast<unsigned char>(line[i + 2]);
-      if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
-          (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
-        i += 2;
-        continue;
-      }
+  kept.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(valid[i]));
+    const std::string_view sequence = std::string_view(valid).substr(i, length);
+    if (sequence == "\t") {
+      kept.push_back(' ');
+    } else if (mayBeShown(sequence)) {
+      kept.append(sequence);
     }
-    kept.push_back(line[i]);
+    i += length;
   }
   return kept;
+}
+
+}  // namespace
+
+std::string cleanedReason(std::string_view line) {
+  std::string cleaned = cleanedOnce(line);
+  // One pass is enough for valid UTF-8; the loop keeps that true whatever changes above.
+  for (std::string again = cleanedOnce(cleaned); again != cleaned; again = cleanedOnce(cleaned)) {
+    cleaned = std::move(again);
+  }
+  return cleaned;
 }
 
 }  // namespace quillfen

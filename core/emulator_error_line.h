@@ -16,10 +16,13 @@ namespace quillfen {
 // "ERROR:", Xlib's "XIO:"), and those failures point to the log instead.
 bool reportsAnError(std::string_view line);
 
-// `line` without the characters that reorder the text around them (the bidirectional embeddings,
-// overrides and isolates, U+202A to U+202E and U+2066 to U+2069), which would turn the rest of a
-// status sentence around.
-std::string withoutDirectionControls(std::string_view line);
+// `line` as it may be shown inside a status sentence: valid UTF-8 (see validUtf8), without the
+// characters that reorder the text around them (the bidirectional embeddings, overrides and
+// isolates, U+202A to U+202E and U+2066 to U+2069, and the marks U+200E, U+200F and U+061C),
+// without control characters (C0, DEL and C1; a tab becomes a space) and without the line and
+// paragraph separators U+2028 and U+2029. Taking one out never makes another: the result, cleaned
+// again, is the same.
+std::string cleanedReason(std::string_view line);
 
 // `line` at most `longest` bytes and "…" long: cut after its last whole word that fits (a word
 // longer than half of that is cut inside, never inside a UTF-8 sequence), without the spaces and

@@ -179,7 +179,8 @@ Result<EmulatorLock> EmulatorLock::create(const fs::path& supportFolder) {
 
 void EmulatorLock::started(pid_t pid) {
   std::string text = std::to_string(static_cast<long>(pid));
-  if (const auto info = processInfo(pid)) {
+  const auto info = processInfo(pid);
+  if (info) {
     text += " " + std::to_string(info->startTime);
   }
   text += "\n";
@@ -199,6 +200,10 @@ void EmulatorLock::started(pid_t pid) {
   {
     const std::lock_guard lock(mutex_);
     started_ = true;
+    pid_ = pid;
+    if (info) {
+      startTime_ = info->startTime;
+    }
     if (same) {
       watch_ = std::move(watch);  // else the next start removes the file
     }
@@ -230,6 +235,34 @@ void EmulatorLock::removeWhenFree() {
     std::thread([path = path_, watch = std::move(watch)] { removeOnceFree(path, watch); }).detach();
   } catch (const std::system_error&) {
     // No thread: the next start removes the file.
+  }
+}
+
+void EmulatorLock::endHolders(std::chrono::milliseconds grace) {
+  std::vector<LeftoverEmulator> holders(1);
+  LeftoverEmulator& held = holders.front();
+  {
+    const std::lock_guard lock(mutex_);
+    struct stat status {};
+    if (!watch_.valid() || ::fstat(watch_.get(), &status) != 0) {
+      return;
+    }
+    // Its own open file: whoever tests the lock through it takes a lock of its own.
+    held.file =
+        FileDescriptor(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (!held.file.valid() || ::fstat(held.file.get(), &opened) != 0 ||
+        opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+      return;
+    }
+    held.path = path_;
+    held.device = status.st_dev;
+    held.inode = status.st_ino;
+    held.group = pid_;
+    held.startTime = startTime_;
+  }
+  if (anEmulatorHolds(held.file.get())) {
+    endLeftoverEmulators(holders, grace, std::stop_token(), [] {});
   }
 }
 
@@ -280,8 +313,9 @@ std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolde
   return leftovers;
 }
 
-void endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
+bool endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
                           const std::stop_token& stop, const std::function<void()>& whileWaiting) {
+  bool allFree = true;
   for (auto& leftover : leftovers) {
     const int fd = leftover.file.get();
     bool free = lockIsFree(fd);
@@ -294,10 +328,12 @@ void endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono:
     if (free) {
       removeIfSame(leftover.path, fd);
     }
+    allFree = allFree && free;
     if (stop.stop_requested()) {
-      return;
+      return false;
     }
   }
+  return allFree;
 }
 
 }  // namespace quillfen

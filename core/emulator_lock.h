@@ -44,6 +44,10 @@ class EmulatorLock {
   // thread of its own. Any thread; later calls do nothing. Called before started() (an emulator
   // that ended at once), it is done when started() is.
   void removeWhenFree();
+  // Once the emulator has been asked to end and has ended: ends whatever it started that still
+  // holds the lock, as endLeftoverEmulators does (SIGTERM, then SIGKILL after `grace`). Blocks
+  // until they have gone or cannot be ended; call it on a thread that may wait.
+  void endHolders(std::chrono::milliseconds grace);
 
  private:
   EmulatorLock(std::filesystem::path path, FileDescriptor file);
@@ -54,6 +58,8 @@ class EmulatorLock {
   std::mutex mutex_;
   FileDescriptor watch_;  // a second open file, to see the lock come free
   bool started_ = false;
+  pid_t pid_ = -1;
+  std::optional<std::uint64_t> startTime_;
   // The emulator ended before started() was called: started() removes the file then.
   bool endedEarly_ = false;
 };
@@ -97,7 +103,9 @@ std::vector<LeftoverEmulator> findLeftoverEmulators(const std::filesystem::path&
 // process that started before the emulator. SIGTERM, then SIGKILL when the lock is not free
 // within `grace`. Blocks until each has ended or cannot be ended, or until `stop` is requested;
 // removes the lock files that have come free. `whileWaiting` is called between looks.
-void endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
+// Answers whether every lock came free: false when one is still held (by a process that this user
+// may not see or signal, say), or when the stop came first.
+bool endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,
                           const std::stop_token& stop, const std::function<void()>& whileWaiting);
 
 }  // namespace quillfen

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/folder_trust.h"
 #include "core/launcher_error.h"
 #include "core/locations.h"
 
@@ -50,6 +51,11 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
       (opened.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return systemError(EPERM, cannotWrite);
   }
+  // The log is written through the open folder, but the status names it by its path: another
+  // user who could swap a folder on the way would have the player read their file as its log.
+  if (folderOthersCanChange(folder)) {
+    return systemError(EPERM, cannotWrite);
+  }
   // Oldest first; a name that is missing is no fault. A link is moved as the link it is.
   for (int age = kKeptLogs - 1; age > 0; --age) {
     ::renameat(directory.get(), logName(age - 1).c_str(), directory.get(), logName(age).c_str());
@@ -62,7 +68,21 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
     return systemError(
         errno, Message("Cannot write {path}").withFileName("path", (folder / name).string()));
   }
-  return EmulatorLog{std::move(file), folder / name};
+  struct stat made {};
+  ::fstat(file.get(), &made);
+  return EmulatorLog{std::move(file), folder / name, made.st_dev, made.st_ino};
+}
+
+std::optional<fs::path> currentLogPath(const fs::path& path, dev_t device, ino_t inode) {
+  for (int age = 0; age < kKeptLogs; ++age) {
+    const fs::path candidate = path.parent_path() / logName(age);
+    struct stat status {};
+    if (::lstat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_dev == device && status.st_ino == inode) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillfen

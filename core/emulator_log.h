@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "core/error.h"
@@ -18,7 +21,15 @@ inline constexpr std::size_t kLogBytesPerStart = 1024 * 1024;
 struct EmulatorLog {
   FileDescriptor file;  // open for writing, close-on-exec
   std::filesystem::path path;
+  // The file itself, which later starts move to other names.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
+
+// Where the log (`device`, `inode`) first made as `path` is now: its own name, or the older name
+// that later starts have moved it to; absent once it has been moved out of the kept ones.
+std::optional<std::filesystem::path> currentLogPath(const std::filesystem::path& path, dev_t device,
+                                                    ino_t inode);
 
 // A new, empty log for a start in `folder` (made when missing, the user's alone), after each
 // earlier start's log has moved one place down and the oldest has gone. Fails with the reason

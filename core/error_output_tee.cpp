@@ -39,7 +39,7 @@ std::string trimmed(const std::string& line) {
 }  // namespace
 
 void ErrorOutputTee::keep(std::string& last, const std::string& line) {
-  if (std::string text = withoutDirectionControls(trimmed(line)); reportsAnError(text)) {
+  if (std::string text = cleanedReason(trimmed(line)); reportsAnError(text)) {
     last = shortenedLine(text, kLongestLine);
   }
 }
@@ -77,7 +77,9 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
     }
     std::lock_guard lock(shared->mutex);
     for (ssize_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') {
+      // A carriage return ends a line as a line feed does: what follows it would otherwise be
+      // shown as a line of its own, or drawn over the reason.
+      if (buffer[i] == '\n' || buffer[i] == '\r') {
         keep(shared->last, shared->current);
         shared->current.clear();
       } else if (shared->current.size() < 4 * kLongestLine) {

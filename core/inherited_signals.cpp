@@ -9,6 +9,10 @@ void resetInheritedSignalState() {
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
   ::sigaction(SIGCHLD, &defaults, nullptr);
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  ::sigaction(SIGXFSZ, &ignored, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);

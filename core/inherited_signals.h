@@ -6,6 +6,10 @@ namespace quillfen {
 // how the launcher watches its emulators. SIGCHLD ignored makes the system reap children by
 // itself, so that their exit status is lost and a failure reads as a clean stop; a blocked signal
 // would never reach the launcher's own handlers.
+//
+// It also ignores SIGXFSZ, on every thread at once: under a file-size limit (ulimit -f) a write
+// then fails with EFBIG, which the launcher reports, instead of ending it in the middle of the
+// write with its temporary file left behind. Its emulators start with the default again.
 void resetInheritedSignalState();
 
 }  // namespace quillfen

@@ -37,6 +37,17 @@ Message wordingOf(LauncherErrorCode code) {
           // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings.
           "The support folder {path} belongs to another user or others may write to it, so "
           "DOSBox is not started from it");
+    case LauncherErrorCode::unendedEmulator:
+      return Message(
+          // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings.
+          "Another DOSBox still runs on the support folder {path} and cannot be ended, so no "
+          "second one is started");
+    case LauncherErrorCode::exposedSupportFolder:
+      return Message(
+          // TRANSLATORS: {path} is the launcher's own folder for the game's saves and settings;
+          // {folder} is a folder on its way.
+          "The support folder {path} is inside {folder}, in which another user may rename or "
+          "replace entries, so DOSBox is not started from it");
   }
   return Message("Unknown launcher error");
 }

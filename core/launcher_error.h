@@ -21,6 +21,10 @@ enum class LauncherErrorCode : int {
   noPlainPath = 5,
   // A support folder of another user's, or one that others may write to.
   foreignSupportFolder = 6,
+  // An emulator that still holds its lock on the support folder and cannot be ended.
+  unendedEmulator = 7,
+  // A support folder inside a folder in which another user may rename or replace entries.
+  exposedSupportFolder = 8,
 };
 
 const std::error_category& launcherCategory();
@@ -28,7 +32,7 @@ std::error_code make_error_code(LauncherErrorCode code);
 
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
-// One that names the file or folder that it is about (foreignSupportFolder).
+// One that names the file or folder that it is about (foreignSupportFolder, unendedEmulator).
 Error launcherError(LauncherErrorCode code, std::string fileName);
 
 // `what` says what was being done ("Cannot create folder {path}"); the system's reason follows.

@@ -132,6 +132,13 @@ Result<fs::path> supportDir(const UserFolders& folders) {
   if (!isOwnClosedFolder(givenFolder)) {
     return launcherError(LauncherErrorCode::foreignSupportFolder, givenFolder.string());
   }
+  // Nor one on whose way another user could put a link of theirs in place of a folder between
+  // this check and the emulator's start (or later, for the game's saves).
+  if (const auto exposed = folderOthersCanChange(givenFolder)) {
+    Error error = launcherError(LauncherErrorCode::exposedSupportFolder, givenFolder.string());
+    error.wording.withFileName("folder", exposed->string());
+    return error;
+  }
   // The path as given, unless someone else could turn a link on it to another folder after this
   // check: then the resolved one, which was checked.
   fs::path productFolder = givenFolder;

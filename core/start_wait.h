@@ -16,12 +16,17 @@
 
 namespace quillfen {
 
+// Set, on any thread, once nothing of an emulator that was asked to end runs any more: its group
+// and what held its lock outside it.
+using EmulatorGone = std::shared_ptr<const std::atomic<bool>>;
+
 // How long a start may wait for the support folder before the status says that it waits.
 inline constexpr std::chrono::milliseconds kSlowStart{500};
 
-// Waits, on a thread of its own, until a start on a support folder may go on: another launcher's
-// start there has finished, and what still ran on the folder has been ended. The handlers run on
-// that thread.
+// Waits, on a thread of its own, until a start on a support folder may go on: this launcher's own
+// emulators that were asked to end have ended with all of their groups, another launcher's start
+// there has finished, and what still ran on the folder has been ended. The handlers run on that
+// thread.
 class StartWait {
  public:
   struct Handlers {
@@ -33,10 +38,12 @@ class StartWait {
   };
 
   // `lock` is the start lock when it is held already, with the `leftovers` found under it;
-  // absent, it is waited for and the folder looked at afresh.
-  StartWait(std::filesystem::path supportFolder, std::vector<pid_t> own,
-            std::optional<StartLock> lock, std::vector<LeftoverEmulator> leftovers,
-            std::chrono::milliseconds grace, Handlers handlers);
+  // absent, it is waited for and the folder looked at afresh. `ending` are this launcher's own
+  // emulators that were asked to end (their pids are `own`).
+  StartWait(std::filesystem::path supportFolder, std::vector<EmulatorGone> ending,
+            std::vector<pid_t> own, std::optional<StartLock> lock,
+            std::vector<LeftoverEmulator> leftovers, std::chrono::milliseconds grace,
+            Handlers handlers);
   StartWait(const StartWait&) = delete;
   StartWait& operator=(const StartWait&) = delete;
   // Asks the wait to stop and waits for its thread.

@@ -12,7 +12,9 @@
 //   await=PATH    waits until PATH exists (at most 60 s); prints "awaited: yes" or "awaited: no"
 //   touch=PATH    makes an empty file PATH
 //   umask=OCTAL   sets the process's umask, as a desktop session may
+//   file-limit=N  sets the largest file that it may write to N bytes, as `ulimit -f` does
 // Every status text is printed as "status: TEXT". A held emulator is stopped before the end.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
       }
     } else if (action.rfind("umask=", 0) == 0) {
       ::umask(static_cast<mode_t>(std::strtol(action.c_str() + 6, nullptr, 8)));
+    } else if (action.rfind("file-limit=", 0) == 0) {
+      const rlimit limit{std::strtoul(action.c_str() + 11, nullptr, 10),
+                         std::strtoul(action.c_str() + 11, nullptr, 10)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
     } else if (action.rfind("await=", 0) == 0) {
       const std::filesystem::path path = action.substr(6);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

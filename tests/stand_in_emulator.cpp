@@ -43,11 +43,15 @@
 //                     (SIGTERM blocked: it stays pending, until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
 //                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
-//                     the process group for a session of its own first), flood (writes 16 MiB to
+//                     the process group for a session of its own first), fork-setsid-run (the
+//                     same, and this process runs on), fork-hidden-exit (as fork-setsid-exit,
+//                     and the child makes itself undumpable, so that no other process of its user
+//                     can read its descriptors), flood (writes 16 MiB to
 //                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
 //                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,7 +368,8 @@ int main(int argc, char** argv) {
     ::raise(SIGSEGV);
     return 1;
   }
-  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit") {
+  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" ||
+      behaviour == "fork-setsid-run" || behaviour == "fork-hidden-exit") {
     // The child says when it is set up, so that it is set up when this process has ended.
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -372,8 +377,11 @@ int main(int argc, char** argv) {
     }
     const pid_t child = ::fork();
     if (child == 0) {
-      if (behaviour == "fork-setsid-exit") {
+      if (behaviour != "fork-exit") {
         ::setsid();
+      }
+      if (behaviour == "fork-hidden-exit") {
+        ::prctl(PR_SET_DUMPABLE, 0);
       }
       ::signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
@@ -388,7 +396,9 @@ int main(int argc, char** argv) {
     if (!recordFolder.empty()) {
       writeFile(recordFolder + "/grandchild", std::to_string(child));
     }
-    return 0;
+    if (behaviour != "fork-setsid-run") {
+      return 0;
+    }
   }
   if (behaviour == "flood" || behaviour == "flood-errors") {
     const int output = behaviour == "flood" ? STDOUT_FILENO : STDERR_FILENO;

@@ -124,7 +124,7 @@ void GtkStatusLine::setText(std::string_view text) {
   label_->set_text(Glib::ustring{text_});
   // Spoken, not drawn: without the isolates that order a right-to-left text.
   gtk_accessible_update_property(GTK_ACCESSIBLE(label_->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 withoutDirectionControls(text_).c_str(), -1);
+                                 cleanedReason(text_).c_str(), -1);
 }
 
 namespace {

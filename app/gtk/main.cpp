@@ -1,14 +1,17 @@
 #include <clocale>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
 #include "core/inherited_signals.h"
 #include "core/locations.h"
+#include "core/message.h"
 #include "platform/linux/engine_version.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/open_file_limit.h"
 #include "platform/linux/path_programs.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/startup_environment.h"
@@ -20,6 +23,18 @@ int main(int argc, char** argv) {
   // The user's language, for the options' texts too (GTK reads it again later).
   std::setlocale(LC_ALL, "");
   auto translator = quillfen::linux_platform::installTranslator();
+  if (const auto limit = quillfen::linux_platform::raiseOpenFileLimit()) {
+    std::cerr << quillfen::linux_platform::inTerminalCharset(
+                     quillfen::Message(
+                         // TRANSLATORS: "ulimit -n" is the shell's command that sets the limit.
+                         "quillfen: only {count} files may be open at once (ulimit -n), and it "
+                         "needs {needed}\n")
+                         .with("count", std::to_string(*limit))
+                         .with("needed", std::to_string(quillfen::linux_platform::kFewestOpenFiles))
+                         .in(*translator))
+              << std::flush;
+    return 1;
+  }
   // The engine that a start would run now, found as the controller finds it.
   const auto findEngine = [] {
     const quillfen::linux_platform::ExecutableBundle bundle;

@@ -30,7 +30,8 @@ class VersionChild {
     if (pid_ <= 0) {
       return;
     }
-    ::kill(pid_, SIGKILL);
+    // The whole group, what it started too; its number stays ours until the child is reaped.
+    ::kill(-pid_, SIGKILL);
     reapChild(pid_);
   }
 
@@ -81,9 +82,16 @@ std::optional<std::string> engineVersionLine(const std::filesystem::path& engine
   ::posix_spawn_file_actions_adddup2(&actions, writing.get(), STDOUT_FILENO);
   // DOSBox-X prints its version to standard error when standard output is a pipe.
   ::posix_spawn_file_actions_adddup2(&actions, writing.get(), STDERR_FILENO);
+  // A group of its own, so that a program that it leaves behind goes with it.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setpgroup(&attributes, 0);
   const ArgumentVector argv({engine.string(), "--version"});
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, engine.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed =
+      ::posix_spawn(&pid, engine.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     return std::nullopt;

@@ -388,13 +388,14 @@ TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
   fs::remove(install.driveC() / "RUN.TXT");
 
   harness.choose(1);
+  // The new one starts once the old one has gone, and its end, told meanwhile, changes nothing.
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
   const pid_t second = harness.controller().process()->processIdentifier();
   EXPECT_NE(second, first);
+  EXPECT_EQ(testing::liveChildren(), std::vector<pid_t>{second});
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
-  EXPECT_TRUE(waitFor([&] { return testing::liveChildren() == std::vector<pid_t>{second}; }));
-  // The old emulator's end changes nothing.
-  harness.runExitBlock();
+  harness.queue().drain();
   EXPECT_EQ(harness.controller().process()->processIdentifier(), second);
 
   harness.controller().stopGame();

@@ -917,14 +917,20 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   const auto second = runOf(process());
   EXPECT_EQ(second.arguments(), install_.fullscreenArguments());
 
-  // A size picked while it runs restarts it at once.
+  // A size picked while it runs restarts it as soon as the old one has gone, never beside it;
+  // the window answers meanwhile.
   shell_->sizeChooser().widget().set_selected(0);
-  EXPECT_EQ(
-      status(),
-      "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.");
+  EXPECT_EQ(status(),
+            "Applying 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 restarting "
+            "DOSBox\xE2\x80\xA6");
+  EXPECT_TRUE(runLoopUntil([&] {
+    return status() ==
+           "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game "
+           "window.";
+  })) << status();
+  EXPECT_TRUE(second.terminated());
   const auto third = runOf(process());
   EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
-  EXPECT_TRUE(runLoopUntil([&] { return second.terminated(); }));
   // The replaced one's end, noticed later, leaves the new start's text alone. Its end is posted
   // to the main loop as soon as it is reaped, within milliseconds of its record; 100 ms of the
   // loop is many times that, and a slow machine could only let a fault slip through.

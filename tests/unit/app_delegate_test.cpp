@@ -111,6 +111,8 @@ class AppDelegateTest : public ::testing::Test {
     return run;
   }
   void runExitBlock() { EXPECT_GE(harness_.runExitBlock(), 1); }
+  // A restart waits, off the main thread, until the emulator that it replaces has gone.
+  void finishRestart() { EXPECT_TRUE(harness_.finishPendingStart()) << status(); }
   std::vector<std::string> windowedArguments(const std::string& scaler) const {
     return install_.windowedArguments(scaler);
   }
@@ -193,6 +195,7 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
   for (const auto& step : steps) {
     step.change();
     controller_->playGame();
+    finishRestart();
     ASSERT_NE(controller_->process(), nullptr) << step.name << ": " << status();
     EXPECT_EQ(runOf(controller_->process()).program(), step.started.string()) << step.name;
     EXPECT_EQ(status(), running(k4x)) << step.name;
@@ -253,6 +256,8 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
     fs::remove(engine());
     fs::create_symlink(systemDosbox, engine());
     harness.controller().playGame();
+    // A restart waits, off the main thread, until the emulator that it replaces has gone.
+    EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
     ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
     const auto plain = harness.runOf(harness.controller().process());
     ASSERT_TRUE(plain.config());
@@ -287,6 +292,7 @@ TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
   fs::copy_file(testing::standInEmulator(), systemDosbox);
   fs::remove(engine());
   controller_->playGame();
+  finishRestart();
   ASSERT_NE(controller_->process(), nullptr) << status();
   const auto plain = runOf(controller_->process()).arguments();
   EXPECT_EQ(std::count(plain.begin(), plain.end(), "-savedir"), 0);
@@ -323,6 +329,7 @@ TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
 
   // Play again: the same size, still unsaved.
   controller_->playGame();
+  finishRestart();
   EXPECT_EQ(status(), running(k2x));
   EXPECT_FALSE(fs::exists(preferencesFile()));
   // A pick is saved as it is, also the one that the screen gave.
@@ -398,6 +405,7 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
   for (std::int64_t row = 0; row < 6; ++row) {
     savePreference(row);
     controller_->playGame();
+    finishRestart();
     const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(row)];
     const std::vector<std::string> expected =
         option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.scaler);
@@ -443,28 +451,34 @@ TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
   }
 }
 
-TEST_F(AppDelegateTest, PlayWhileRunningTerminatesTheOldOneAndStartsANewOneAtOnce) {
+TEST_F(AppDelegateTest, PlayWhileRunningTerminatesTheOldOneAndStartsANewOneOnceItHasGone) {
   controller_->playGame();
   const Task* first = controller_->process();
   const auto firstRun = runOf(first);
   const pid_t firstPid = first->processIdentifier();
 
   controller_->playGame();
+  EXPECT_EQ(controller_->process(), nullptr);
+  finishRestart();
   const Task* second = controller_->process();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second->processIdentifier(), firstPid);
   EXPECT_TRUE(second->isRunning());
   EXPECT_EQ(status(), running(k4x));
-  EXPECT_TRUE(waitFor([&] { return firstRun.terminated(); }));
+  EXPECT_TRUE(firstRun.terminated());
+  EXPECT_TRUE(testing::processGone(firstPid));
 }
 
 TEST_F(AppDelegateTest, TheEndOfAReplacedProcessChangesNothing) {
   controller_->playGame();
   const auto firstRun = runOf(controller_->process());
   controller_->playGame();  // the first gets SIGTERM and is replaced
+  finishRestart();
   const Task* second = controller_->process();
-  ASSERT_TRUE(waitFor([&] { return testing::processGone(firstRun.pid); }));
-  runExitBlock();
+  ASSERT_NE(second, nullptr);
+  // Its end was told while the restart waited for it.
+  EXPECT_TRUE(testing::processGone(firstRun.pid));
+  queue_->drain();
   EXPECT_EQ(controller_->process(), second);
   EXPECT_TRUE(second->isRunning());
   EXPECT_EQ(status(), running(k4x));
@@ -747,9 +761,10 @@ TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsKilledAfterTheGracePeriod)
   controller_->playGame();
   const pid_t replaced = runOf(controller_->process()).pid;
   controller_->playGame();
+  finishRestart();
   EXPECT_EQ(status(), running(k4x));
-  runExitBlock();
   EXPECT_TRUE(testing::processGone(replaced));
+  queue_->drain();
   EXPECT_EQ(status(), running(k4x));
   EXPECT_NE(controller_->process(), nullptr);
 }
@@ -781,6 +796,7 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
   EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal4x forced"));
 
   choose(0);
+  finishRestart();
   const std::string restarted = status();
   EXPECT_EQ(restarted.rfind(running(k1x) + " The size could not be saved: Cannot create folder " +
                                 folder.string() + ": ",
@@ -839,15 +855,17 @@ TEST_F(AppDelegateTest, ChoosingWhileRunningSavesAndRestartsAtTheNewSize) {
   const auto firstRun = runOf(controller_->process());
   const auto textsBefore = texts_->size();
   choose(0);
+  finishRestart();
   ASSERT_EQ(texts_->size(), textsBefore + 2);
   EXPECT_EQ((*texts_)[textsBefore], applying(k1x));
   EXPECT_EQ(status(), running(k1x));
   EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("none"));
-  EXPECT_TRUE(waitFor([&] { return firstRun.terminated(); }));
+  EXPECT_TRUE(firstRun.terminated());
 
   // The same index again still saves and restarts.
   const pid_t secondPid = controller_->process()->processIdentifier();
   choose(0);
+  finishRestart();
   EXPECT_EQ((*texts_)[texts_->size() - 2], applying(k1x));
   EXPECT_NE(controller_->process()->processIdentifier(), secondPid);
   EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 0);
@@ -966,8 +984,10 @@ TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
         break;
     }
   }
+  finishRestart();
   if (controller_->process() == nullptr) {
     controller_->playGame();
+    finishRestart();
   }
   const pid_t last = controller_->process()->processIdentifier();
 

@@ -283,8 +283,16 @@ TEST_F(DriveCPathsTest, ARuntimeFolderUnderAFolderOthersControlIsNotUsed) {
 
   EXPECT_TRUE(isTrustedPath(runtime()));
   EXPECT_TRUE(isTrustedPath("/"));
-  fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::group_write);
+  fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::others_write);
   EXPECT_FALSE(isTrustedPath(runtime()));
+  // Writable by its group: trusted only when nobody else can be in it (a user's private group,
+  // which a desktop's umask 002 gives write access); a group that cannot be looked up may hold
+  // anyone.
+  fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::group_write);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(runtime().parent_path().c_str(), 0, 54321), 0);
+    EXPECT_FALSE(isTrustedPath(runtime()));
+  }
   EXPECT_FALSE(isTrustedPath(root() / "missing"));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,9 @@
 #include "core/posix_io.h"
 #include "core/process_inspection.h"
 #include "core/task.h"
+#include "platform/linux/engine_version.h"
 #include "platform/linux/key_file_preferences.h"
+#include "platform/linux/open_file_limit.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
 
@@ -147,12 +150,95 @@ TEST(SupportFolderFaults, AFolderOthersMayWriteToStartsNothing) {
     EXPECT_TRUE(testing::entryNames(install.supportFolder()).empty());
   }
   FaultInstall install;
+  // The data folder is the player's own, as their home's is; only the support folder is made
+  // under the desktop's umask.
+  fs::create_directories(install.dataFolder());
   const auto output = install.runProbe({"umask=002", "play"});
   const auto statuses = output.statuses();
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), kRunning4x), statuses.end()) << output.text;
   struct stat status {};
   ASSERT_EQ(::stat(install.supportFolder().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// A support folder on whose way another user could swap a folder for a link of theirs between
+// the launcher's check and the emulator's start (the emulator then runs their configuration, and
+// later the game's saves go to them): a data folder that others may write to without the sticky
+// bit, a sticky one of another user's, a folder further up that others may write to. Nothing is
+// started from it, and the status names the folder. A sticky one of the player's or root's, as
+// /tmp is, is fine.
+TEST(SupportFolderFaults, AFolderOnTheWayThatAnotherUserMayChangeStartsNothing) {
+  const uid_t me = ::geteuid();
+  struct Case {
+    const char* name;
+    std::function<fs::path(testing::LauncherInstall&)> arrange;  // the folder named; "" if none
+    bool needsRoot = false;
+  };
+  const Case cases[] = {
+      {"a data folder that others may write to",
+       [](testing::LauncherInstall& i) {
+         EXPECT_EQ(::chmod(i.dataFolder().c_str(), 0777), 0);
+         return i.dataFolder();
+       }},
+      {"a sticky data folder of another user's",
+       [](testing::LauncherInstall& i) {
+         EXPECT_EQ(::chown(i.dataFolder().c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+         EXPECT_EQ(::chmod(i.dataFolder().c_str(), 01777), 0);
+         return i.dataFolder();
+       },
+       true},
+      {"a folder further up that others may write to",
+       [](testing::LauncherInstall& i) {
+         EXPECT_EQ(::chmod(i.root().c_str(), 0777), 0);
+         return i.root();
+       }},
+      {"a sticky data folder of the player's",
+       [me](testing::LauncherInstall& i) {
+         EXPECT_EQ(::chown(i.dataFolder().c_str(), me, me), 0);
+         EXPECT_EQ(::chmod(i.dataFolder().c_str(), 01777), 0);
+         return fs::path();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && me != 0) {
+      continue;  // only root can hand a folder to another user
+    }
+    testing::LauncherInstall install;
+    fs::create_directories(install.dataFolder());
+    const fs::path exposed = c.arrange(install);
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    if (exposed.empty()) {
+      EXPECT_EQ(harness.status(), kRunning4x);
+      continue;
+    }
+    EXPECT_EQ(harness.status(), "Launch failed: The support folder " +
+                                    install.supportFolder().string() + " is inside " +
+                                    exposed.string() +
+                                    ", in which another user may rename or replace entries, so "
+                                    "DOSBox is not started from it");
+    EXPECT_EQ(harness.controller().process(), nullptr);
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+    EXPECT_FALSE(fs::exists(install.configFile()));
+    ::chmod(install.root().c_str(), 0700);
+  }
+}
+
+// Under `ulimit -f 0` the configuration cannot be written: the start says so with the system's
+// reason, the launcher lives on, and no temporary file is left behind.
+TEST(SupportFolderFaults, AFileSizeLimitFailsTheStartWithItsReasonAndLeavesNoTemporary) {
+  FaultInstall install;
+  const auto output = install.runProbe({"file-limit=0", "play", "index"});
+  EXPECT_EQ(output.exitStatus, 0) << output.text;
+  EXPECT_EQ(output.lastStatus(), "Launch failed: Cannot write " + install.configFile().string() +
+                                     ": " + std::strerror(EFBIG))
+      << output.text;
+  EXPECT_NE(output.text.find("index: "), std::string::npos) << "it did not go on";
+  EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+  for (const auto& name : testing::entryNames(install.supportFolder())) {
+    EXPECT_TRUE(name == "captures" || name == "drive-c" || name == "save") << name;
+  }
 }
 
 // A dangling drive-c link (to a drive that is not mounted, say) is told as what it is, and left
@@ -361,6 +447,50 @@ TEST(ResourceFolderFaults, InstallPathsWithUnusualCharacters) {
   }
 }
 
+// An engine that never answers `quillfen --version` and leaves a program of its own behind: the
+// question gives it 2 s and ends all that it started.
+TEST(ResourceFolderFaults, AnEngineThatNeverAnswersTheVersionQuestionIsEndedWithItsGroup) {
+  testing::LauncherInstall install;
+  const fs::path engine = install.root() / "silent-engine";
+  const fs::path childFile = install.root() / "child";
+  writeFile(engine,
+            "#!/bin/sh\nsleep 600 &\necho $! > \"" + childFile.string() + "\"\nexec sleep 600\n");
+  fs::permissions(engine, fs::perms(0755));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(linux_platform::engineVersionLine(engine), std::nullopt);
+  // Well under the 10 s that it used to wait, whatever the machine's load.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8));
+  ASSERT_TRUE(fs::exists(childFile));
+  const pid_t child = static_cast<pid_t>(std::stol(readFile(childFile)));
+  EXPECT_TRUE(waitFor([&] { return testing::processGone(child) || testing::isZombie(child); }))
+      << "the engine's own child outlived the question";
+}
+
+// Under `ulimit -n 8` GLib would end the launcher before its window ("Creating pipes for
+// GWakeup"): the limit is raised where the hard limit allows, and told where it does not.
+TEST(ResourceFolderFaults, ALowOpenFileLimitIsRaisedOrTold) {
+  for (const rlim_t hard : {rlim_t{8}, RLIM_INFINITY}) {
+    SCOPED_TRACE(hard);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rlimit limit{8, hard == RLIM_INFINITY ? rlim_t{4096} : hard};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        ::_exit(10);
+      }
+      const auto told = linux_platform::raiseOpenFileLimit();
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      if (hard == 8) {
+        ::_exit(told == 8L && limit.rlim_cur == 8 ? 0 : 1);
+      }
+      ::_exit(!told && limit.rlim_cur == linux_platform::kFewestOpenFiles ? 0 : 2);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 // ---- The emulator -------------------------------------------------------------------------
 
 TEST(EmulatorFaults, OddEmulatorsAreStoppedOrNoticedAndNothingIsHeldAfterwards) {
@@ -535,6 +665,117 @@ TEST(EmulatorFaults, StopWhileAStartWaitsDropsTheStart) {
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   EXPECT_EQ(harness.status(), kRunning4x);
   EXPECT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(5)));
+}
+
+// A size pick while the old emulator ignores SIGTERM (DOSBox-X with its mapper open), and that
+// emulator run by a wrapper, so that its group outlives the process that the launcher started:
+// the new one starts only once all of the old group has gone, and the window answers meanwhile.
+TEST(EmulatorFaults, ARestartWaitsUntilTheOldEmulatorsWholeGroupHasGone) {
+  testing::LauncherInstall install;
+  fs::remove(install.engine());
+  writeFile(install.engine(),
+            "#!/bin/sh\n\"" + testing::standInEmulator().string() + "\" \"$@\"\necho\n");
+  fs::permissions(install.engine(), fs::perms(0755));
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 1; }));
+  const pid_t old = testing::standInRuns(install.records())[0].pid;
+  const auto asked = std::chrono::steady_clock::now();
+  harness.choose(1);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, kTerminationGrace / 2);
+  EXPECT_TRUE(harness.controller().startPending()) << harness.status();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  EXPECT_TRUE(testing::processGone(old) || testing::isZombie(old))
+      << "the old emulator runs beside the new one; status " << harness.status();
+  EXPECT_EQ(harness.status().rfind("Running at 2\xC3\x97", 0), 0u) << harness.status();
+  testing::killStandIns(install.records());
+}
+
+// What the emulator started in a session of its own holds its lock and writes to drive C: Stop
+// and quit end it as they end the emulator, and as the next start would.
+TEST(EmulatorFaults, StopAndQuitEndWhatHoldsTheEmulatorsLockOutsideItsGroup) {
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "Stop");
+    testing::LauncherInstall install;
+    install.environment().set("QLF_STANDIN_MODE", "fork-setsid-run");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    const auto run = harness.runOf(harness.controller().process());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
+    const pid_t holder = static_cast<pid_t>(std::stol(readFile(run.folder / "grandchild")));
+    if (quit) {
+      EXPECT_TRUE(harness.controller().applicationShouldTerminateAfterLastWindowClosed());
+      harness.controller().finishStopping();
+    } else {
+      harness.controller().stopGame();
+      EXPECT_GE(harness.runExitBlock(), 1);
+      EXPECT_EQ(harness.status(), kStopped);
+    }
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }))
+        << "what the emulator started outlived " << (quit ? "quit" : "Stop");
+    EXPECT_TRUE(waitFor([&] { return testing::lockFiles(install.supportFolder()).empty(); }));
+    testing::killStandIns(install.records());
+  }
+}
+
+// A lock holder that the player's launcher can neither see nor end (a child of the emulator that
+// made itself undumpable and left the session): the next start would run beside it on drive C,
+// so it is not made, and the status says why.
+TEST(EmulatorFaults, ALockHolderThatCannotBeSeenBlocksTheStart) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "skipped: needs root, to run the launcher as another user and end the holder";
+  }
+  testing::FaultInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "fork-hidden-exit");
+  install.handOverTo(kUnprivilegedId);
+  // To a file: the holder keeps every descriptor that the emulator had, a pipe's end among them.
+  const fs::path printed = install.root() / "output";
+  const FileDescriptor file(
+      ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const pid_t probe = install.startProbe({"play", "ended", "play", "wait-start"}, file.get(), true);
+  int exitStatus = 0;
+  ASSERT_EQ(::waitpid(probe, &exitStatus, 0), probe);
+  testing::ProbeOutput output;
+  output.text = readFile(printed);
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << exitStatus << output.text;
+  const auto runs = testing::standInRuns(install.records());
+  ASSERT_EQ(runs.size(), 1u) << output.text;
+  const pid_t holder = static_cast<pid_t>(std::stol(readFile(runs[0].folder / "grandchild")));
+  EXPECT_FALSE(testing::processGone(holder));
+  EXPECT_EQ(output.lastStatus(), "Launch failed: Another DOSBox still runs on the support folder " +
+                                     install.supportFolder().string() +
+                                     " and cannot be ended, so no second one is started")
+      << output.text;
+  ::kill(holder, SIGKILL);
+  EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }));
+}
+
+// Two launchers without a shared bus: the second one's start ends the first one's emulator (here
+// killed at the end of its grace period) and moves its log down the kept names. The first one's
+// failure names the file that holds its own output, never the second one's log.
+TEST(EmulatorFaults, AFailureNamesTheLogThatHoldsItsOwnStartsOutput) {
+  testing::LauncherInstall install;
+  install.environment().set("QLF_STANDIN_MODE", "ignore-term");
+  install.environment().set("QLF_STANDIN_SAY", "LOG: the first start");
+  testing::ControllerHarness first(install);
+  first.controller().playGame();
+  ASSERT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 1; }));
+  install.environment().unset("QLF_STANDIN_MODE");
+  install.environment().set("QLF_STANDIN_SAY", "LOG: the second start");
+  testing::ControllerHarness second(install);
+  second.controller().playGame();
+  ASSERT_TRUE(second.finishPendingStart()) << second.status();
+  ASSERT_EQ(second.status(), kRunning4x);
+  EXPECT_GE(first.runExitBlock(), 1);
+  const fs::path moved = install.emulatorLog().parent_path() / "dosbox.1.log";
+  EXPECT_EQ(first.status(), "DOSBox stopped with an error (signal 9, " +
+                                std::string(::strsignal(SIGKILL)) + "). Its full log is in " +
+                                moved.string() + ". Click Play to launch again.");
+  EXPECT_EQ(readFile(moved), "LOG: the first start\n");
+  second.controller().stopGame();
+  EXPECT_GE(second.runExitBlock(), 1);
 }
 
 // Two launchers started in the same moment on one support folder (no session bus to make the

@@ -197,6 +197,40 @@ TEST_F(TaskTest, TheLastLineOfTheChildsErrorOutputComesWithItsEnd) {
             std::string::npos);
 }
 
+// An emulator's output is the game's to shape (a file name that it logs): nothing that it writes
+// may reorder the status sentence around the reason, forge a second line into it, or draw over
+// it. Each as the attack wrote it.
+TEST_F(TaskTest, TheKeptLineCannotReorderOrForgeTheStatus) {
+  environment_.set("QLF_STANDIN_MODE", "exit-code=1");
+  const std::pair<const char*, const char*> cases[] = {
+      // An override inside an override: one pass that takes out the inner one would join the
+      // outer one's bytes into U+202E.
+      {"E_Exit: Cannot open \xE2\xE2\x80\xAA\x80\xAE"
+       "ELIF.TXT",
+       "E_Exit: Cannot open \uFFFD\uFFFD\uFFFD"
+       "ELIF.TXT"},
+      {"E_Exit: a\u202E\u2066b\u2069\u202C\u200E\u200F\u061C c", "E_Exit: ab c"},
+      // A carriage return ends the line; what follows is a line of its own, and no reason.
+      {"E_Exit: Cannot open der\rRunning at 2\u00D7 \u2014 play in the game window.",
+       "E_Exit: Cannot open der"},
+      {"E_Exit: m\x1B[13]\x07\x7F\u0085\u009B"
+       "31m \u2028x\u2029y\tz",
+       "E_Exit: m[13]31m xy z"},
+  };
+  for (const auto& [said, kept] : cases) {
+    SCOPED_TRACE(said);
+    environment_.set("QLF_STANDIN_SAY", said);
+    auto log = std::make_shared<HandlerLog>();
+    testing::StandardErrorToFile redirect(folder_.path() / "stderr");
+    Task task;
+    task.setExecutable(standInEmulator());
+    task.setTerminationHandler(handlerFor(log));
+    ASSERT_TRUE(task.launch());
+    ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
+    EXPECT_EQ(log->last().lastErrorLine, kept);
+  }
+}
+
 TEST_F(TaskTest, DestroyingATaskLeavesItsChildRunningAndStillReapsIt) {
   auto log = std::make_shared<HandlerLog>();
   pid_t pid = -1;

@@ -336,6 +336,7 @@ void expectEveryStatusText(const StatusTexts& texts) {
   controller.playGame();
   EXPECT_EQ(harness.status(), texts.running(k4x));
   harness.choose(0);
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   const std::string running = harness.status();
   EXPECT_TRUE(startsWith(
       running, texts.notSavedRunningStart(k1x) + texts.cannotCreateFolder(folder.string())))
@@ -343,6 +344,7 @@ void expectEveryStatusText(const StatusTexts& texts) {
   fs::remove(folder);
 
   harness.choose(0);
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   EXPECT_EQ(harness.texts()[harness.texts().size() - 2], texts.applying(k1x));
   EXPECT_EQ(harness.status(), texts.running(k1x));
   const std::size_t written = harness.texts().size();
@@ -374,6 +376,7 @@ void expectEveryStatusText(const StatusTexts& texts) {
   controller.playGame();
   EXPECT_EQ(harness.status(), texts.fullscreenRunning);
   harness.choose(5);
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   EXPECT_EQ(harness.texts()[harness.texts().size() - 2], texts.fullscreenApplying);
   EXPECT_EQ(harness.status(), texts.fullscreenRunning);
   controller.stopGame();
@@ -401,6 +404,8 @@ void expectEveryStatusText(const StatusTexts& texts) {
     environment.set("QLF_STANDIN_MODE", ending.mode);
     environment.set("QLF_STANDIN_SAY", ending.says);
     controller.playGame();
+    // The first waits for the one stopped above to have gone.
+    ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
     awaitTheEnd(harness);
     EXPECT_EQ(harness.status(), ending.expected);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/emulator_error_line.h"
 #include "core/message.h"
 
@@ -80,13 +82,27 @@ TEST(EmulatorErrorLine, OnlyTheEmulatorsOwnFatalFormsCount) {
   }
 }
 
-TEST(EmulatorErrorLine, DirectionControlsAreTakenOutAndEverythingElseKept) {
-  EXPECT_EQ(withoutDirectionControls("E_Exit: \u202Egnp.eliF\u202C /h\u2067ome\u2069"),
+TEST(EmulatorErrorLine, ControlsAreTakenOutUntilNoneIsLeftAndEverythingElseKept) {
+  EXPECT_EQ(cleanedReason("E_Exit: \u202Egnp.eliF\u202C /h\u2067ome\u2069"),
             "E_Exit: gnp.eliF /home");
-  // Other letters of the same leading byte stay: an em dash, a left-to-right mark, "…".
-  EXPECT_EQ(withoutDirectionControls("a \u2014 b\u200E\u2026 \u05D0"),
-            "a \u2014 b\u200E\u2026 \u05D0");
-  EXPECT_EQ(withoutDirectionControls("cut \xE2\x80"), "cut \xE2\x80");
+  // Other letters of the same leading bytes stay: an em dash, "…", a Hebrew letter, "×".
+  EXPECT_EQ(cleanedReason("a \u2014 b\u2026 \u05D0 \u00D7"), "a \u2014 b\u2026 \u05D0 \u00D7");
+  EXPECT_EQ(cleanedReason("cut \xE2\x80"), "cut \uFFFD\uFFFD");
+  // Whatever the bytes, a second cleaning changes nothing and no control is left.
+  std::mt19937 random(36);
+  const char pieces[][4] = {"\xE2", "\x80", "\x81", "\xAE", "\xA6", "\xC2", "\x85", "\x1B", "a"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+      text += pieces[random() % std::size(pieces)];
+    }
+    const std::string cleaned = cleanedReason(text);
+    EXPECT_EQ(cleanedReason(cleaned), cleaned);
+    EXPECT_EQ(cleaned.find("\u202E"), std::string::npos);
+    EXPECT_EQ(cleaned.find("\u0085"), std::string::npos);
+    EXPECT_EQ(cleaned.find('\x1B'), std::string::npos);
+    EXPECT_EQ(validUtf8(cleaned), cleaned);
+  }
 }
 
 // A long reason is cut after a whole word, with no separator left before the ellipsis; only a word

@@ -582,6 +582,27 @@ int textLinesIn(const testing::WindowImage& image) {
   return static_cast<int>(litRows.size());
 }
 
+// The game's window once it is drawn in full: two pictures a moment apart hold the same lines (the
+// cursor blinks). In front, as after a click on it: the launcher's window may open over it.
+std::optional<testing::WindowImage> settledPictureOfTheGame() {
+  // Fullscreen, it holds the mouse and says so in its title.
+  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+  std::optional<testing::WindowImage> shown;
+  const bool settled = waitFor(
+      [&] {
+        const std::string title =
+            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
+        testing::activateWindowTitled(title);
+        const auto before = testing::imageOfWindowTitled(title);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = testing::imageOfWindowTitled(title);
+        return before && shown && textLinesIn(*shown) > 0 &&
+               textLinesIn(*before) == textLinesIn(*shown);
+      },
+      kEmulatorStart);
+  return settled ? shown : std::nullopt;
+}
+
 // What the player sees before the game: only what QLF.BAT prints, then DOS's prompt; no banner,
 // no commands, no mount reports with the player's folders. QLF_TEST_SCREENSHOT names a PNG file
 // to keep the picture in (scripts/screenshot does, for the README).
@@ -590,20 +611,8 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowShowsOnlyWhatTheGamePrints) {
                 fs::copy_options::overwrite_existing);
   install_.savePreference(0);
   testing::LauncherProcess launcher(install_.executable(), {}, errors());
-  // Drawn in full once two pictures a moment apart hold the same lines (the cursor blinks). In
-  // front, as after a click on it: the launcher's window may open over it.
-  std::optional<testing::WindowImage> shown;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        testing::activateWindowTitled(kGameWindow);
-        const auto before = testing::imageOfWindowTitled(kGameWindow);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shown = testing::imageOfWindowTitled(kGameWindow);
-        return before && shown && textLinesIn(*shown) > 0 &&
-               textLinesIn(*before) == textLinesIn(*shown);
-      },
-      kEmulatorStart))
-      << launcher.description();
+  const auto shown = settledPictureOfTheGame();
+  ASSERT_TRUE(shown) << launcher.description();
   if (const char* keep = std::getenv("QLF_TEST_SCREENSHOT"); keep != nullptr && keep[0] != '\0') {
     EXPECT_TRUE(testing::savePng(*shown, keep)) << keep;
   }
@@ -695,27 +704,6 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << "the screen of the saved state is not back";
   EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
   testing::closeWindowAndExpectExit(*launcher);
-}
-
-// The game's window once it is drawn in full: two pictures a moment apart hold the same lines (the
-// cursor blinks). In front, as after a click on it: the launcher's window may open over it.
-std::optional<testing::WindowImage> settledPictureOfTheGame() {
-  // Fullscreen, it holds the mouse and says so in its title.
-  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
-  std::optional<testing::WindowImage> shown;
-  const bool settled = waitFor(
-      [&] {
-        const std::string title =
-            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
-        testing::activateWindowTitled(title);
-        const auto before = testing::imageOfWindowTitled(title);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        shown = testing::imageOfWindowTitled(title);
-        return before && shown && textLinesIn(*shown) > 0 &&
-               textLinesIn(*before) == textLinesIn(*shown);
-      },
-      kEmulatorStart);
-  return settled ? shown : std::nullopt;
 }
 
 // Where QLF_TEST_SCREENSHOTS names a folder, the picture is kept there as `name`.png.

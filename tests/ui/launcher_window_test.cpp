@@ -920,9 +920,12 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   // A size picked while it runs restarts it as soon as the old one has gone, never beside it;
   // the window answers meanwhile.
   shell_->sizeChooser().widget().set_selected(0);
-  EXPECT_EQ(status(),
-            "Applying 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 restarting "
-            "DOSBox\xE2\x80\xA6");
+  // The old one may be gone before the pick returns, and the new one running already.
+  const std::string applying =
+      "Applying 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 restarting DOSBox\xE2\x80\xA6";
+  const std::string runningAt1x =
+      "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game window.";
+  EXPECT_TRUE(status() == applying || status() == runningAt1x) << status();
   EXPECT_TRUE(runLoopUntil([&] {
     return status() ==
            "Running at 1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480 \xE2\x80\x94 play in the game "

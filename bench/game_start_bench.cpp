@@ -37,7 +37,7 @@
 
 #include "bench/bus_name.h"
 #include "bench/median.h"
-#include "core/argument_vector.h"
+#include "core/process/argument_vector.h"
 #include "tests/support/launcher_install.h"
 
 extern char** environ;

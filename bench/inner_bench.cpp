@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/emulator_command_line.h"
-#include "core/emulator_config.h"
-#include "core/message.h"
-#include "core/screen_size.h"
+#include "core/base/message.h"
+#include "core/emulator/emulator_command_line.h"
+#include "core/emulator/emulator_config.h"
+#include "core/sizes/screen_size.h"
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/key_file_preferences.h"
 

@@ -32,7 +32,7 @@
 
 #include "bench/bus_name.h"
 #include "bench/median.h"
-#include "core/argument_vector.h"
+#include "core/process/argument_vector.h"
 #include "tests/support/controller_harness.h"
 
 extern char** environ;

@@ -25,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "core/app_delegate.h"
-#include "core/inherited_signals.h"
+#include "core/controller/app_delegate.h"
+#include "core/process/inherited_signals.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/path_programs.h"

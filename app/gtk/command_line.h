@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/message.h"
+#include "core/base/message.h"
 
 namespace quillfen::gtk {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/shell_interfaces.h"
+#include "core/controller/shell_interfaces.h"
 
 namespace quillfen::gtk {
 

@@ -8,7 +8,7 @@
 
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/launcher_window.h"
-#include "core/app_delegate.h"
+#include "core/controller/app_delegate.h"
 
 namespace quillfen::gtk {
 

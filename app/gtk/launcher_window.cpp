@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/gtk/monitor_work_area.h"
-#include "core/app_delegate.h"
-#include "core/window_layout.h"
+#include "core/controller/app_delegate.h"
+#include "core/controller/window_layout.h"
 
 namespace quillfen::gtk {
 

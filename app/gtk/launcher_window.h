@@ -7,8 +7,8 @@
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/immediate_button.h"
 #include "app/gtk/window_direction_label.h"
-#include "core/message.h"
-#include "core/shell_interfaces.h"
+#include "core/base/message.h"
+#include "core/controller/shell_interfaces.h"
 
 namespace quillfen::gtk {
 

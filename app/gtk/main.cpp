@@ -5,9 +5,9 @@
 
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
-#include "core/inherited_signals.h"
-#include "core/locations.h"
-#include "core/message.h"
+#include "core/base/message.h"
+#include "core/places/locations.h"
+#include "core/process/inherited_signals.h"
 #include "platform/linux/engine_version.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/linux_services.h"

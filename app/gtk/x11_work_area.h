@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/screen_size.h"
+#include "core/sizes/screen_size.h"
 
 namespace quillfen::gtk {
 

@@ -2,9 +2,9 @@
 // the shared window description, and its rows turned into layout constraints activated together.
 #include "app/macos/mac_controls.h"
 
-#include "core/app_delegate.h"
-#include "core/message.h"
-#include "core/window_layout.h"
+#include "core/base/message.h"
+#include "core/controller/app_delegate.h"
+#include "core/controller/window_layout.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {

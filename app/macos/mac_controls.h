@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/shell_interfaces.h"
+#include "core/controller/shell_interfaces.h"
 
 namespace quillfen::macos {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/window_layout.h"
+#include "core/controller/window_layout.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/macos/mac_controls.h"
-#include "core/app_delegate.h"
+#include "core/controller/app_delegate.h"
 #include "platform/macos/mac_services.h"
 
 namespace quillfen::macos {

@@ -1,7 +1,7 @@
 #import <AppKit/AppKit.h>
 
 #import "app/macos/QLFApplicationDelegate.h"
-#include "core/inherited_signals.h"
+#include "core/process/inherited_signals.h"
 
 int main(int argc, const char* argv[]) {
   (void)argc;

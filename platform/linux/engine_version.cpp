@@ -10,9 +10,9 @@
 #include <array>
 #include <cerrno>
 
-#include "core/argument_vector.h"
-#include "core/file_descriptor.h"
-#include "core/posix_io.h"
+#include "core/process/argument_vector.h"
+#include "core/process/file_descriptor.h"
+#include "core/process/posix_io.h"
 
 extern char** environ;
 

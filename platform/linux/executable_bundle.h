@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/platform_folders.h"
+#include "core/places/platform_folders.h"
 
 namespace quillfen::linux_platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/message.h"
+#include "core/base/message.h"
 
 namespace quillfen::linux_platform {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/main_queue.h"
+#include "core/controller/main_queue.h"
 
 namespace quillfen::linux_platform {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/atomic_file.h"
-#include "core/file_descriptor.h"
-#include "core/launcher_error.h"
-#include "core/locations.h"
+#include "core/base/launcher_error.h"
+#include "core/places/atomic_file.h"
+#include "core/places/locations.h"
+#include "core/process/file_descriptor.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {

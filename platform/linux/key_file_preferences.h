@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/preferences.h"
+#include "core/sizes/preferences.h"
 
 namespace quillfen::linux_platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_delegate.h"
+#include "core/controller/app_delegate.h"
 
 namespace quillfen::linux_platform {
 

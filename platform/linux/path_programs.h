@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform_folders.h"
+#include "core/places/platform_folders.h"
 
 namespace quillfen::linux_platform {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/emulator_environment.h"
+#include "core/emulator/emulator_environment.h"
 
 namespace quillfen::linux_platform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
 
 namespace quillfen::linux_platform {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/error.h"
-#include "core/platform_folders.h"
+#include "core/base/error.h"
+#include "core/places/platform_folders.h"
 
 namespace quillfen::linux_platform {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/app_delegate.h"
-#include "core/main_queue.h"
-#include "core/message.h"
-#include "core/platform_folders.h"
-#include "core/preferences.h"
+#include "core/base/message.h"
+#include "core/controller/app_delegate.h"
+#include "core/controller/main_queue.h"
+#include "core/places/platform_folders.h"
+#include "core/sizes/preferences.h"
 
 namespace quillfen::macos_platform {
 

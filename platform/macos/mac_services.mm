@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos_platform {

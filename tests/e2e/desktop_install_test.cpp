@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "core/argument_vector.h"
-#include "core/posix_io.h"
+#include "core/process/argument_vector.h"
+#include "core/process/posix_io.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/launcher_install.h"

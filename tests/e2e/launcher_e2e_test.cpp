@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/emulator_lock.h"
-#include "core/task.h"
+#include "core/places/emulator_lock.h"
+#include "core/process/task.h"
 #include "platform/linux/startup_environment.h"
 #include "tests/e2e/accessibility_bus.h"
 #include "tests/e2e/launcher_process.h"

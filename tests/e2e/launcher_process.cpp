@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "core/argument_vector.h"
+#include "core/process/argument_vector.h"
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/test_support.h"
 

@@ -14,8 +14,8 @@
 #include <set>
 #include <thread>
 
-#include "core/screen_size.h"
-#include "core/sound_font.h"
+#include "core/emulator/sound_font.h"
+#include "core/sizes/screen_size.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/png_file.h"
 #include "tests/e2e/x11_windows.h"

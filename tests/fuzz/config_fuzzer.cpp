@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/emulator_config.h"
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
+#include "core/emulator/emulator_config.h"
 
 namespace {
 

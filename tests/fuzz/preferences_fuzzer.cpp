@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/screen_size.h"
+#include "core/sizes/screen_size.h"
 #include "platform/linux/key_file_preferences.h"
 
 namespace {

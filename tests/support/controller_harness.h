@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_delegate.h"
+#include "core/controller/app_delegate.h"
 #include "tests/support/launcher_install.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/value_controls.h"

@@ -1,5 +1,5 @@
 #include "tests/support/fault_install.h"
-#include "core/argument_vector.h"
+#include "core/process/argument_vector.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_delegate.h"
+#include "core/controller/app_delegate.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen::testing {

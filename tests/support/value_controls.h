@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_interfaces.h"
+#include "core/controller/shell_interfaces.h"
 
 namespace quillfen::testing {
 

@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
-#include "core/emulator_failure.h"
-#include "core/install_errors.h"
-#include "core/launcher_error.h"
-#include "core/message.h"
-#include "core/size_status_texts.h"
+#include "core/base/launcher_error.h"
+#include "core/base/message.h"
+#include "core/controller/size_status_texts.h"
+#include "core/emulator/emulator_failure.h"
+#include "core/places/install_errors.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/launcher_install.h"

@@ -1,5 +1,5 @@
-#include "core/app_delegate.h"
-#include "core/emulator_log.h"
+#include "core/controller/app_delegate.h"
+#include "core/emulator/emulator_log.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "core/dos_paths.h"
+#include "core/places/dos_paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {

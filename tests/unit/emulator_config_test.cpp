@@ -1,4 +1,4 @@
-#include "core/emulator_config.h"
+#include "core/emulator/emulator_config.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/xdg_folders.h"
 #include "tests/support/test_support.h"

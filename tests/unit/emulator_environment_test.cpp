@@ -1,4 +1,4 @@
-#include "core/emulator_environment.h"
+#include "core/emulator/emulator_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,12 @@
 #include <random>
 #include <thread>
 
-#include "core/dos_paths.h"
-#include "core/emulator_lock.h"
-#include "core/launcher_error.h"
-#include "core/posix_io.h"
-#include "core/process_inspection.h"
-#include "core/task.h"
+#include "core/base/launcher_error.h"
+#include "core/places/dos_paths.h"
+#include "core/places/emulator_lock.h"
+#include "core/process/posix_io.h"
+#include "core/process/process_inspection.h"
+#include "core/process/task.h"
 #include "platform/linux/engine_version.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/open_file_limit.h"

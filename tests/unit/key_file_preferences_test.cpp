@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "core/screen_size.h"
+#include "core/sizes/screen_size.h"
 #include "platform/linux/xdg_folders.h"
 #include "tests/support/test_support.h"
 

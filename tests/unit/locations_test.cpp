@@ -1,4 +1,4 @@
-#include "core/locations.h"
+#include "core/places/locations.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"

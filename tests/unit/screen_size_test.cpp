@@ -1,4 +1,4 @@
-#include "core/screen_size.h"
+#include "core/sizes/screen_size.h"
 
 #include <gtest/gtest.h>
 

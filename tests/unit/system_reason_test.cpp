@@ -1,4 +1,4 @@
-#include "core/system_reason.h"
+#include "core/base/system_reason.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <csignal>
 #include <string>
 
-#include "core/launcher_error.h"
-#include "core/valid_utf8.h"
+#include "core/base/launcher_error.h"
+#include "core/base/valid_utf8.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {

@@ -1,4 +1,4 @@
-#include "core/task.h"
+#include "core/process/task.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/emulator/emulator_error_line.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {
@@ -188,6 +189,7 @@ TEST_F(TaskTest, TheLastLineOfTheChildsErrorOutputComesWithItsEnd) {
     Task task;
     task.setExecutable(standInEmulator());
     task.setTerminationHandler(handlerFor(log));
+    task.setErrorLineFilter(emulatorErrorLine);
     ASSERT_TRUE(task.launch());
     ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
   }
@@ -225,6 +227,7 @@ TEST_F(TaskTest, TheKeptLineCannotReorderOrForgeTheStatus) {
     Task task;
     task.setExecutable(standInEmulator());
     task.setTerminationHandler(handlerFor(log));
+    task.setErrorLineFilter(emulatorErrorLine);
     ASSERT_TRUE(task.launch());
     ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
     EXPECT_EQ(log->last().lastErrorLine, kept);

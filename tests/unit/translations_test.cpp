@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "core/app_delegate.h"
-#include "core/launcher_error.h"
+#include "core/base/launcher_error.h"
+#include "core/controller/app_delegate.h"
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/terminal_text.h"
 #include "tests/support/controller_harness.h"

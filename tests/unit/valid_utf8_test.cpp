@@ -1,11 +1,11 @@
-#include "core/valid_utf8.h"
+#include "core/base/valid_utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "core/emulator_error_line.h"
-#include "core/message.h"
+#include "core/base/message.h"
+#include "core/emulator/emulator_error_line.h"
 
 namespace quillfen {
 namespace {

@@ -1,0 +1,435 @@
+#include "core/controller/app_delegate.h"
+
+#include <string>
+
+#include "core/controller/size_status_texts.h"
+#include "core/emulator/emulator_command_line.h"
+#include "core/emulator/emulator_config.h"
+#include "core/emulator/emulator_environment.h"
+#include "core/emulator/emulator_error_line.h"
+#include "core/emulator/emulator_failure.h"
+#include "core/emulator/emulator_log.h"
+#include "core/emulator/engine_kind.h"
+#include "core/emulator/sound_font.h"
+#include "core/places/emulator_lock.h"
+#include "core/places/locations.h"
+
+namespace quillfen {
+
+namespace {
+
+// The longest that an emulator asked to end takes to be gone: its group's grace period and then
+// that of what it started outside its group and holds its lock, each with SIGKILL's own wait.
+constexpr std::chrono::milliseconds kLongestEnd = 2 * kTerminationGrace + std::chrono::seconds(5);
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLine& status,
+                                                 SizeChooser& sizePopup) {
+  return std::make_shared<AppDelegate>(PassKey{}, std::move(services), status, sizePopup);
+}
+
+AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
+    : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
+  // TRANSLATORS: shown while the launcher starts the emulator; Quillfen is the game's name.
+  show(Message("Starting Quillfen\u2026"));
+}
+
+AppDelegate::~AppDelegate() {
+  cancelPendingStart();
+  waits_.clear();
+  process_.reset();
+  finishStopping();
+}
+
+const Translator& AppDelegate::translator() const {
+  return services_.translator ? *services_.translator : untranslated();
+}
+
+void AppDelegate::show(const Message& text) {
+  status_.setText(text.in(translator()));
+}
+
+void AppDelegate::finishStopping() {
+  // Each one gets SIGKILL at the end of its grace period, so this ends soon after it.
+  for (const auto& stopping : stopping_) {
+    stopping.task->waitUntilEnded(kLongestEnd);
+  }
+  stopping_.clear();
+}
+
+void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
+                                      std::optional<PixelSize> screen) {
+  if (window_ || earlyRow_) {
+    return;
+  }
+  earlyScreen_ = EarlyScreen{origin, workArea, screen};
+  earlyRow_ = selectedSizeIndex();
+  playGame();
+}
+
+void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
+  WindowView& window = builder.buildWindow(*this);
+  // Before the window is kept: its screen is not known until it is shown.
+  fillSizeChooser();
+  window_ = &window;
+  earlyScreen_.reset();
+  if (earlyRow_) {
+    // The start before the window has found its engine, and what the player misses with it.
+    window_->showEngineNote(engineNote_);
+    // The game's window, which may be there already, keeps the keyboard; the chooser shows the
+    // size that runs.
+    window_->showWithoutFocus();
+    sizePopup_.selectItem(*earlyRow_);
+    return;
+  }
+  window_->show();
+  // Only a shown window is on a screen: with nothing stored, the first size depends on it.
+  sizePopup_.selectItem(selectedSizeIndex());
+  playGame();
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
+  cancelPendingStart();
+  stopHeldProcess();
+  return true;
+}
+
+const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions() {
+  return quillfen::sizeOptions();
+}
+
+std::int64_t AppDelegate::selectedSizeIndex() const {
+  if (!window_ && earlyScreen_) {
+    return quillfen::savedSizeIndex(*services_.preferences, earlyScreen_->workArea);
+  }
+  return quillfen::savedSizeIndex(*services_.preferences,
+                                  window_ ? window_->workArea() : std::nullopt);
+}
+
+Result<std::filesystem::path> AppDelegate::writeConf(
+    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
+    std::optional<std::filesystem::path> soundFont) const {
+  return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
+                             std::move(soundFont));
+}
+
+std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
+  if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+    return std::nullopt;
+  }
+  if (!window_ && earlyScreen_) {
+    return emulatorWindowPosition(row, earlyScreen_->origin, earlyScreen_->workArea);
+  }
+  if (!window_) {
+    return std::nullopt;
+  }
+  const auto origin = window_->workAreaOrigin();
+  const auto area = window_->workArea();
+  if (!origin || !area) {
+    return std::nullopt;
+  }
+  return emulatorWindowPosition(row, *origin, *area);
+}
+
+ScreenSizeOption AppDelegate::startedOption(std::size_t row) const {
+  ScreenSizeOption option = sizeOptions()[row];
+  if (!option.fullscreen) {
+    return option;
+  }
+  const auto screen = !window_ && earlyScreen_ ? earlyScreen_->screen
+                      : window_                ? window_->screenSize()
+                                               : std::nullopt;
+  if (screen) {
+    option.scaler = fullscreenScaler(*screen).value_or(option.scaler);
+  }
+  return option;
+}
+
+void AppDelegate::stopHeldProcess() {
+  // Kept until all of it has gone, which is after its child's end.
+  std::erase_if(stopping_, [](const auto& stopping) { return stopping.gone->load(); });
+  if (process_ && process_->isRunning()) {
+    process_->terminate();
+    stopping_.push_back(StoppingEmulator{std::move(process_), std::move(processGone_)});
+  }
+  process_.reset();
+  processGone_.reset();
+}
+
+void AppDelegate::playGame() {
+  const std::uint64_t startNumber = ++startCount_;
+  choiceShown_ = false;
+  cancelPendingStart();
+  stopHeldProcess();
+
+  const auto row = static_cast<std::size_t>(selectedSizeIndex());
+  const ScreenSizeOption option = startedOption(row);
+  // Looked for first, as the configuration depends on it; a missing one is told after the file
+  // is written, as ever.
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
+  const bool dosboxX = executable && !isPlainDosbox(executable.value());
+  // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
+  std::optional<std::filesystem::path> soundFont;
+  if (dosboxX && services_.soundFontLocation) {
+    soundFont = usableSoundFont(*services_.soundFontLocation);
+  }
+  const auto configFile =
+      writeConf(option, emulatorWindowPlace(static_cast<std::int64_t>(row)), soundFont);
+  if (!configFile) {
+    return showLaunchFailure(configFile.error());
+  }
+  if (!executable) {
+    return showLaunchFailure(executable.error());
+  }
+  // Before the game runs: with an engine that loses its saves, or no music, the player hears of
+  // it first.
+  const bool soundFontMissing = dosboxX && services_.soundFontLocation && !soundFont;
+  const auto note = engineNote(executable.value(), soundFontMissing);
+  engineNote_ = note ? note->in(translator()) : std::string();
+  if (window_) {
+    window_->showEngineNote(engineNote_);
+  }
+  PendingStart start{startNumber,        row,         option, configFile.value(),
+                     executable.value(), std::nullopt};
+  if (dosboxX) {
+    start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
+  }
+  beginStart(std::move(start));
+}
+
+void AppDelegate::showLaunchFailure(const Error& error) {
+  // TRANSLATORS: {reason} is one of the launcher's error texts, or a system error.
+  show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
+}
+
+std::vector<pid_t> AppDelegate::ownStopping() {
+  std::vector<pid_t> own;
+  for (const auto& stopping : stopping_) {
+    own.push_back(stopping.task->processIdentifier());
+  }
+  return own;
+}
+
+void AppDelegate::beginStart(PendingStart start) {
+  // Never two emulators on one drive C: ending what runs there, starting and recording the new
+  // one are one step under the folder's start lock, which another launcher may hold right now.
+  // This launcher's own emulators, asked to end a moment ago, are waited for too: one that
+  // ignores SIGTERM still writes to drive C until the end of its grace period.
+  const std::filesystem::path supportFolder = start.configFile.parent_path();
+  auto taken = StartLock::tryTake(supportFolder);
+  if (!taken) {
+    return showLaunchFailure(taken.error());
+  }
+  std::optional<StartLock> lock = std::move(taken).value();
+  std::vector<LeftoverEmulator> leftovers;
+  std::vector<EmulatorGone> ending;
+  for (const auto& stopping : stopping_) {
+    if (!stopping.gone->load()) {
+      ending.push_back(stopping.gone);
+    }
+  }
+  if (!ending.empty()) {
+    lock.reset();  // the folder is looked at afresh once they have gone
+  } else if (lock) {
+    leftovers = findLeftoverEmulators(supportFolder, ownStopping());
+    if (leftovers.empty()) {
+      return finishStart(start, std::move(*lock));
+    }
+  }
+  // Ending what runs takes up to its grace period and more: never on the main thread.
+  std::erase_if(waits_, [](const auto& wait) { return wait->finished(); });
+  const std::uint64_t startNumber = start.startNumber;
+  pending_ = std::move(start);
+  const auto post = [queue = services_.mainQueue,
+                     controller = weak_from_this()](std::function<void(AppDelegate&)> step) {
+    queue->post([controller, step = std::move(step)] {
+      if (const auto self = controller.lock()) {
+        step(*self);
+      }
+    });
+  };
+  // The handlers run on the wait's thread: they only post.
+  StartWait::Handlers handlers;
+  handlers.slow = [post, startNumber] {
+    post([startNumber](AppDelegate& self) {
+      if (self.pending_ && self.pending_->startNumber == startNumber) {
+        // TRANSLATORS: shown while a start waits until a DOSBox that still runs on the same game
+        // (left by an earlier run, or started by another Quillfen window) has ended.
+        self.show(Message("Waiting for another DOSBox to end\u2026"));
+      }
+    });
+  };
+  handlers.ready = [post, startNumber](StartLock ready) {
+    auto held = std::make_shared<StartLock>(std::move(ready));
+    post([startNumber, held](AppDelegate& self) {
+      self.resumeStart(startNumber, std::move(*held));
+    });
+  };
+  handlers.failed = [post, startNumber](const Error& error) {
+    post([startNumber, error](AppDelegate& self) {
+      if (self.pending_ && self.pending_->startNumber == startNumber) {
+        self.pending_.reset();
+        self.showLaunchFailure(error);
+      }
+    });
+  };
+  waits_.push_back(std::make_unique<StartWait>(supportFolder, std::move(ending), ownStopping(),
+                                               std::move(lock), std::move(leftovers),
+                                               kTerminationGrace, std::move(handlers)));
+}
+
+void AppDelegate::resumeStart(std::uint64_t startNumber, StartLock lock) {
+  if (!pending_ || pending_->startNumber != startNumber) {
+    return;  // dropped meanwhile; the lock goes with this call
+  }
+  const PendingStart start = std::move(*pending_);
+  pending_.reset();
+  finishStart(start, std::move(lock));
+}
+
+bool AppDelegate::cancelPendingStart() {
+  for (const auto& wait : waits_) {
+    wait->cancel();
+  }
+  const bool had = pending_.has_value();
+  pending_.reset();
+  return had;
+}
+
+void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
+  // The start lock goes when this returns, with the emulator recorded in its lock file.
+  auto task = launchEmulator(start);
+  if (!task) {
+    return showLaunchFailure(task.error());
+  }
+  process_ = std::move(task).value();
+  const ScreenSizeOption& row = sizeOptions()[start.row];
+  if (start.unsaved) {
+    show(runningUnsavedText(row, describe(*start.unsaved, translator())));
+    return;
+  }
+  show(runningText(row));
+}
+
+Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
+  auto created = EmulatorLock::create(start.configFile.parent_path());
+  if (!created) {
+    return created.error();
+  }
+  // Shared with the termination handler, which removes the file once the emulator has ended.
+  const auto lock = std::make_shared<EmulatorLock>(std::move(created).value());
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+
+  auto task = std::make_unique<Task>();
+  task->setExecutable(start.executable);
+  task->setArguments(emulatorArguments(start.option, start.configFile, start.saveFolder));
+  task->setEnvironment(emulatorEnvironment(
+      services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
+      start.option, services_.emulatorWindowClass));
+  task->setInheritedDescriptor(lock->descriptor());
+  task->setErrorLineFilter(emulatorErrorLine);
+  // Its output is kept for the player to read; without a log it goes where the launcher's goes,
+  // and the start goes on.
+  std::optional<ProcessLog> logPath;
+  if (const auto folder = services_.userFolders->logFolder()) {
+    if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
+      EmulatorLog opened = std::move(log).value();
+      task->setErrorLog(std::move(opened.file), kLogBytesPerStart);
+      logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
+    }
+  }
+  // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
+  // goes before the end is told, so that no start or quit after it finds it.
+  task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
+                               startNumber = start.startNumber, lock,
+                               gone](const ExitOutcome& outcome) {
+    // Stopped or replaced: what it started outside its group and holds its lock (a program that
+    // left its session) ends with it, as a leftover would at the next start.
+    if (outcome.requested) {
+      lock->endHolders(kTerminationGrace);
+    }
+    lock->removeWhenFree();
+    // Before the end is told: a start after it never waits for it.
+    gone->store(true);
+    queue->post([controller, startNumber, outcome] {
+      if (const auto self = controller.lock()) {
+        self->processEnded(startNumber, outcome);
+      }
+    });
+  });
+  if (auto launched = task->launch(); !launched) {
+    return launched.error();  // the unused lock file goes with the handler
+  }
+  lock->started(task->processIdentifier());
+  processLog_ = std::move(logPath);
+  processGone_ = std::move(gone);
+  return task;
+}
+
+void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome) {
+  // A later start has replaced this process: its end must neither overwrite that start's status
+  // text nor forget the process that the start holds now.
+  if (startNumber != startCount_) {
+    return;
+  }
+  // An emulator that was asked to end ended as asked, whatever its status; one that ended by
+  // itself with a failure says why. What the player chose after asking it to end stays shown.
+  if (outcome.requested && choiceShown_) {
+    process_.reset();
+    return;
+  }
+  if (outcome.requested || !outcome.failed()) {
+    // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
+    show(Message("DOSBox stopped. Click Play to launch again."));
+  } else {
+    // The name that holds this start's output now: another launcher's start may have moved it.
+    const auto log =
+        processLog_ ? currentLogPath(processLog_->path, processLog_->device, processLog_->inode)
+                    : std::nullopt;
+    show(emulatorFailureText(outcome, log));
+  }
+  process_.reset();
+}
+
+void AppDelegate::fillSizeChooser() {
+  for (const auto& row : sizeOptions()) {
+    sizePopup_.addItem(chooserTitle(row, translator()));
+  }
+  sizePopup_.selectItem(selectedSizeIndex());
+}
+
+void AppDelegate::stopGame() {
+  stopHeldProcess();
+  // A start that waited for the folder ends here; nothing else would tell it.
+  if (cancelPendingStart()) {
+    show(Message("DOSBox stopped. Click Play to launch again."));
+  }
+}
+
+void AppDelegate::screenSizeChanged() {
+  const StoredSize saved = storeSizeIndex(*services_.preferences, sizePopup_.selectedIndex());
+  if (!saved.stored) {
+    return;
+  }
+  // Held for this run even when the save failed; then the status says so, with the reason.
+  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
+  if ((process_ && process_->isRunning()) || pending_) {
+    show(applyingText(row));
+    playGame();
+    if (saved.saveFailure && pending_) {
+      pending_->unsaved = saved.saveFailure;
+    } else if (saved.saveFailure && process_) {
+      show(runningUnsavedText(row, describe(*saved.saveFailure, translator())));
+    }
+    return;
+  }
+  choiceShown_ = true;
+  if (saved.saveFailure) {
+    show(setUnsavedText(row, describe(*saved.saveFailure, translator())));
+  } else {
+    show(setText(row));
+  }
+}
+
+}  // namespace quillfen

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/message.h"
+#include "core/controller/main_queue.h"
+#include "core/controller/shell_interfaces.h"
+#include "core/places/platform_folders.h"
+#include "core/places/start_wait.h"
+#include "core/process/task.h"
+#include "core/sizes/preferences.h"
+#include "core/sizes/screen_size.h"
+
+namespace quillfen {
+
+// The platform services that the controller asks for what it needs.
+struct AppServices {
+  std::unique_ptr<Preferences> preferences;
+  std::unique_ptr<Bundle> bundle;
+  std::unique_ptr<UserFolders> userFolders;
+  // Shared with the waiter threads of running emulators, which post to it.
+  std::shared_ptr<MainQueue> mainQueue;
+  // The emulator's environment, one NAME=VALUE entry each; absent, it gets the launcher's own.
+  // A shell that changes its own environment for its toolkit passes the one it started with.
+  std::optional<std::vector<std::string>> emulatorEnvironment;
+  // The texts in the user's language; absent, they are in English.
+  std::shared_ptr<const Translator> translator;
+  // Where an emulator is looked for when the resources hold none; absent: only there.
+  std::unique_ptr<InstalledPrograms> installedPrograms;
+  // The launcher's window class, which the emulator's window gets too; none when empty.
+  std::string emulatorWindowClass;
+  // Where the system's General MIDI SoundFont is installed, if anywhere (looked at on every
+  // start); absent where the emulator's default MIDI device plays the music, as on macOS.
+  std::optional<std::filesystem::path> soundFontLocation = std::nullopt;
+};
+
+// The one controller: it starts, watches, stops and restarts the emulator and writes every status
+// text. Everything here runs on the main thread; only the emulator's termination handler runs on
+// a waiter thread, and it only posts to the main queue.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+  struct PassKey {};
+
+ public:
+  // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window build.
+  // The shell owns `status` and `sizePopup` and keeps them while the controller lives.
+  static std::shared_ptr<AppDelegate> create(AppServices services, StatusLine& status,
+                                             SizeChooser& sizePopup);
+  AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup);
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+  // Waits for the emulators that were asked to end (finishStopping) and drops a start that waits.
+  // A running emulator that nobody asked to end is left alone.
+  ~AppDelegate();
+
+  // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
+  // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
+  // build that follows then starts none. For a shell that knows the screen before its toolkit
+  // starts, and so that the game does not wait for the toolkit. `screen`, the whole screen's
+  // size, picks fullscreen's output.
+  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
+                           std::optional<PixelSize> screen = std::nullopt);
+  // Builds the window, fills the chooser, shows the window, selects the first size for its screen,
+  // then starts the emulator (unless playBeforeTheWindow has, whose size it then selects).
+  void applicationDidFinishLaunching(WindowBuilder& builder);
+  // Whether the emulator was started before the window.
+  bool startedBeforeTheWindow() const { return earlyRow_.has_value(); }
+  // The quit policy: stops a running emulator without waiting for it, and answers true.
+  bool applicationShouldTerminateAfterLastWindowClosed();
+  // Before the process exits: waits until every emulator that was asked to end has ended (each
+  // is killed at the end of its grace period).
+  void finishStopping();
+
+  // The three actions of the window's controls.
+  void screenSizeChanged();
+  void playGame();
+  void stopGame();
+
+  static const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
+  // The saved choice, read afresh from the preferences: always 0 to 5. With nothing valid
+  // stored, the largest windowed size that fits the window's screen.
+  std::int64_t selectedSizeIndex() const;
+
+  StatusLine& status() { return status_; }
+  // The one that every text of the launcher, the window's included, is shown through.
+  const Translator& translator() const;
+  SizeChooser& sizePopup() { return sizePopup_; }
+  // The emulator of the last successful start; null when none is held.
+  const Task* process() const { return process_.get(); }
+  // A start waits, off the main thread, for what else runs on the support folder to end.
+  bool startPending() const { return pending_.has_value(); }
+
+ private:
+  Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
+                                          std::optional<PixelPoint> windowPosition,
+                                          std::optional<std::filesystem::path> soundFont) const;
+  // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
+  std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
+  // The row as it starts on the screen now: fullscreen with the whole-number scaler that fills
+  // the screen, where there is one.
+  ScreenSizeOption startedOption(std::size_t row) const;
+  // A start that has its configuration file and its engine and waits for the support folder.
+  struct PendingStart {
+    std::uint64_t startNumber = 0;
+    std::size_t row = 0;
+    // The row as started (fullscreen's scaler for this screen).
+    ScreenSizeOption option;
+    std::filesystem::path configFile;
+    std::filesystem::path executable;
+    // The size choice that led to it and could not be saved, to be told with the outcome.
+    std::optional<Error> unsaved;
+    // Where DOSBox-X keeps its save states; absent for an engine that knows no such option.
+    std::optional<std::filesystem::path> saveFolder = std::nullopt;
+  };
+  // Takes the support folder's start lock and starts at once when nothing else runs there;
+  // otherwise waits for it off the main thread (resumeStart).
+  void beginStart(PendingStart start);
+  // On the main thread, once the wait for start number `startNumber` has ended.
+  void resumeStart(std::uint64_t startNumber, StartLock lock);
+  // Starts the emulator under the start lock and shows the outcome.
+  void finishStart(const PendingStart& start, StartLock lock);
+  // Starts the emulator for `start` with the written configuration file: the outcome of a start.
+  Result<std::unique_ptr<Task>> launchEmulator(const PendingStart& start);
+  // Drops a start that waits, if any; answers whether there was one.
+  bool cancelPendingStart();
+  void showLaunchFailure(const Error& error);
+  // The pids of this launcher's emulators that were asked to end and may not have yet.
+  std::vector<pid_t> ownStopping();
+  // The exit block, on the main thread, for the process of start number `startNumber`.
+  void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome);
+  // Asks the held process to end and lets go of it; its grace period follows it.
+  void stopHeldProcess();
+  // Sets the status text to `text` in the user's language.
+  void show(const Message& text);
+  // One item per row of sizeOptions, in order, then the saved row selected (which runs no action).
+  void fillSizeChooser();
+
+  // The screen of a start before the window, until the window is there, and the row started.
+  struct EarlyScreen {
+    PixelPoint origin;
+    PixelSize workArea;
+    std::optional<PixelSize> screen;
+  };
+  std::optional<EarlyScreen> earlyScreen_;
+  std::optional<std::int64_t> earlyRow_;
+
+  // The line about the engine of the last start, in the user's language; shown once the window
+  // is there.
+  std::string engineNote_;
+
+  // The shell's window, once built; the shell keeps it.
+  WindowView* window_ = nullptr;
+  std::unique_ptr<Task> process_;
+  // Set once nothing of the emulator that `process_` runs is left, after its end.
+  std::shared_ptr<std::atomic<bool>> processGone_;
+  // The log of the emulator that `process_` runs, when one could be made: its first name and the
+  // file, which later starts (of other launchers too) move down the kept names.
+  struct ProcessLog {
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::optional<ProcessLog> processLog_;
+  // Emulators that were asked to end and may not have yet; forgotten once they have.
+  struct StoppingEmulator {
+    std::unique_ptr<Task> task;
+    std::shared_ptr<std::atomic<bool>> gone;
+  };
+  std::vector<StoppingEmulator> stopping_;
+  StatusLine& status_;
+  SizeChooser& sizePopup_;
+
+  AppServices services_;
+  // Counts the starts attempted, so that the end of a process that a later start replaced is
+  // told apart from the end of the latest one.
+  std::uint64_t startCount_ = 0;
+  // The start that waits for the support folder, and the waits (the latest last; the others are
+  // cancelled and end soon).
+  std::optional<PendingStart> pending_;
+  std::vector<std::unique_ptr<StartWait>> waits_;
+  // The status shows the player's own size choice, made since the last start: the end of an
+  // emulator that was asked to end does not replace it.
+  bool choiceShown_ = false;
+};
+
+}  // namespace quillfen

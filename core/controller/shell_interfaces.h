@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/sizes/screen_size.h"
+
+namespace quillfen {
+
+// What the controller needs of the window and its controls. A shell implements these with its
+// widgets and owns them; the controller only talks to them, so the shell keeps them for as long as
+// the controller lives. Tests implement them with plain values. All are used on the main thread
+// only.
+
+class StatusLine {
+ public:
+  virtual ~StatusLine() = default;
+  // Replaces the whole text.
+  virtual void setText(std::string_view text) = 0;
+};
+
+class SizeChooser {
+ public:
+  virtual ~SizeChooser() = default;
+  virtual void addItem(std::string_view title) = 0;
+  // Selects without running the chooser's action.
+  virtual void selectItem(std::int64_t index) = 0;
+  // -1 when no item is selected.
+  virtual std::int64_t selectedIndex() const = 0;
+};
+
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+  // Shows the window and brings the application to the front.
+  virtual void show() = 0;
+  // Shows the window without taking the focus from the window that has it (the game's, started
+  // before); where a shell cannot tell the two apart, as show().
+  virtual void showWithoutFocus() { show(); }
+  // The work area (less panels and docks) of the monitor that the window is on, in the pixels
+  // that the emulator's window is measured in; absent when not known.
+  virtual std::optional<PixelSize> workArea() = 0;
+  // One line about the emulator that plays the game, below the rest; empty: none.
+  virtual void showEngineNote(std::string_view text) = 0;
+  // Where that work area begins on the screen, in the same pixels; absent where the emulator's
+  // window cannot be placed by position (Wayland) or the place is not known.
+  virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
+  // The whole size of that screen, in the same pixels; absent where it is not known.
+  virtual std::optional<PixelSize> screenSize() { return std::nullopt; }
+};
+
+class AppDelegate;
+
+class WindowBuilder {
+ public:
+  virtual ~WindowBuilder() = default;
+  // Builds the launcher window around the shell's status line and size chooser and connects the
+  // controls to the controller's actions; the chooser is still empty, and the window not shown.
+  // The builder keeps the window.
+  virtual WindowView& buildWindow(AppDelegate& controller) = 0;
+};
+
+}  // namespace quillfen

@@ -1,0 +1,35 @@
+#include "core/emulator/emulator_command_line.h"
+
+namespace quillfen {
+
+std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
+                                           const std::filesystem::path& configFile,
+                                           const std::optional<std::filesystem::path>& saveFolder) {
+  std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole", "-nopromptfolder"};
+  if (fullscreenByWholeNumber(option)) {
+    // Where a whole number fills the screen's height, the emulator's own surface output scales
+    // as fast as in a window, the picture centred; OpenGL's start costs about 250 ms more.
+    arguments.insert(arguments.end(),
+                     {"-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop", "-set",
+                      "sdl output=surface", "-set", "render scaler=" + option.scaler, "-set",
+                      "render aspect=true"});
+  } else if (option.fullscreen) {
+    // The surface output never scales in fullscreen by itself: the picture would sit unscaled in
+    // the middle of the screen. OpenGL fills the screen's height with 4:3 kept.
+    arguments.insert(arguments.end(),
+                     {"-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop", "-set",
+                      "sdl output=openglnb"});
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-set", "sdl fullscreen=false", "-set", "sdl output=surface", "-set",
+                      "render scaler=" + option.scaler, "-set", "render aspect=true"});
+  }
+  // Without it the states go to "save" in the working folder, which is wherever the launcher
+  // was started from.
+  if (saveFolder) {
+    arguments.insert(arguments.end(), {"-savedir", saveFolder->string()});
+  }
+  return arguments;
+}
+
+}  // namespace quillfen

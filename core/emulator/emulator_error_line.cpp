@@ -1,0 +1,107 @@
+#include "core/emulator/emulator_error_line.h"
+
+#include <array>
+
+#include "core/base/valid_utf8.h"
+
+namespace quillfen {
+
+std::string shortenedLine(std::string_view line, std::size_t longest) {
+  if (line.size() <= longest) {
+    return std::string(line);
+  }
+  std::size_t cut = longest;
+  // Not in the middle of a UTF-8 sequence: back to the start of the one that the cut splits.
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  if (const std::size_t space = line.substr(0, cut + 1).find_last_of(" \t");
+      space != std::string_view::npos && space >= longest / 2) {
+    cut = space;
+  }
+  std::string_view kept = line.substr(0, cut);
+  while (!kept.empty() && std::string_view(" \t,;:").find(kept.back()) != std::string_view::npos) {
+    kept.remove_suffix(1);
+  }
+  return std::string(kept) + "\u2026";
+}
+
+bool reportsAnError(std::string_view line) {
+  static constexpr std::array<std::string_view, 3> kOpenings{
+      "E_Exit:",
+      "Exit to error:",
+      "X Error of failed request:",
+  };
+  for (const std::string_view opening : kOpenings) {
+    if (line.starts_with(opening)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Whether the code point that `sequence` (one well-formed UTF-8 sequence) encodes may stand in
+// a shown reason.
+bool mayBeShown(std::string_view sequence) {
+  if (sequence.size() == 1) {
+    const auto byte = static_cast<unsigned char>(sequence[0]);
+    return byte >= 0x20 && byte != 0x7F;
+  }
+  char32_t value = static_cast<unsigned char>(sequence[0]) & (0xFF >> (sequence.size() + 1));
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  const bool c1 = value >= 0x80 && value <= 0x9F;
+  const bool marks = value == 0x200E || value == 0x200F || value == 0x061C;
+  const bool embeddings = value >= 0x202A && value <= 0x202E;
+  const bool isolates = value >= 0x2066 && value <= 0x2069;
+  const bool separators = value == 0x2028 || value == 0x2029;
+  return !(c1 || marks || embeddings || isolates || separators);
+}
+
+std::size_t sequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+std::string cleanedOnce(std::string_view line) {
+  // Whole code points from here on: a byte left over from a forged sequence is U+FFFD already
+  // and cannot join its neighbours into a control once one between them has gone.
+  const std::string valid = validUtf8(line);
+  std::string kept;
+  kept.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(valid[i]));
+    const std::string_view sequence = std::string_view(valid).substr(i, length);
+    if (sequence == "\t") {
+      kept.push_back(' ');
+    } else if (mayBeShown(sequence)) {
+      kept.append(sequence);
+    }
+    i += length;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string cleanedReason(std::string_view line) {
+  std::string cleaned = cleanedOnce(line);
+  // One pass is enough for valid UTF-8; the loop keeps that true whatever changes above.
+  for (std::string again = cleanedOnce(cleaned); again != cleaned; again = cleanedOnce(cleaned)) {
+    cleaned = std::move(again);
+  }
+  return cleaned;
+}
+
+std::optional<std::string> emulatorErrorLine(std::string_view line) {
+  const auto end = line.find_last_not_of(" \t\r");
+  std::string text = cleanedReason(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  if (!reportsAnError(text)) {
+    return std::nullopt;
+  }
+  return shortenedLine(text, kLongestErrorLine);
+}
+
+}  // namespace quillfen

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/base/message.h"
+#include "core/process/task.h"
+
+namespace quillfen {
+
+// The status text for an emulator that ended by itself with a failure: its exit status or signal,
+// and the last line that it wrote that reports an error; without one, where its `log` is, when it
+// had one.
+Message emulatorFailureText(const ExitOutcome& outcome,
+                            const std::optional<std::filesystem::path>& log = std::nullopt);
+
+}  // namespace quillfen

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/base/error.h"
+#include "core/places/platform_folders.h"
+
+namespace quillfen {
+
+// These keep no state: every call asks the bundle and the file system afresh. Paths come back
+// absolute and without a trailing separator.
+
+// The emulator executable: "Engine/dosbox-x" in the resources, else "dosbox-x" beside it; for an
+// install that carries none, a "dosbox-x" among the system's programs, else a "dosbox".
+Result<std::filesystem::path> dosboxBinary(const Bundle& bundle,
+                                           const InstalledPrograms* system = nullptr);
+
+// The game folder "dos" in the resources, which must hold an entry "QLF.BAT".
+Result<std::filesystem::path> dosDirectory(const Bundle& bundle);
+
+// The launcher's folder in each of the user's folders (data, logs, settings, runtime).
+inline constexpr std::string_view kProductFolderName = "Quillfen";
+inline constexpr std::string_view kCapturesFolderName = "captures";
+// Where the game's own writes to drive C land.
+inline constexpr std::string_view kDriveCFolderName = "drive-c";
+// Where DOSBox-X keeps its save states (host key + S); it makes no folder of its own for them.
+inline constexpr std::string_view kSaveFolderName = "save";
+
+// Creates `folder` and its missing parents; an existing folder is success and stays untouched.
+// Fails with the system's reason, naming the folder.
+Result<void> createFolder(const std::filesystem::path& folder);
+
+// The support folder "Quillfen" in the user's data folder, with "captures", "drive-c" and "save"
+// inside;
+// all are created when missing, on every call.
+Result<std::filesystem::path> supportDir(const UserFolders& folders);
+
+}  // namespace quillfen

@@ -1,0 +1,98 @@
+#include "core/sizes/screen_size.h"
+
+#include <algorithm>
+
+namespace quillfen {
+
+std::string ScreenSizeOption::statusTitle() const {
+  return fullscreen ? "fullscreen (desktop)" : title;
+}
+
+const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions() {
+  static const std::array<ScreenSizeOption, kSizeOptionCount> options{{
+      {"1\u00d7 \u2014 640 \u00d7 480", "none", false},
+      {"2\u00d7 \u2014 1280 \u00d7 960", "normal2x forced", false},
+      {"3\u00d7 \u2014 1920 \u00d7 1440", "normal3x forced", false},
+      {"4\u00d7 \u2014 2560 \u00d7 1920", "normal4x forced", false},
+      {"5\u00d7 \u2014 3200 \u00d7 2400", "normal5x forced", false},
+      {"Fullscreen", "none", true},
+  }};
+  return options;
+}
+
+namespace {
+
+bool isRowIndex(std::int64_t index) {
+  return index >= 0 && index < static_cast<std::int64_t>(kSizeOptionCount);
+}
+
+}  // namespace
+
+PixelSize emulatorWindowSize(std::int64_t windowedRow) {
+  const std::int64_t factor = windowedRow + 1;
+  // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
+  // (1280 × 994 at 2×, 2560 × 1954 at 4×).
+  const std::int64_t menuBar = factor == 1 ? 17 : 34;
+  // A window manager's title bar and borders; no frame is known before the window is shown, so
+  // this leaves room for a common one (GNOME's title bar is 37 pixels).
+  constexpr std::int64_t frameWidth = 16;
+  constexpr std::int64_t frameHeight = 48;
+  return {kGamePicture.width * factor + frameWidth,
+          kGamePicture.height * factor + menuBar + frameHeight};
+}
+
+std::optional<std::string> fullscreenScaler(PixelSize screen) {
+  for (std::int64_t factor = 2; factor <= 5; ++factor) {
+    if (kGamePicture.height * factor == screen.height &&
+        kGamePicture.width * factor <= screen.width) {
+      return "normal" + std::to_string(factor) + "x forced";
+    }
+  }
+  return std::nullopt;
+}
+
+bool fullscreenByWholeNumber(const ScreenSizeOption& option) {
+  return option.fullscreen && option.scaler != "none";
+}
+
+PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {
+  const PixelSize window = emulatorWindowSize(windowedRow);
+  return {origin.x + std::max<std::int64_t>(0, (area.width - window.width) / 2),
+          origin.y + std::max<std::int64_t>(0, (area.height - window.height) / 2)};
+}
+
+std::int64_t firstSizeIndex(std::optional<PixelSize> workArea) {
+  if (!workArea) {
+    return kDefaultSizeIndex;
+  }
+  std::int64_t fitting = 0;
+  for (std::int64_t row = 0; row < static_cast<std::int64_t>(kSizeOptionCount); ++row) {
+    if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
+      continue;
+    }
+    const PixelSize window = emulatorWindowSize(row);
+    if (window.width <= workArea->width && window.height <= workArea->height) {
+      fitting = row;
+    }
+  }
+  return fitting;
+}
+
+std::int64_t savedSizeIndex(const Preferences& preferences, std::optional<PixelSize> workArea) {
+  const auto stored = preferences.integerForKey(kScreenScaleIndexKey);
+  if (!stored || !isRowIndex(*stored)) {
+    return firstSizeIndex(workArea);
+  }
+  return *stored;
+}
+
+StoredSize storeSizeIndex(Preferences& preferences, std::int64_t index) {
+  if (!isRowIndex(index)) {
+    return {};
+  }
+  preferences.setInteger(index, kScreenScaleIndexKey);
+  auto saved = preferences.synchronize();
+  return StoredSize{true, saved ? std::nullopt : std::optional<Error>(saved.error())};
+}
+
+}  // namespace quillfen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/placeholders.h"
 #include "core/base/valid_utf8.h"
 
 namespace quillfen {
@@ -10,6 +11,22 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::string_view kIsolateEnd = "\u2069";
+
+// A value that ends in an ellipsis (a line cut short) ends the sentence with it: the full stop
+// after its slot goes, also after the isolate that closes it.
+void dropFullStopsAfter(std::string& wording, std::string_view name) {
+  const std::string slot = "{" + std::string(name) + "}";
+  for (std::size_t at = wording.find(slot); at != std::string::npos;
+       at = wording.find(slot, at + slot.size())) {
+    std::size_t after = at + slot.size();
+    if (std::string_view(wording).substr(after).starts_with(kIsolateEnd)) {
+      after += kIsolateEnd.size();
+    }
+    if (std::string_view(wording).substr(after).starts_with('.')) {
+      wording.erase(after, 1);
+    }
+  }
+}
 
 class Untranslated final : public Translator {
  public:
@@ -46,46 +63,27 @@ Message&& Message::withFileName(std::string_view name, std::string fileName) && 
 }
 
 std::string Message::in(const Translator& translator) const {
-  const std::string_view wording = translator.translate(id_);
-  std::string text;
-  text.reserve(wording.size());
-  // One pass over the wording only, so that a value is never read for placeholders itself.
-  std::size_t from = 0;
-  while (from < wording.size()) {
-    const std::size_t open = wording.find('{', from);
-    const std::size_t close =
-        open == std::string_view::npos ? std::string_view::npos : wording.find('}', open);
-    if (close == std::string_view::npos) {
-      text.append(wording.substr(from));
-      break;
-    }
-    const std::string_view name = wording.substr(open + 1, close - open - 1);
-    const auto value = std::find_if(values_.begin(), values_.end(),
-                                    [name](const auto& entry) { return entry.name == name; });
-    text.append(wording.substr(from, open - from));
-    if (value != values_.end()) {
-      const std::string shown =
-          value->fileName ? translator.displayFileName(value->text) : validUtf8(value->text);
-      text.append(shown);
-      from = close + 1;
-      // A value that ends in an ellipsis (a line cut short) ends the sentence with it: the full
-      // stop after it goes, also after the isolate that closes it.
-      if (shown.ends_with(kEllipsis)) {
-        if (wording.substr(from).starts_with(kIsolateEnd)) {
-          text.append(kIsolateEnd);
-          from += kIsolateEnd.size();
-        }
-        if (wording.substr(from).starts_with('.')) {
-          ++from;
-        }
-      }
-    } else {
-      // Not a placeholder of this text: kept as written.
-      text.push_back('{');
-      from = open + 1;
+  std::vector<std::string> shown;
+  shown.reserve(values_.size());
+  for (const Value& value : values_) {
+    shown.push_back(value.fileName ? translator.displayFileName(value.text)
+                                   : validUtf8(value.text));
+  }
+  std::vector<Slot> slots;
+  slots.reserve(values_.size());
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    slots.push_back({values_[i].name, shown[i]});
+  }
+  std::string wording(translator.translate(id_));
+  for (auto slot = slots.begin(); slot != slots.end(); ++slot) {
+    // As the filler, only the first value of a name counts.
+    const bool first = std::none_of(
+        slots.begin(), slot, [&slot](const Slot& earlier) { return earlier.name == slot->name; });
+    if (first && slot->value.ends_with(kEllipsis)) {
+      dropFullStopsAfter(wording, slot->name);
     }
   }
-  return text;
+  return fillSlots(wording, slots);
 }
 
 }  // namespace quillfen

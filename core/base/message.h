@@ -41,7 +41,8 @@ class Message {
   // The text in the translator's language (its English wording for `untranslated()`), with the
   // values in place. A value is put in as it is (braces in a path stay braces), except that it is
   // made valid UTF-8, so that any bytes (an emulator's line, a system's reason) are safe to show.
-  // A value that ends in "…" takes the full stop that follows it in the wording.
+  // A value that ends in "…" takes the full stop that follows it in the wording. The slots are
+  // filled as fillSlots fills them: a brace that names no value stays as written.
   std::string in(const Translator& translator) const;
 
   friend bool operator==(const Message& a, const Message& b) {

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/base/launcher_error.h"
+#include "core/base/placeholders.h"
 #include "core/places/atomic_file.h"
 #include "core/places/locations.h"
 
@@ -36,7 +36,7 @@ Result<void> checkConfigPaths(const ConfigPaths& paths) {
 
 namespace {
 
-// The whole file; fill() puts each {slot} in. Why some lines are as they are:
+// The whole file; fillSlots puts each {slot} in. Why some lines are as they are:
 // - windowposition: placed by us, the window skips SDL's wait for the window manager that
 //   centring costs (about 100 ms); "-" is DOSBox-X's own placement, which it also takes a
 //   negative value for.
@@ -120,38 +120,6 @@ mount -t overlay c "{overlay}" >NUL
 c:
 QLF.BAT)";
 
-struct Slot {
-  std::string_view name;
-  std::string_view value;
-};
-
-// The template with each slot's value in its place, in one pass over the template: a value is
-// never read for slots itself (a path may hold braces).
-std::string fill(std::string_view text, const std::vector<Slot>& slots) {
-  std::size_t size = text.size();
-  for (const Slot& slot : slots) {
-    size += slot.value.size();
-  }
-  std::string filled;
-  filled.reserve(size);
-  while (!text.empty()) {
-    const auto open = text.find('{');
-    filled.append(text.substr(0, open));
-    if (open == std::string_view::npos) {
-      break;
-    }
-    const auto close = text.find('}', open);
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    for (const Slot& slot : slots) {
-      if (slot.name == name) {
-        filled.append(slot.value);
-      }
-    }
-    text.remove_prefix(close + 1);
-  }
-  return filled;
-}
-
 }  // namespace
 
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
@@ -170,17 +138,18 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
   if (windowPosition && !option.fullscreen && windowPosition->x >= 0 && windowPosition->y >= 0) {
     position = std::to_string(windowPosition->x) + "," + std::to_string(windowPosition->y);
   }
-  return fill(kTemplate, {
-                             {"fullscreen", option.fullscreen ? "true" : "false"},
-                             {"windowposition", position},
-                             {"mapperfile", paths.mapperFile.native()},
-                             {"scaler", scaler},
-                             {"mididevice", paths.soundFont ? "synth" : "default"},
-                             {"midiconfig", paths.soundFont ? paths.soundFont->native() : ""},
-                             {"captures", paths.capturesFolder.native()},
-                             {"game", paths.driveC.game.native()},
-                             {"overlay", paths.driveC.overlay.native()},
-                         });
+  const Slot slots[] = {
+      {"fullscreen", option.fullscreen ? "true" : "false"},
+      {"windowposition", position},
+      {"mapperfile", paths.mapperFile.native()},
+      {"scaler", scaler},
+      {"mididevice", paths.soundFont ? "synth" : "default"},
+      {"midiconfig", paths.soundFont ? std::string_view(paths.soundFont->native()) : ""},
+      {"captures", paths.capturesFolder.native()},
+      {"game", paths.driveC.game.native()},
+      {"overlay", paths.driveC.overlay.native()},
+  };
+  return fillSlots(kTemplate, slots);
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,

@@ -1,5 +1,6 @@
 // Arbitrary option values and paths: whatever the configuration writer accepts has the fixed
-// layout (62 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
+// layout (65 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
+// The same bytes as a template: the slot filler ends on any, and changes nothing but its slots.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/base/launcher_error.h"
+#include "core/base/placeholders.h"
 #include "core/emulator/emulator_config.h"
 
 namespace {
@@ -36,6 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) {
     return 0;
   }
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  require(quillfen::fillSlots(bytes, {}) == bytes);
+  // An empty value: the bytes with each "{a}" of theirs gone, and nothing else.
+  const quillfen::Slot slots[] = {{"a", ""}};
+  std::string expected;
+  for (std::size_t from = 0;;) {
+    const std::size_t slot = bytes.find("{a}", from);
+    expected.append(bytes.substr(from, slot - from));
+    if (slot == std::string_view::npos) {
+      break;
+    }
+    from = slot + 3;
+  }
+  require(quillfen::fillSlots(bytes, slots) == expected);
   // First byte: the fullscreen flag; the rest: scaler, mapper path, game path, captures path,
   // overlay path, split at 0xFF.
   const bool fullscreen = (data[0] & 1) != 0;

@@ -1,0 +1,88 @@
+// Which lines of the emulator's standard error become the reason in the status, and how.
+#include "core/emulator/emulator_error_line.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/base/valid_utf8.h"
+
+namespace quillfen {
+namespace {
+
+// Which lines of the emulator's output count as the reason for its end: its own fatal forms, never
+// its log, the sound library's complaints, or an all-capitals line that a DOS program's file
+// name could make (DOSBox-X logs the name in capitals, and a line break in it starts a line).
+TEST(EmulatorErrorLine, OnlyTheEmulatorsOwnFatalFormsCount) {
+  const std::pair<const char*, bool> lines[] = {
+      {"E_Exit: Can't init SDL x11 not available", true},
+      {"Exit to error: Can't init SDL", true},
+      {"X Error of failed request:  BadAlloc (insufficient resources for operation)", true},
+      {"LOG: E_Exit: Can't init SDL x11 not available", false},
+      {"LOG: SDL2 unable to determine desktop display mode, error x", false},
+      {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'", false},
+      {"ERROR:\\SAVEGAME\\DAMAGED\\RUNFIX.EXE not yet supported", false},
+      {"CRITICAL: OUT OF MEMORY", false},
+      {"XIO:  fatal IO error 11", false},
+      {" E_Exit: indented", false},
+      {"", false},
+  };
+  for (const auto& [line, counts] : lines) {
+    EXPECT_EQ(reportsAnError(line), counts) << line;
+  }
+}
+
+TEST(EmulatorErrorLine, ControlsAreTakenOutUntilNoneIsLeftAndEverythingElseKept) {
+  EXPECT_EQ(cleanedReason("E_Exit: \u202Egnp.eliF\u202C /h\u2067ome\u2069"),
+            "E_Exit: gnp.eliF /home");
+  // Other letters of the same leading bytes stay: an em dash, "…", a Hebrew letter, "×".
+  EXPECT_EQ(cleanedReason("a \u2014 b\u2026 \u05D0 \u00D7"), "a \u2014 b\u2026 \u05D0 \u00D7");
+  EXPECT_EQ(cleanedReason("cut \xE2\x80"), "cut \uFFFD\uFFFD");
+  // Whatever the bytes, a second cleaning changes nothing and no control is left.
+  std::mt19937 random(36);
+  const char pieces[][4] = {"\xE2", "\x80", "\x81", "\xAE", "\xA6", "\xC2", "\x85", "\x1B", "a"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+      text += pieces[random() % std::size(pieces)];
+    }
+    const std::string cleaned = cleanedReason(text);
+    EXPECT_EQ(cleanedReason(cleaned), cleaned);
+    EXPECT_EQ(cleaned.find("\u202E"), std::string::npos);
+    EXPECT_EQ(cleaned.find("\u0085"), std::string::npos);
+    EXPECT_EQ(cleaned.find('\x1B'), std::string::npos);
+    EXPECT_EQ(validUtf8(cleaned), cleaned);
+  }
+}
+
+// A long reason is cut after a whole word, with no separator left before the ellipsis; only a word
+// longer than half of the room is cut inside, and then never inside a letter.
+TEST(EmulatorErrorLine, ALongLineIsCutAfterAWholeWord) {
+  const std::string words = "E_Exit: Cannot open " + std::string(160, 'v');  // 180 bytes
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shortened;
+  };
+  const Case cases[] = {
+      {"fits", "E_Exit: Cannot open x", "E_Exit: Cannot open x"},
+      {"exactly fits", std::string(200, 'x'), std::string(200, 'x')},
+      {"a word over the end", words + " verylongword" + std::string(20, 'x'), words + "\u2026"},
+      {"a comma before the cut", words + " one, two, three" + std::string(10, 'x'),
+       words + " one, two\u2026"},
+      {"a space at the cut", std::string(199, 'a') + " b", std::string(199, 'a') + "\u2026"},
+      {"one long word", "E_Exit: " + std::string(300, 'e'),
+       "E_Exit: " + std::string(192, 'e') + "\u2026"},
+      {"a letter at the cut", "E_Exit: " + std::string(191, 'e') + "\u00e9\u00e9",
+       "E_Exit: " + std::string(191, 'e') + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shortened = shortenedLine(c.line, 200);
+    EXPECT_EQ(shortened, c.shortened);
+    EXPECT_LE(shortened.size(), 200u + std::string_view("\u2026").size());
+  }
+}
+
+}  // namespace
+}  // namespace quillfen

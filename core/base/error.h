@@ -32,8 +32,14 @@ struct Error {
   friend bool operator==(const Error&, const Error&) = default;
 };
 
-// Either a value or the error that prevented it, with the surface of C++23's std::expected (so
-// that moving to it is a rename). Nothing in the core throws across its API.
+// Either a value or the Error that prevented it; nothing in the core throws across its API.
+// - It converts implicitly from a T and from an Error, so that a function returns either as it
+//   is (`return path;`, `return launcherError(…);`, `return other.error();`). C++23's
+//   std::expected takes an error only as std::unexpected(…), so moving to it changes each such
+//   return, not just the name.
+// - value(), operator* and operator-> require has_value(), and error() requires !has_value():
+//   asserted in debug builds, undefined behaviour otherwise. A caller tests it first.
+// - It is [[nodiscard]]: no failure goes unlooked at by accident.
 template <class T>
 class [[nodiscard]] Result {
  public:
@@ -57,10 +63,6 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   const T* operator->() const { return &value(); }
-  template <class U>
-  T value_or(U&& fallback) const& {
-    return has_value() ? value() : static_cast<T>(std::forward<U>(fallback));
-  }
   const Error& error() const {
     assert(!has_value());
     return std::get<Error>(state_);
@@ -70,7 +72,8 @@ class [[nodiscard]] Result {
   std::variant<T, Error> state_;
 };
 
-// Success without a value, or the error that prevented it; `return {};` is success.
+// Success without a value, or the error that prevented it, with the contract above; `return {};`
+// is success.
 template <>
 class [[nodiscard]] Result<void> {
  public:

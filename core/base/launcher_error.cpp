@@ -55,8 +55,22 @@ Message wordingOf(LauncherErrorCode code) {
 class LauncherCategory final : public std::error_category {
  public:
   const char* name() const noexcept override { return "quillfen"; }
+  // A code alone knows no path: where the error's wording names one, its sentence here says
+  // which folder in words. Only logs and tests read these, in English.
   std::string message(int code) const override {
-    return wordingOf(static_cast<LauncherErrorCode>(code)).in(untranslated());
+    switch (static_cast<LauncherErrorCode>(code)) {
+      case LauncherErrorCode::foreignSupportFolder:
+        return "The support folder belongs to another user or others may write to it, so DOSBox "
+               "is not started from it";
+      case LauncherErrorCode::unendedEmulator:
+        return "Another DOSBox still runs on the support folder and cannot be ended, so no second "
+               "one is started";
+      case LauncherErrorCode::exposedSupportFolder:
+        return "The support folder is inside a folder in which another user may rename or "
+               "replace entries, so DOSBox is not started from it";
+      default:
+        return wordingOf(static_cast<LauncherErrorCode>(code)).in(untranslated());
+    }
   }
 };
 

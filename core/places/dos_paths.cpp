@@ -168,10 +168,6 @@ bool readsBackUnchanged(const fs::path& path) {
          });
 }
 
-bool isTrustedPath(const fs::path& folder) {
-  return trustedFolder(folder).has_value();
-}
-
 std::optional<fs::path> trustedFolder(const fs::path& folder) {
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);

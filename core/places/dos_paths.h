@@ -44,12 +44,10 @@ Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
                                 const UserFolders& userFolders,
                                 const std::filesystem::path& sharedTemporaryFolder = "/tmp");
 
-// Whether no user but this one (and root) can change `folder` or replace any folder on its path:
-// each is owned by root or this user and lets nobody else write, unless it is sticky (as /tmp is)
-// and the next one is this user's or root's.
-bool isTrustedPath(const std::filesystem::path& folder);
-// The resolved path of `folder` when it is trusted as isTrustedPath says: the path that was
-// checked, which no link can turn elsewhere.
+// The resolved path of `folder` when no user but this one (and root) can change it or replace any
+// folder on its path: each is owned by root or this user and lets nobody else write, unless it is
+// sticky (as /tmp is) and the next one is this user's or root's. The path that was checked, which
+// no link can turn elsewhere; absent when it is not trusted.
 std::optional<std::filesystem::path> trustedFolder(const std::filesystem::path& folder);
 
 }  // namespace quillfen

@@ -22,7 +22,6 @@ class ArgumentVector {
   ArgumentVector& operator=(const ArgumentVector&) = delete;
 
   char* const* data() const { return pointers_.data(); }
-  const std::vector<std::string>& entries() const { return entries_; }
 
  private:
   std::vector<std::string> entries_;

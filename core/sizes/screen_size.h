@@ -82,8 +82,6 @@ struct StoredSize {
   bool stored = false;
   // Why the save failed, when the index is held for this run only.
   std::optional<Error> saveFailure;
-
-  bool saved() const { return stored && !saveFailure; }
 };
 
 // Stores a chooser index and saves at once. Any index from 0 to 5 is held for this run whatever

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/sizes/screen_size.h"
 #include "tests/support/process_table.h"
 
 namespace quillfen::testing {
@@ -127,6 +128,17 @@ void ScopedEnvironment::unset(const std::string& name) {
   }
   remember(name);
   ::unsetenv(name.c_str());
+}
+
+::testing::AssertionResult storesAndSaves(Preferences& preferences, std::int64_t index) {
+  const StoredSize stored = storeSizeIndex(preferences, index);
+  if (!stored.stored) {
+    return ::testing::AssertionFailure() << index << " was not held";
+  }
+  if (stored.saveFailure) {
+    return ::testing::AssertionFailure() << "not saved: " << stored.saveFailure->description();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult waitFor(const std::function<bool()>& predicate,

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/process_table.h"
+
+namespace quillfen {
+class Preferences;
+}
 
 namespace quillfen::testing {
 
@@ -99,6 +104,10 @@ inline constexpr std::chrono::seconds kEventDeadline{30};
 // did not, says how long it waited (the assertion's own text says for what).
 ::testing::AssertionResult waitFor(const std::function<bool()>& predicate,
                                    std::chrono::milliseconds timeout = kEventDeadline);
+
+// Stores the chooser index `index` as the launcher does; answers whether it was held and saved at
+// once, and when not, why.
+::testing::AssertionResult storesAndSaves(Preferences& preferences, std::int64_t index);
 
 std::string readFile(const std::filesystem::path& file);
 // The last `count` lines of `text` for a failure's message, introduced by `what`: "<what> ends:"

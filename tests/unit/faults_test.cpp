@@ -354,7 +354,7 @@ TEST(PreferenceFaults, ASigkillInTheMiddleOfASaveNeverLeavesAnUnreadableFile) {
   }
   // A later run saves over whatever a killed one left.
   linux_platform::KeyFilePreferences preferences;
-  EXPECT_TRUE(storeSizeIndex(preferences, 2).saved());
+  EXPECT_TRUE(testing::storesAndSaves(preferences, 2));
   EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 2);
 }
 

@@ -281,19 +281,19 @@ TEST_F(DriveCPathsTest, ARuntimeFolderUnderAFolderOthersControlIsNotUsed) {
   ASSERT_TRUE(resolve(folders));
   EXPECT_EQ(resolve(folders).value().overlay, runtime() / "Quillfen" / "drive-c");
 
-  EXPECT_TRUE(isTrustedPath(runtime()));
-  EXPECT_TRUE(isTrustedPath("/"));
+  EXPECT_TRUE(trustedFolder(runtime()).has_value());
+  EXPECT_TRUE(trustedFolder("/").has_value());
   fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::others_write);
-  EXPECT_FALSE(isTrustedPath(runtime()));
+  EXPECT_FALSE(trustedFolder(runtime()).has_value());
   // Writable by its group: trusted only when nobody else can be in it (a user's private group,
   // which a desktop's umask 002 gives write access); a group that cannot be looked up may hold
   // anyone.
   fs::permissions(runtime().parent_path(), fs::perms::owner_all | fs::perms::group_write);
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(runtime().parent_path().c_str(), 0, 54321), 0);
-    EXPECT_FALSE(isTrustedPath(runtime()));
+    EXPECT_FALSE(trustedFolder(runtime()).has_value());
   }
-  EXPECT_FALSE(isTrustedPath(root() / "missing"));
+  EXPECT_FALSE(trustedFolder(root() / "missing").has_value());
 }
 
 // Links are made afresh at every start: a moved install is followed, and whatever stood at a

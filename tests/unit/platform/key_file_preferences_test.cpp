@@ -75,7 +75,7 @@ TEST_F(KeyFilePreferencesTest, FallsBackToHomeWhenXdgConfigHomeIsUnsetOrRelative
 TEST_F(KeyFilePreferencesTest, SavedChoiceSurvivesIntoANewProcess) {
   {
     KeyFilePreferences preferences;
-    ASSERT_TRUE(storeSizeIndex(preferences, 2).saved());
+    ASSERT_TRUE(testing::storesAndSaves(preferences, 2));
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -146,7 +146,7 @@ TEST_F(KeyFilePreferencesTest, WhatIsNotASmallRegularFileReadsAsNothingStoredWit
     EXPECT_EQ(preferences.integerForKey(kScreenScaleIndexKey), std::nullopt) << c.name;
     EXPECT_EQ(savedSizeIndex(preferences), 3) << c.name;
 
-    ASSERT_TRUE(storeSizeIndex(preferences, 2).saved()) << c.name;
+    ASSERT_TRUE(testing::storesAndSaves(preferences, 2)) << c.name;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(defaultFile()))) << c.name;
     EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 2) << c.name;
   }
@@ -173,7 +173,7 @@ TEST_F(KeyFilePreferencesTest, SavingKeepsOtherKeysAndComments) {
 TEST_F(KeyFilePreferencesTest, PickingASizeReplacesAnUnreadableFile) {
   writeFile(defaultFile(), "garbage\n");
   KeyFilePreferences preferences;
-  ASSERT_TRUE(storeSizeIndex(preferences, 1).saved());
+  ASSERT_TRUE(testing::storesAndSaves(preferences, 1));
   EXPECT_EQ(savedSizeIndex(KeyFilePreferences()), 1);
 }
 
@@ -202,7 +202,7 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
 
   KeyFilePreferences preferences;
   EXPECT_EQ(savedSizeIndex(preferences), 1);
-  ASSERT_TRUE(storeSizeIndex(preferences, 4).saved());
+  ASSERT_TRUE(testing::storesAndSaves(preferences, 4));
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(fs::read_symlink(defaultFile()), "../../dotfiles/hop.ini");
   EXPECT_TRUE(fs::is_symlink(dotfiles / "hop.ini"));
@@ -216,14 +216,14 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
   // A link whose file is not there yet gets it.
   fs::remove(defaultFile());
   fs::create_symlink(dotfiles / "new.ini", defaultFile());
-  ASSERT_TRUE(storeSizeIndex(preferences, 2).saved());
+  ASSERT_TRUE(testing::storesAndSaves(preferences, 2));
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(readFile(dotfiles / "new.ini"), "[Preferences]\nqlf.game.screenScaleIndex=2\n");
 
   // Also one into a folder that is not there yet: the folder is made, and the link stays.
   fs::remove(defaultFile());
   fs::create_symlink(dotfiles / "later" / "quillfen.ini", defaultFile());
-  ASSERT_TRUE(storeSizeIndex(preferences, 0).saved());
+  ASSERT_TRUE(testing::storesAndSaves(preferences, 0));
   EXPECT_TRUE(fs::is_symlink(defaultFile()));
   EXPECT_EQ(readFile(dotfiles / "later" / "quillfen.ini"),
             "[Preferences]\nqlf.game.screenScaleIndex=0\n");
@@ -278,7 +278,7 @@ TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow)
     EXPECT_TRUE(fs::is_symlink(defaultFile()));
     EXPECT_TRUE(fs::is_symlink(shared / "hop"));
     if (c.followed) {
-      EXPECT_TRUE(saved.saved()) << saved.saveFailure->description();
+      EXPECT_FALSE(saved.saveFailure) << saved.saveFailure->description();
       EXPECT_EQ(readFile(bashrc), "[Preferences]\nqlf.game.screenScaleIndex=4\n");
     } else {
       ASSERT_TRUE(saved.saveFailure);

@@ -221,7 +221,7 @@ TEST_F(SavedChoice, ReadAfreshAtEveryUse) {
 
 TEST_F(SavedChoice, StoringSavesAtOnceAndOnlyRowIndexes) {
   linux_platform::KeyFilePreferences preferences(file());
-  EXPECT_TRUE(storeSizeIndex(preferences, 2).saved());
+  EXPECT_TRUE(testing::storesAndSaves(preferences, 2));
   // Another reader of the same file sees it: it was written, not only held.
   EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences(file())), 2);
 

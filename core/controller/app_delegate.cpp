@@ -22,11 +22,6 @@ namespace {
 // that of what it started outside its group and holds its lock, each with SIGKILL's own wait.
 constexpr std::chrono::milliseconds kLongestEnd = 2 * kTerminationGrace + std::chrono::seconds(5);
 
-Message stoppedText() {
-  // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
-  return Message("DOSBox stopped. Click Play to launch again.");
-}
-
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLine& status,
@@ -360,6 +355,15 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   processGone_ = std::move(gone);
   return task;
 }
+
+namespace {
+
+Message stoppedText() {
+  // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
+  return Message("DOSBox stopped. Click Play to launch again.");
+}
+
+}  // namespace
 
 void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome) {
   // A later start has replaced this process: its end must neither overwrite that start's status

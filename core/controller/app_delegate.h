@@ -68,9 +68,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
                            std::optional<PixelSize> screen = std::nullopt);
   // Takes the shell's window, built around `status` and `sizePopup` with its controls wired to
-  // the actions and not yet shown, and keeps it (the shell owns it, and keeps it while the
-  // controller lives): fills the chooser, shows the window, selects the first size for its
-  // screen, then starts the emulator (unless playBeforeTheWindow has, whose size it then selects).
+  // the actions and not yet shown (the shell owns it and keeps it while the controller lives):
+  // fills the chooser, shows the window, selects the first size for its screen, then starts the
+  // emulator (unless playBeforeTheWindow has, whose size it then selects).
   void applicationDidFinishLaunching(WindowView& window);
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();

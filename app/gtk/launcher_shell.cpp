@@ -37,6 +37,12 @@ void LauncherShell::activate() {
     window_->show();
     return;
   }
+  buildWindow();
+  // The controller fills the chooser, shows the window and starts the emulator.
+  controller_->applicationDidFinishLaunching(*window_);
+}
+
+void LauncherShell::buildWindow() {
   window_ = std::make_unique<LauncherWindow>(statusLine_, sizeChooser_, controller_->translator());
   AppDelegate& controller = *controller_;
   // All of these run on the main thread, from the GTK main loop.
@@ -54,8 +60,6 @@ void LauncherShell::activate() {
   // GNOME's habit: Ctrl+Q and Ctrl+W close the window as its close button does (and so stop the
   // emulator and end the launcher).
   application_->set_accels_for_action("window.close", {"<Control>q", "<Control>w"});
-  // The controller fills the chooser, shows the window and starts the emulator.
-  controller_->applicationDidFinishLaunching(*window_);
 }
 
 namespace {

@@ -42,6 +42,10 @@ class LauncherShell {
   GtkSizeChooser& sizeChooser() { return sizeChooser_; }
 
  private:
+  // The window around the status line and the chooser, its controls connected to the
+  // controller's actions, added to the application; not shown yet.
+  void buildWindow();
+
   // What the controller talks to, declared before it so that they outlive the controller.
   GtkStatusLine statusLine_;
   GtkSizeChooser sizeChooser_;

@@ -139,7 +139,7 @@ TEST_F(AppDelegateTest, FinishedLaunchingFillsShowsAndStartsTheSavedRow) {
     EXPECT_EQ(chooser_->items[i], AppDelegate::sizeOptions()[i].title);
   }
   EXPECT_EQ(chooser_->selected, 3);
-  EXPECT_FALSE(fs::exists(preferencesFile())) << "the build must write no preference";
+  EXPECT_FALSE(fs::exists(preferencesFile())) << "filling and selecting must write no preference";
 
   ASSERT_NE(controller_->process(), nullptr);
   EXPECT_EQ(status(), running(k4x));

@@ -29,15 +29,37 @@ LauncherShell::LauncherShell(AppServices services) {
 }
 
 void LauncherShell::attach(Gtk::Application& application) {
-  builder_ = std::make_unique<LauncherWindowBuilder>(application, statusLine_, sizeChooser_);
+  application_ = &application;
 }
 
 void LauncherShell::activate() {
-  if (LauncherWindow* window = builder_->built()) {
-    window->show();
+  if (window_) {
+    window_->show();
     return;
   }
-  controller_->applicationDidFinishLaunching(*builder_);
+  buildWindow();
+  // The controller fills the chooser, shows the window and starts the emulator.
+  controller_->applicationDidFinishLaunching(*window_);
+}
+
+void LauncherShell::buildWindow() {
+  window_ = std::make_unique<LauncherWindow>(statusLine_, sizeChooser_, controller_->translator());
+  AppDelegate& controller = *controller_;
+  // All of these run on the main thread, from the GTK main loop.
+  sizeChooser_.setAction([&controller] { controller.screenSizeChanged(); });
+  window_->playButton().signal_clicked().connect([&controller] { controller.playGame(); });
+  window_->stopButton().signal_clicked().connect([&controller] { controller.stopGame(); });
+  window_->window().signal_close_request().connect(
+      [&controller] {
+        // The only window: closing it is closing the last one.
+        controller.applicationShouldTerminateAfterLastWindowClosed();
+        return false;  // let it close; the application then ends
+      },
+      false);
+  application_->add_window(window_->window());
+  // GNOME's habit: Ctrl+Q and Ctrl+W close the window as its close button does (and so stop the
+  // emulator and end the launcher).
+  application_->set_accels_for_action("window.close", {"<Control>q", "<Control>w"});
 }
 
 namespace {

@@ -15,8 +15,9 @@ namespace quillfen::gtk {
 inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
 inline constexpr const char* kApplicationName = "Quillfen";
 
-// The GTK side of the application: the status line, the chooser and the window (with its
-// builder), and the controller that talks to them. Lives on the main thread.
+// The GTK side of the application: the status line, the chooser and the window, which it builds
+// and connects to the controller's actions, and the controller that talks to them. Lives on the
+// main thread.
 class LauncherShell {
  public:
   // The controller with its status line and chooser; may be made before GTK has started, and
@@ -26,25 +27,31 @@ class LauncherShell {
   LauncherShell(const LauncherShell&) = delete;
   LauncherShell& operator=(const LauncherShell&) = delete;
 
-  // Once GTK has started: the window is to be built for `application`.
+  // Once GTK has started: the window is to be added to `application`.
   void attach(Gtk::Application& application);
 
   // The application's activation, on the main thread: the first one finishes launching (builds
-  // and shows the window and starts the emulator); a later one only brings the window forward.
+  // the window, wires its controls to the controller and hands it over, which shows it and starts
+  // the emulator); a later one only brings the window forward.
   void activate();
 
   AppDelegate& controller() { return *controller_; }
   // Null until the first activation.
-  LauncherWindow* window() const { return builder_ ? builder_->built() : nullptr; }
+  LauncherWindow* window() const { return window_.get(); }
   GtkStatusLine& statusLine() { return statusLine_; }
   GtkSizeChooser& sizeChooser() { return sizeChooser_; }
 
  private:
-  // What the controller talks to, declared before it so that it outlives the controller.
+  // The window around the status line and the chooser, its controls connected to the
+  // controller's actions, added to the application; not shown yet.
+  void buildWindow();
+
+  // What the controller talks to, declared before it so that they outlive the controller.
   GtkStatusLine statusLine_;
   GtkSizeChooser sizeChooser_;
-  std::unique_ptr<LauncherWindowBuilder> builder_;
+  std::unique_ptr<LauncherWindow> window_;
   std::shared_ptr<AppDelegate> controller_;
+  Gtk::Application* application_ = nullptr;
 };
 
 // The program: opens the display, runs the application (or hands over to the one that runs

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/gtk/monitor_work_area.h"
-#include "core/controller/app_delegate.h"
 #include "core/controller/window_layout.h"
 
 namespace quillfen::gtk {
@@ -20,8 +19,8 @@ namespace {
 namespace layout = window_layout;
 
 // GTK scales points by the desktop's text size (gtk-xft-dpi) as it does the default font, so the
-// description's sizes (pixels at the default 96 dpi) become points: larger for a user who asks
-// for larger text. Written without the locale: CSS reads "9.75pt", never a decimal comma.
+// shared sizes (pixels at the default 96 dpi) become points: larger for a user who asks for
+// larger text. Written without the locale: CSS reads "9.75pt", never a decimal comma.
 std::string styleSheet() {
   const auto points = [](double pixels) {
     std::array<char, 32> digits{};
@@ -45,6 +44,12 @@ void installStyleSheet(Gtk::Widget& anyWidget) {
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// Between the side margins, at the leading and the trailing end.
+void betweenTheMargins(Gtk::Widget& widget) {
+  widget.set_margin_start(layout::kSideMargin);
+  widget.set_margin_end(layout::kSideMargin);
+}
+
 // A label that wraps at the width of its row and asks for no more: its height follows from that
 // width, and a long text makes the window taller, never wider.
 void wrapInTheRow(Gtk::Label& label) {
@@ -54,6 +59,17 @@ void wrapInTheRow(Gtk::Label& label) {
   label.set_valign(Gtk::Align::START);
   label.set_max_width_chars(1);
   label.set_size_request(layout::kRowWidth, -1);
+}
+
+// The gaps above and below a row of two hang from its first control, at the row's top; the
+// second gets the whole height of the row, less margins that put the middle of what is left at
+// the middle of the first: centred on it whatever their heights, and free to stand out of it.
+void centreBeside(Gtk::Widget& first, Gtk::Widget& second) {
+  first.set_valign(Gtk::Align::START);
+  second.set_valign(Gtk::Align::CENTER);
+  const int above = first.get_margin_top() - first.get_margin_bottom();
+  second.set_margin_top(std::max(0, above));
+  second.set_margin_bottom(std::max(0, -above));
 }
 
 }  // namespace
@@ -75,81 +91,47 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   window_.set_child(content_);
   installStyleSheet(window_);
 
+  // The status line, in its scrolled area, as wide as the row.
   wrapInTheRow(status.widget());
   status.widget().add_css_class("qlf-status");
+  StatusArea& statusArea = status.area();
+  statusArea.set_margin_top(layout::kTopMargin);
+  betweenTheMargins(statusArea);
+  content_.append(statusArea);
+
+  // The caption, and the chooser beside it, each as wide as it asks to be.
   sizeLabel_.add_css_class("qlf-caption");
+  sizeLabel_.set_margin_top(layout::kStatusToCaption);
+  sizeLabel_.set_margin_bottom(layout::kCaptionToPlay);
   Gtk::DropDown& chooser = sizePopup.widget();
   chooser.set_size_request(layout::kSizePopupMinWidth, -1);
+  centreBeside(sizeLabel_, chooser);
   // Screen readers announce the chooser by its caption.
   gtk_accessible_update_relation(GTK_ACCESSIBLE(sizePopup.focusButton()),
                                  GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  GTK_ACCESSIBLE(sizeLabel_.gobj()), nullptr, -1);
+  sizeRow_.set_spacing(layout::kCaptionToChooser);
+  betweenTheMargins(sizeRow_);
+  sizeRow_.append(sizeLabel_);
+  sizeRow_.append(chooser);
+  content_.append(sizeRow_);
+
+  // Play, and Stop beside it.
+  playButton_.set_margin_bottom(layout::kPlayToNote);
+  centreBeside(playButton_, stopButton_);
+  buttonRow_.set_spacing(layout::kPlayToStop);
+  betweenTheMargins(buttonRow_);
+  buttonRow_.append(playButton_);
+  buttonRow_.append(stopButton_);
+  content_.append(buttonRow_);
+
+  // The note, as wide as the row and dimmed; the last row while there is no engine note.
   wrapInTheRow(infoLabel_);
   infoLabel_.add_css_class("qlf-note");
   infoLabel_.add_css_class("dim-label");
-
-  const auto control = [&](layout::Control which) -> Gtk::Widget& {
-    switch (which) {
-      case layout::Control::status:
-        return status.area();
-      case layout::Control::sizeLabel:
-        return sizeLabel_;
-      case layout::Control::sizePopup:
-        return chooser;
-      case layout::Control::playButton:
-        return playButton_;
-      case layout::Control::stopButton:
-        return stopButton_;
-      case layout::Control::infoLabel:
-        return infoLabel_;
-    }
-    return infoLabel_;
-  };
-  // Each gap hangs from the first control of the row above: it is that control's bottom margin
-  // when the row holds two (so that the second may stand out of it), else the top margin of the
-  // row's own first control.
-  Gtk::Widget* pairAbove = nullptr;
-  Gtk::Widget* secondAbove = nullptr;
-  // The second control gets the whole height of its row, less margins that put the middle of
-  // what is left at the middle of the first control: centred on it whatever their heights.
-  const auto centreOnTheFirst = [](Gtk::Widget& first, Gtk::Widget& second) {
-    const int above = first.get_margin_top() - first.get_margin_bottom();
-    second.set_margin_top(std::max(0, above));
-    second.set_margin_bottom(std::max(0, -above));
-  };
-  for (const layout::Row& row : layout::kRows) {
-    Gtk::Widget& first = control(row.first);
-    if (pairAbove != nullptr) {
-      pairAbove->set_margin_bottom(row.gapAbove);
-      centreOnTheFirst(*pairAbove, *secondAbove);
-    } else {
-      first.set_margin_top(row.gapAbove);
-    }
-    pairAbove = secondAbove = nullptr;
-    if (!row.hasSecond) {
-      first.set_margin_start(layout::kSideMargin);
-      first.set_margin_end(layout::kSideMargin);
-      content_.append(first);
-      continue;
-    }
-    // Leading to trailing, each control as wide as it asks to be.
-    auto& box = *rows_.emplace_back(
-        std::make_unique<Gtk::Box>(Gtk::Orientation::HORIZONTAL, row.gapBetween));
-    box.set_margin_start(layout::kSideMargin);
-    box.set_margin_end(layout::kSideMargin);
-    Gtk::Widget& second = control(row.second);
-    first.set_valign(Gtk::Align::START);
-    second.set_valign(Gtk::Align::CENTER);
-    box.append(first);
-    box.append(second);
-    content_.append(box);
-    pairAbove = &first;
-    secondAbove = &second;
-  }
-  if (pairAbove != nullptr) {
-    centreOnTheFirst(*pairAbove, *secondAbove);
-  }
-  content_.get_last_child()->set_margin_bottom(layout::kBottomMargin);
+  betweenTheMargins(infoLabel_);
+  infoLabel_.set_margin_bottom(layout::kBottomMargin);
+  content_.append(infoLabel_);
 }
 
 void LauncherWindow::showEngineNote(std::string_view text) {
@@ -160,9 +142,8 @@ void LauncherWindow::showEngineNote(std::string_view text) {
     // Below the note, in its size but not dimmed: it tells of something the player loses.
     wrapInTheRow(engineLabel_);
     engineLabel_.add_css_class("qlf-note");
-    engineLabel_.set_margin_start(layout::kSideMargin);
-    engineLabel_.set_margin_end(layout::kSideMargin);
-    engineLabel_.set_margin_top(layout::kEngineNoteGap);
+    betweenTheMargins(engineLabel_);
+    engineLabel_.set_margin_top(layout::kNoteToEngineNote);
     engineLabel_.set_margin_bottom(layout::kBottomMargin);
     content_.append(engineLabel_);
   }
@@ -199,33 +180,6 @@ std::optional<PixelPoint> LauncherWindow::workAreaOrigin() {
 
 std::optional<PixelSize> LauncherWindow::screenSize() {
   return monitorSize(window_);
-}
-
-LauncherWindowBuilder::LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
-                                             GtkSizeChooser& sizePopup)
-    : application_(application), status_(status), sizePopup_(sizePopup) {}
-
-WindowView& LauncherWindowBuilder::buildWindow(AppDelegate& controller) {
-  built_ = std::make_unique<LauncherWindow>(status_, sizePopup_, controller.translator());
-  LauncherWindow& window = *built_;
-
-  // All of these run on the main thread, from the GTK main loop.
-  sizePopup_.setAction([&controller] { controller.screenSizeChanged(); });
-  window.playButton().signal_clicked().connect([&controller] { controller.playGame(); });
-  window.stopButton().signal_clicked().connect([&controller] { controller.stopGame(); });
-  window.window().signal_close_request().connect(
-      [&controller] {
-        // The only window: closing it is closing the last one.
-        controller.applicationShouldTerminateAfterLastWindowClosed();
-        return false;  // let it close; the application then ends
-      },
-      false);
-
-  application_.add_window(window.window());
-  // GNOME's habit: Ctrl+Q and Ctrl+W close the window as its close button does (and so stop the
-  // emulator and end the launcher).
-  application_.set_accels_for_action("window.close", {"<Control>q", "<Control>w"});
-  return window;
 }
 
 }  // namespace quillfen::gtk

@@ -2,8 +2,6 @@
 
 #include <gtkmm.h>
 
-#include <memory>
-
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/immediate_button.h"
 #include "app/gtk/window_direction_label.h"
@@ -12,9 +10,11 @@
 
 namespace quillfen::gtk {
 
-// The launcher window: the rows of the shared window description in boxes, which GTK mirrors for
-// a right-to-left language by itself. The status line and the chooser are the shell's; the window
-// holds the other controls.
+// The launcher window, built from the shared measures: the status line, the caption and the
+// chooser in a row, Play and Stop in a row, and the note, one below the other, with margins at
+// their leading and trailing ends, which GTK mirrors for a right-to-left language by itself. The
+// status line and the chooser are the shell's; the window holds the other controls. The shell
+// connects the controls to the controller.
 class LauncherWindow final : public WindowView {
  public:
   // Its texts come from `translator`.
@@ -30,7 +30,7 @@ class LauncherWindow final : public WindowView {
   std::optional<PixelSize> screenSize() override;
 
   Gtk::Window& window() { return window_; }
-  // What fills the window: its controls, in their rows.
+  // What fills the window: its controls, one row below the other.
   Gtk::Box& content() { return content_; }
   Gtk::Label& sizeLabel() { return sizeLabel_; }
   Gtk::Button& playButton() { return playButton_; }
@@ -46,28 +46,10 @@ class LauncherWindow final : public WindowView {
   ImmediateButton stopButton_;
   WindowDirectionLabel infoLabel_;
   WindowDirectionLabel engineLabel_;
-  // One per row of two controls.
-  std::vector<std::unique_ptr<Gtk::Box>> rows_;
+  Gtk::Box sizeRow_{Gtk::Orientation::HORIZONTAL};
+  Gtk::Box buttonRow_{Gtk::Orientation::HORIZONTAL};
   Gtk::Box content_{Gtk::Orientation::VERTICAL};
   Gtk::Window window_;
-};
-
-// Builds the window for the controller, as its window builder, and keeps it. The built window is
-// added to `application`, and closing it runs the controller's quit policy.
-class LauncherWindowBuilder final : public WindowBuilder {
- public:
-  LauncherWindowBuilder(Gtk::Application& application, GtkStatusLine& status,
-                        GtkSizeChooser& sizePopup);
-  WindowView& buildWindow(AppDelegate& controller) override;
-
-  // The window built, for the shell and the UI tests; null before the build.
-  LauncherWindow* built() const { return built_.get(); }
-
- private:
-  Gtk::Application& application_;
-  GtkStatusLine& status_;
-  GtkSizeChooser& sizePopup_;
-  std::unique_ptr<LauncherWindow> built_;
 };
 
 }  // namespace quillfen::gtk

@@ -14,7 +14,7 @@
   self = [super init];
   if (self != nil) {
     // The controller gives the status line its starting message; the chooser is empty.
-    _shell = std::make_unique<quillfen::macos::MacShell>(self);
+    _shell = std::make_unique<quillfen::macos::MacShell>();
   }
   return self;
 }
@@ -22,8 +22,18 @@
 - (void)applicationDidFinishLaunching:(NSNotification*)notification {
   (void)notification;
   [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
-  // Builds the window, keeps it, shows it in front, then starts the emulator.
-  _shell->controller().applicationDidFinishLaunching(_shell->builder());
+  // The window, with its controls' actions sent here, and on to the controller; the chooser's
+  // first, before the controller fills it (filling and selecting from code send no action).
+  quillfen::macos::MacWindow& window = _shell->buildWindow();
+  NSPopUpButton* chooser = _shell->sizeChooser().popup();
+  [chooser setTarget:self];
+  [chooser setAction:@selector(screenSizeChanged)];
+  [window.playButton() setTarget:self];
+  [window.playButton() setAction:@selector(playGame)];
+  [window.stopButton() setTarget:self];
+  [window.stopButton() setAction:@selector(stopGame)];
+  // Fills the chooser, keeps the window, shows it in front, then starts the emulator.
+  _shell->controller().applicationDidFinishLaunching(window);
 }
 
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {

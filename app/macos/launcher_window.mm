@@ -1,129 +1,147 @@
-// The launcher window, built in code: frame and style, a root view that fills it, the controls of
-// the shared window description, and its rows turned into layout constraints activated together.
-#include "app/macos/mac_controls.h"
+#include "app/macos/launcher_window.h"
 
-#include "core/base/message.h"
-#include "core/controller/app_delegate.h"
 #include "core/controller/window_layout.h"
 #include "platform/macos/ns_string.h"
 
 namespace quillfen::macos {
 
 namespace layout = window_layout;
+using macos_platform::toNSString;
 
-WindowView& MacWindowBuilder::buildWindow(AppDelegate& controller) {
-  const auto text = [&controller](const Message& message) {
-    return macos_platform::toNSString(message.in(controller.translator()));
+MacWindow::MacWindow(MacStatusLine& status, MacSizeChooser& sizePopup,
+                     const Translator& translator) {
+  const auto text = [&translator](const Message& message) {
+    return toNSString(message.in(translator));
   };
   const NSRect content = NSMakeRect(0, 0, layout::kContentWidth, layout::kContentHeight);
   // Titled, closable, miniaturizable; not resizable.
-  NSWindow* window =
+  window_ =
       [[NSWindow alloc] initWithContentRect:content
                                   styleMask:NSWindowStyleMaskTitled | NSWindowStyleMaskClosable |
                                             NSWindowStyleMaskMiniaturizable
                                     backing:NSBackingStoreBuffered
                                       defer:NO];
-  [window setTitle:macos_platform::toNSString(layout::kTitle)];
-  [window center];
-  [window setReleasedWhenClosed:NO];
+  [window_ setTitle:toNSString(layout::kTitle)];
+  [window_ center];
+  [window_ setReleasedWhenClosed:NO];
 
   // The root view's frame: the content view's bounds, or the fallback rectangle.
-  NSView* contentView = [window contentView];
+  NSView* contentView = [window_ contentView];
   const NSRect rootFrame = contentView != nil ? [contentView bounds] : content;
   NSView* root = [[NSView alloc] initWithFrame:rootFrame];
   [root setAutoresizingMask:NSViewWidthSizable | NSViewHeightSizable];
-  [window setContentView:root];
+  [window_ setContentView:root];
 
   // The status line, made by the shell before the window; it wraps at the width of its row.
-  NSTextField* status = status_.label();
-  [status setFont:[NSFont systemFontOfSize:layout::kStatusFontSize]];
-  [status setPreferredMaxLayoutWidth:layout::kRowWidth];
+  NSTextField* statusLabel = status.label();
+  [statusLabel setFont:[NSFont systemFontOfSize:layout::kStatusFontSize]];
+  [statusLabel setPreferredMaxLayoutWidth:layout::kRowWidth];
+  readInTheApplicationsDirection(statusLabel);
 
   NSTextField* sizeLabel = [NSTextField labelWithString:text(layout::sizeLabelText())];
   [sizeLabel setFont:[NSFont systemFontOfSize:layout::kCaptionFontSize
                                        weight:NSFontWeightSemibold]];
+  // Still empty: the controller fills it.
+  NSPopUpButton* chooser = sizePopup.popup();
 
-  // Target and action first; the controller fills it, and filling and selecting from code sends
-  // no action.
-  NSPopUpButton* sizePopup = sizePopup_.popup();
-  [sizePopup setTarget:target_];
-  [sizePopup setAction:@selector(screenSizeChanged)];
+  playButton_ = [NSButton buttonWithTitle:text(layout::playButtonText()) target:nil action:NULL];
+  stopButton_ = [NSButton buttonWithTitle:text(layout::stopButtonText()) target:nil action:NULL];
+  [playButton_ setBezelStyle:NSBezelStyleRounded];
+  [stopButton_ setBezelStyle:NSBezelStyleRounded];
 
-  NSButton* playButton = [NSButton buttonWithTitle:text(layout::playButtonText())
-                                            target:target_
-                                            action:@selector(playGame)];
-  NSButton* stopButton = [NSButton buttonWithTitle:text(layout::stopButtonText())
-                                            target:target_
-                                            action:@selector(stopGame)];
-  for (NSButton* button in @[ playButton, stopButton ]) {
-    [button setBezelStyle:NSBezelStyleRounded];
+  infoLabel_ = [NSTextField wrappingLabelWithString:text(layout::infoLabelText())];
+  [infoLabel_ setFont:[NSFont systemFontOfSize:layout::kNoteFontSize]];
+  [infoLabel_ setTextColor:[NSColor secondaryLabelColor]];
+  [infoLabel_ setPreferredMaxLayoutWidth:layout::kRowWidth];
+  readInTheApplicationsDirection(infoLabel_);
+
+  // Top to bottom and leading to trailing, the order that the keyboard and VoiceOver follow.
+  for (NSView* view in @[ statusLabel, sizeLabel, chooser, playButton_, stopButton_, infoLabel_ ]) {
+    [view setTranslatesAutoresizingMaskIntoConstraints:NO];
+    [root addSubview:view];
   }
+  [NSLayoutConstraint activateConstraints:@[
+    // The status line, stretched between the margins.
+    [statusLabel.topAnchor constraintEqualToAnchor:root.topAnchor constant:layout::kTopMargin],
+    [statusLabel.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                              constant:layout::kSideMargin],
+    [statusLabel.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
+                                               constant:-layout::kSideMargin],
+    // The caption, and the chooser beside it, centred on it.
+    [sizeLabel.topAnchor constraintEqualToAnchor:statusLabel.bottomAnchor
+                                        constant:layout::kStatusToCaption],
+    [sizeLabel.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                            constant:layout::kSideMargin],
+    [chooser.centerYAnchor constraintEqualToAnchor:sizeLabel.centerYAnchor],
+    [chooser.leadingAnchor constraintEqualToAnchor:sizeLabel.trailingAnchor
+                                          constant:layout::kCaptionToChooser],
+    [chooser.widthAnchor constraintGreaterThanOrEqualToConstant:layout::kSizePopupMinWidth],
+    // Play, below the caption (not the chooser), and Stop beside it, centred on it.
+    [playButton_.topAnchor constraintEqualToAnchor:sizeLabel.bottomAnchor
+                                          constant:layout::kCaptionToPlay],
+    [playButton_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                              constant:layout::kSideMargin],
+    [stopButton_.centerYAnchor constraintEqualToAnchor:playButton_.centerYAnchor],
+    [stopButton_.leadingAnchor constraintEqualToAnchor:playButton_.trailingAnchor
+                                              constant:layout::kPlayToStop],
+    // The note, stretched between the margins, and the bottom margin below it at least.
+    [infoLabel_.topAnchor constraintEqualToAnchor:playButton_.bottomAnchor
+                                         constant:layout::kPlayToNote],
+    [infoLabel_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                             constant:layout::kSideMargin],
+    [infoLabel_.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
+                                              constant:-layout::kSideMargin],
+    [infoLabel_.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor
+                                                      constant:-layout::kBottomMargin],
+  ]];
+}
 
-  NSTextField* infoLabel = [NSTextField wrappingLabelWithString:text(layout::infoLabelText())];
-  [infoLabel setFont:[NSFont systemFontOfSize:layout::kNoteFontSize]];
-  [infoLabel setTextColor:[NSColor secondaryLabelColor]];
-  [infoLabel setPreferredMaxLayoutWidth:layout::kRowWidth];
+std::optional<PixelSize> MacWindow::workArea() {
+  NSScreen* screen = window_.screen != nil ? window_.screen : [NSScreen mainScreen];
+  if (screen == nil) {
+    return std::nullopt;
+  }
+  // DOSBox-X sizes its window in points (it is not DPI aware), as the visible frame is given.
+  const NSRect visible = screen.visibleFrame;
+  return PixelSize{static_cast<std::int64_t>(visible.size.width),
+                   static_cast<std::int64_t>(visible.size.height)};
+}
 
-  readInTheApplicationsDirection(status);
-  readInTheApplicationsDirection(infoLabel);
-
-  const auto control = [&](layout::Control which) -> NSView* {
-    switch (which) {
-      case layout::Control::status:
-        return status;
-      case layout::Control::sizeLabel:
-        return sizeLabel;
-      case layout::Control::sizePopup:
-        return sizePopup;
-      case layout::Control::playButton:
-        return playButton;
-      case layout::Control::stopButton:
-        return stopButton;
-      case layout::Control::infoLabel:
-        return infoLabel;
+void MacWindow::showEngineNote(std::string_view text) {
+  if (engineLabel_ == nil) {
+    if (text.empty()) {
+      return;
     }
-    return infoLabel;
-  };
-
-  // The rows, top to bottom, each hanging from the first control of the row above.
-  NSMutableArray<NSLayoutConstraint*>* constraints = [NSMutableArray array];
-  NSView* above = nil;
-  for (const layout::Row& row : layout::kRows) {
-    NSView* first = control(row.first);
-    NSLayoutYAxisAnchor* top = above != nil ? above.bottomAnchor : root.topAnchor;
-    [constraints addObjectsFromArray:@[
-      [first.topAnchor constraintEqualToAnchor:top constant:row.gapAbove],
-      [first.leadingAnchor constraintEqualToAnchor:root.leadingAnchor constant:layout::kSideMargin],
+    NSView* root = [window_ contentView];
+    engineLabel_ = [NSTextField wrappingLabelWithString:@""];
+    [engineLabel_ setFont:[NSFont systemFontOfSize:layout::kNoteFontSize]];
+    [engineLabel_ setPreferredMaxLayoutWidth:layout::kRowWidth];
+    readInTheApplicationsDirection(engineLabel_);
+    [engineLabel_ setTranslatesAutoresizingMaskIntoConstraints:NO];
+    [root addSubview:engineLabel_];
+    [NSLayoutConstraint activateConstraints:@[
+      [engineLabel_.topAnchor constraintEqualToAnchor:infoLabel_.bottomAnchor
+                                             constant:layout::kNoteToEngineNote],
+      [engineLabel_.leadingAnchor constraintEqualToAnchor:root.leadingAnchor
+                                                 constant:layout::kSideMargin],
+      [engineLabel_.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
+                                                  constant:-layout::kSideMargin],
+      [engineLabel_.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor
+                                                          constant:-layout::kBottomMargin],
     ]];
-    if (!row.hasSecond) {
-      [constraints addObject:[first.trailingAnchor constraintEqualToAnchor:root.trailingAnchor
-                                                                  constant:-layout::kSideMargin]];
-    }
-    NSView* second = row.hasSecond ? control(row.second) : nil;
-    if (second != nil) {
-      [constraints addObjectsFromArray:@[
-        [second.centerYAnchor constraintEqualToAnchor:first.centerYAnchor],
-        [second.leadingAnchor constraintEqualToAnchor:first.trailingAnchor constant:row.gapBetween],
-      ]];
-      if (row.second == layout::Control::sizePopup) {
-        [constraints
-            addObject:[second.widthAnchor
-                          constraintGreaterThanOrEqualToConstant:layout::kSizePopupMinWidth]];
-      }
-    }
-    for (NSView* view in second != nil ? @[ first, second ] : @[ first ]) {
-      [view setTranslatesAutoresizingMaskIntoConstraints:NO];
-      [root addSubview:view];
-    }
-    above = first;
   }
-  [constraints
-      addObject:[above.bottomAnchor constraintLessThanOrEqualToAnchor:root.bottomAnchor
-                                                             constant:-layout::kBottomMargin]];
-  [NSLayoutConstraint activateConstraints:constraints];
+  [engineLabel_ setStringValue:toNSString(text)];
+  [engineLabel_ setHidden:text.empty()];
+}
 
-  built_ = std::make_unique<MacWindow>(window, infoLabel);
-  return *built_;
+void MacWindow::show() {
+  [window_ makeKeyAndOrderFront:nil];
+  // Deprecated from macOS 14 in favour of -activate, which does not exist before it; the
+  // minimum system version is 11.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+  [NSApp activateIgnoringOtherApps:YES];
+#pragma clang diagnostic pop
 }
 
 }  // namespace quillfen::macos

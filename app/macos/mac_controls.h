@@ -2,8 +2,6 @@
 
 #import <AppKit/AppKit.h>
 
-#include <memory>
-
 #include "core/controller/shell_interfaces.h"
 
 namespace quillfen::macos {
@@ -37,39 +35,6 @@ class MacSizeChooser final : public SizeChooser {
 
  private:
   NSPopUpButton* popup_;
-};
-
-// The launcher window, held strongly by its builder.
-class MacWindow final : public WindowView {
- public:
-  // `infoLabel` is the note that an engine note goes below.
-  MacWindow(NSWindow* window, NSTextField* infoLabel) : window_(window), infoLabel_(infoLabel) {}
-  // makeKeyAndOrderFront:, then the application to the front.
-  void show() override;
-  // The visible frame of the window's screen (the main screen before it is on one), in points.
-  std::optional<PixelSize> workArea() override;
-  // A wrapping label below the note, made at the first note; hidden while there is none.
-  void showEngineNote(std::string_view text) override;
-
- private:
-  NSWindow* window_;
-  NSTextField* infoLabel_;
-  NSTextField* engineLabel_ = nil;
-};
-
-// The window build, step by step, from the shared window description; `target` receives the
-// three actions. Keeps the window it builds.
-class MacWindowBuilder final : public WindowBuilder {
- public:
-  MacWindowBuilder(id target, MacStatusLine& status, MacSizeChooser& sizePopup)
-      : target_(target), status_(status), sizePopup_(sizePopup) {}
-  WindowView& buildWindow(AppDelegate& controller) override;
-
- private:
-  __weak id target_;
-  MacStatusLine& status_;
-  MacSizeChooser& sizePopup_;
-  std::unique_ptr<MacWindow> built_;
 };
 
 }  // namespace quillfen::macos

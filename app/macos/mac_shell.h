@@ -4,30 +4,35 @@
 
 #include <memory>
 
+#include "app/macos/launcher_window.h"
 #include "app/macos/mac_controls.h"
 #include "core/controller/app_delegate.h"
 #include "platform/macos/mac_services.h"
 
 namespace quillfen::macos {
 
-// The AppKit side of the application: the status line, the chooser and the window (with its
-// builder), and the controller that talks to them. `target` receives the window's actions.
+// The AppKit side of the application: the status line, the chooser and the window, and the
+// controller that talks to them.
 class MacShell {
  public:
-  explicit MacShell(id target)
-      : builder_(target, status_, sizePopup_),
-        controller_(AppDelegate::create(macos_platform::macServices(), status_, sizePopup_)) {}
+  MacShell()
+      : controller_(AppDelegate::create(macos_platform::macServices(), status_, sizePopup_)) {}
   MacShell(const MacShell&) = delete;
   MacShell& operator=(const MacShell&) = delete;
 
   AppDelegate& controller() { return *controller_; }
-  MacWindowBuilder& builder() { return builder_; }
+  MacSizeChooser& sizeChooser() { return sizePopup_; }
+  // Builds the window, once, around the status line and the chooser; not shown yet.
+  MacWindow& buildWindow() {
+    window_ = std::make_unique<MacWindow>(status_, sizePopup_, controller_->translator());
+    return *window_;
+  }
 
  private:
-  // What the controller talks to, declared before it so that it outlives the controller.
+  // What the controller talks to, declared before it so that they outlive the controller.
   MacStatusLine status_;
   MacSizeChooser sizePopup_;
-  MacWindowBuilder builder_;
+  std::unique_ptr<MacWindow> window_;
   std::shared_ptr<AppDelegate> controller_;
 };
 

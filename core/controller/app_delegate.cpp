@@ -63,13 +63,12 @@ void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
   if (window_ || earlyRow_) {
     return;
   }
-  earlyScreen_ = EarlyScreen{origin, workArea, screen};
-  earlyRow_ = selectedSizeIndex();
-  playGame();
+  earlyScreen_ = LauncherScreen{origin, workArea, screen};
+  earlyRow_ = selectedSizeIndex(*earlyScreen_);
+  startGame(static_cast<std::size_t>(*earlyRow_), *earlyScreen_, std::nullopt);
 }
 
-void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
-  WindowView& window = builder.buildWindow(*this);
+void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
   // Before the window is kept: its screen is not known until it is shown.
   fillSizeChooser();
   window_ = &window;
@@ -85,8 +84,10 @@ void AppDelegate::applicationDidFinishLaunching(WindowBuilder& builder) {
   }
   window_->show();
   // Only a shown window is on a screen: with nothing stored, the first size depends on it.
-  sizePopup_.selectItem(selectedSizeIndex());
-  playGame();
+  const LauncherScreen screen = launcherScreen();
+  const std::int64_t row = selectedSizeIndex(screen);
+  sizePopup_.selectItem(row);
+  startGame(static_cast<std::size_t>(row), screen, std::nullopt);
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
@@ -99,12 +100,19 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
   return quillfen::sizeOptions();
 }
 
-std::int64_t AppDelegate::selectedSizeIndex() const {
-  if (!window_ && earlyScreen_) {
-    return quillfen::savedSizeIndex(*services_.preferences, earlyScreen_->workArea);
+AppDelegate::LauncherScreen AppDelegate::launcherScreen() const {
+  if (window_) {
+    return LauncherScreen{window_->workAreaOrigin(), window_->workArea(), window_->screenSize()};
   }
-  return quillfen::savedSizeIndex(*services_.preferences,
-                                  window_ ? window_->workArea() : std::nullopt);
+  return earlyScreen_.value_or(LauncherScreen{});
+}
+
+std::int64_t AppDelegate::selectedSizeIndex() const {
+  return selectedSizeIndex(launcherScreen());
+}
+
+std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const {
+  return quillfen::savedSizeIndex(*services_.preferences, screen.workArea);
 }
 
 Result<std::filesystem::path> AppDelegate::writeConf(
@@ -112,38 +120,6 @@ Result<std::filesystem::path> AppDelegate::writeConf(
     std::optional<std::filesystem::path> soundFont) const {
   return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
                              std::move(soundFont));
-}
-
-std::optional<PixelPoint> AppDelegate::emulatorWindowPlace(std::int64_t row) const {
-  if (sizeOptions()[static_cast<std::size_t>(row)].fullscreen) {
-    return std::nullopt;
-  }
-  if (!window_ && earlyScreen_) {
-    return emulatorWindowPosition(row, earlyScreen_->origin, earlyScreen_->workArea);
-  }
-  if (!window_) {
-    return std::nullopt;
-  }
-  const auto origin = window_->workAreaOrigin();
-  const auto area = window_->workArea();
-  if (!origin || !area) {
-    return std::nullopt;
-  }
-  return emulatorWindowPosition(row, *origin, *area);
-}
-
-ScreenSizeOption AppDelegate::startedOption(std::size_t row) const {
-  ScreenSizeOption option = sizeOptions()[row];
-  if (!option.fullscreen) {
-    return option;
-  }
-  const auto screen = !window_ && earlyScreen_ ? earlyScreen_->screen
-                      : window_                ? window_->screenSize()
-                                               : std::nullopt;
-  if (screen) {
-    option.scaler = fullscreenScaler(*screen).value_or(option.scaler);
-  }
-  return option;
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -158,13 +134,27 @@ void AppDelegate::stopHeldProcess() {
 }
 
 void AppDelegate::playGame() {
+  const LauncherScreen screen = launcherScreen();
+  startGame(static_cast<std::size_t>(selectedSizeIndex(screen)), screen, std::nullopt);
+}
+
+void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
+                            std::optional<Error> unsaved) {
   const std::uint64_t startNumber = ++startCount_;
   choiceShown_ = false;
   cancelPendingStart();
   stopHeldProcess();
 
-  const auto row = static_cast<std::size_t>(selectedSizeIndex());
-  const ScreenSizeOption option = startedOption(row);
+  // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
+  // centred in the work area, where its place is known.
+  ScreenSizeOption option = sizeOptions()[row];
+  std::optional<PixelPoint> place;
+  if (option.fullscreen && screen.size) {
+    option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
+  } else if (!option.fullscreen && screen.workAreaOrigin && screen.workArea) {
+    place = emulatorWindowPosition(static_cast<std::int64_t>(row), *screen.workAreaOrigin,
+                                   *screen.workArea);
+  }
   // Looked for first, as the configuration depends on it; a missing one is told after the file
   // is written, as ever.
   const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
@@ -174,8 +164,7 @@ void AppDelegate::playGame() {
   if (dosboxX && services_.soundFontLocation) {
     soundFont = usableSoundFont(*services_.soundFontLocation);
   }
-  const auto configFile =
-      writeConf(option, emulatorWindowPlace(static_cast<std::int64_t>(row)), soundFont);
+  const auto configFile = writeConf(option, place, soundFont);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -190,8 +179,8 @@ void AppDelegate::playGame() {
   if (window_) {
     window_->showEngineNote(engineNote_);
   }
-  PendingStart start{startNumber,        row,         option, configFile.value(),
-                     executable.value(), std::nullopt};
+  PendingStart start{startNumber,       row, option, configFile.value(), executable.value(),
+                     std::move(unsaved)};
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
   }
@@ -367,6 +356,15 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   return task;
 }
 
+namespace {
+
+Message stoppedText() {
+  // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
+  return Message("DOSBox stopped. Click Play to launch again.");
+}
+
+}  // namespace
+
 void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome) {
   // A later start has replaced this process: its end must neither overwrite that start's status
   // text nor forget the process that the start holds now.
@@ -380,8 +378,7 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     return;
   }
   if (outcome.requested || !outcome.failed()) {
-    // TRANSLATORS: the emulator has ended without an error; "Play" is the button's name.
-    show(Message("DOSBox stopped. Click Play to launch again."));
+    show(stoppedText());
   } else {
     // The name that holds this start's output now: another launcher's start may have moved it.
     const auto log =
@@ -403,7 +400,7 @@ void AppDelegate::stopGame() {
   stopHeldProcess();
   // A start that waited for the folder ends here; nothing else would tell it.
   if (cancelPendingStart()) {
-    show(Message("DOSBox stopped. Click Play to launch again."));
+    show(stoppedText());
   }
 }
 
@@ -412,23 +409,20 @@ void AppDelegate::screenSizeChanged() {
   if (!saved.stored) {
     return;
   }
-  // Held for this run even when the save failed; then the status says so, with the reason.
-  const ScreenSizeOption& row = sizeOptions()[static_cast<std::size_t>(selectedSizeIndex())];
+  // The choice read back, held for this run even when the save failed; then the outcome says so,
+  // with the reason.
+  const LauncherScreen screen = launcherScreen();
+  const auto row = static_cast<std::size_t>(selectedSizeIndex(screen));
+  const ScreenSizeOption& option = sizeOptions()[row];
   if ((process_ && process_->isRunning()) || pending_) {
-    show(applyingText(row));
-    playGame();
-    if (saved.saveFailure && pending_) {
-      pending_->unsaved = saved.saveFailure;
-    } else if (saved.saveFailure && process_) {
-      show(runningUnsavedText(row, describe(*saved.saveFailure, translator())));
-    }
-    return;
+    show(applyingText(option));
+    return startGame(row, screen, saved.saveFailure);
   }
   choiceShown_ = true;
   if (saved.saveFailure) {
-    show(setUnsavedText(row, describe(*saved.saveFailure, translator())));
+    show(setUnsavedText(option, describe(*saved.saveFailure, translator())));
   } else {
-    show(setText(row));
+    show(setText(option));
   }
 }
 

@@ -49,8 +49,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   struct PassKey {};
 
  public:
-  // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window build.
-  // The shell owns `status` and `sizePopup` and keeps them while the controller lives.
+  // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window is
+  // handed in. The shell owns `status` and `sizePopup` and keeps them while the controller lives.
   static std::shared_ptr<AppDelegate> create(AppServices services, StatusLine& status,
                                              SizeChooser& sizePopup);
   AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup);
@@ -62,16 +62,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
   // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
   // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
-  // build that follows then starts none. For a shell that knows the screen before its toolkit
+  // handed in later then starts none. For a shell that knows the screen before its toolkit
   // starts, and so that the game does not wait for the toolkit. `screen`, the whole screen's
   // size, picks fullscreen's output.
   void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
                            std::optional<PixelSize> screen = std::nullopt);
-  // Builds the window, fills the chooser, shows the window, selects the first size for its screen,
-  // then starts the emulator (unless playBeforeTheWindow has, whose size it then selects).
-  void applicationDidFinishLaunching(WindowBuilder& builder);
-  // Whether the emulator was started before the window.
-  bool startedBeforeTheWindow() const { return earlyRow_.has_value(); }
+  // Takes the shell's window, built around `status` and `sizePopup` with its controls wired to
+  // the actions and not yet shown (the shell owns it and keeps it while the controller lives):
+  // fills the chooser, shows the window, selects the first size for its screen, then starts the
+  // emulator (unless playBeforeTheWindow has, whose size it then selects).
+  void applicationDidFinishLaunching(WindowView& window);
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
   // Before the process exits: waits until every emulator that was asked to end has ended (each
@@ -88,24 +88,31 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // stored, the largest windowed size that fits the window's screen.
   std::int64_t selectedSizeIndex() const;
 
-  StatusLine& status() { return status_; }
   // The one that every text of the launcher, the window's included, is shown through.
   const Translator& translator() const;
-  SizeChooser& sizePopup() { return sizePopup_; }
   // The emulator of the last successful start; null when none is held.
   const Task* process() const { return process_.get(); }
   // A start waits, off the main thread, for what else runs on the support folder to end.
   bool startPending() const { return pending_.has_value(); }
 
  private:
+  // The screen that the launcher is on, each part absent when not known.
+  struct LauncherScreen {
+    std::optional<PixelPoint> workAreaOrigin;
+    std::optional<PixelSize> workArea;
+    std::optional<PixelSize> size;
+  };
+  // The window's screen once the window is there; before it, the one that playBeforeTheWindow
+  // was given; else nothing known.
+  LauncherScreen launcherScreen() const;
+  // The saved choice, with nothing valid stored the first size for `screen`.
+  std::int64_t selectedSizeIndex(const LauncherScreen& screen) const;
+  // Starts the emulator for row `row` on `screen` and shows the outcome, with `unsaved` (why the
+  // size choice that led to it could not be saved) when there is one.
+  void startGame(std::size_t row, const LauncherScreen& screen, std::optional<Error> unsaved);
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
                                           std::optional<PixelPoint> windowPosition,
                                           std::optional<std::filesystem::path> soundFont) const;
-  // Where the window of windowed row `row` goes on the launcher's screen; absent when not known.
-  std::optional<PixelPoint> emulatorWindowPlace(std::int64_t row) const;
-  // The row as it starts on the screen now: fullscreen with the whole-number scaler that fills
-  // the screen, where there is one.
-  ScreenSizeOption startedOption(std::size_t row) const;
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;
@@ -143,19 +150,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void fillSizeChooser();
 
   // The screen of a start before the window, until the window is there, and the row started.
-  struct EarlyScreen {
-    PixelPoint origin;
-    PixelSize workArea;
-    std::optional<PixelSize> screen;
-  };
-  std::optional<EarlyScreen> earlyScreen_;
+  std::optional<LauncherScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;
 
   // The line about the engine of the last start, in the user's language; shown once the window
   // is there.
   std::string engineNote_;
 
-  // The shell's window, once built; the shell keeps it.
+  // The shell's window, once handed in; the shell keeps it.
   WindowView* window_ = nullptr;
   std::unique_ptr<Task> process_;
   // Set once nothing of the emulator that `process_` runs is left, after its end.

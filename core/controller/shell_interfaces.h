@@ -8,10 +8,11 @@
 
 namespace quillfen {
 
-// What the controller needs of the window and its controls. A shell implements these with its
-// widgets and owns them; the controller only talks to them, so the shell keeps them for as long as
-// the controller lives. Tests implement them with plain values. All are used on the main thread
-// only.
+// The views that the controller talks to: the status line, the size chooser and the window. A
+// shell makes them with its widgets, builds its window and wires the controls to the controller's
+// actions itself, and hands the views in; the controller never owns them, so the shell keeps them
+// for as long as the controller lives. Tests implement them with plain values. All are used on
+// the main thread only.
 
 class StatusLine {
  public:
@@ -48,17 +49,6 @@ class WindowView {
   virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
   // The whole size of that screen, in the same pixels; absent where it is not known.
   virtual std::optional<PixelSize> screenSize() { return std::nullopt; }
-};
-
-class AppDelegate;
-
-class WindowBuilder {
- public:
-  virtual ~WindowBuilder() = default;
-  // Builds the launcher window around the shell's status line and size chooser and connects the
-  // controls to the controller's actions; the chooser is still empty, and the window not shown.
-  // The builder keeps the window.
-  virtual WindowView& buildWindow(AppDelegate& controller) = 0;
 };
 
 }  // namespace quillfen

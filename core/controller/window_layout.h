@@ -1,54 +1,41 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "core/base/message.h"
 
-// The launcher window as every shell builds it: its size, its texts, its fonts, and its controls
-// in rows from top to bottom with the gaps between them. Each shell turns this into its toolkit's
-// own layout; lengths are in points (AppKit) or pixels at the default text size (GTK).
+// The launcher window's measures, texts and fonts, which every shell builds it from, so that
+// the two windows match. From top to bottom, in the order in which each shell adds them (which
+// the keyboard and screen readers follow): the status line; the caption "Screen size" and the
+// chooser beside it; Play and Stop beside it; the note; and, when there is one, a line about the
+// emulator. Lengths are in points (AppKit) or pixels at the default text size (GTK).
 namespace quillfen::window_layout {
 
 inline constexpr const char* kTitle = "Quillfen";
 inline constexpr int kContentWidth = 480;
 inline constexpr int kContentHeight = 220;
 
-// Around the rows: above the first, on both sides of every row, and the least below the last.
+// Above the status line, on both sides of every row, and the least below the last one.
 inline constexpr int kTopMargin = 20;
 inline constexpr int kSideMargin = 20;
 inline constexpr int kBottomMargin = 16;
-// What is left between the side margins for the status line and the note, whatever their texts.
+// What is left between the side margins for the status line and the note, whatever their texts:
+// both are stretched to it and wrap there.
 inline constexpr int kRowWidth = kContentWidth - 2 * kSideMargin;
 
-enum class Control { status, sizeLabel, sizePopup, playButton, stopButton, infoLabel };
-
-// A row of one or two controls. The first one is at the leading margin, its top `gapAbove` below
-// the bottom of the first control of the row above (the window's top edge for the first row); a
-// lone control is stretched to the trailing margin and wraps there. A second control follows
-// `gapBetween` after the first, centred vertically on it, and may stand out above and below it.
-struct Row {
-  Control first;
-  int gapAbove;
-  bool hasSecond = false;
-  Control second = Control::status;
-  int gapBetween = 0;
-};
-
-// In the order in which the controls are added to the window, which is also the order in which
-// the keyboard and screen readers go through them.
-inline constexpr std::array<Row, 4> kRows{{
-    {Control::status, kTopMargin},
-    {Control::sizeLabel, 16, true, Control::sizePopup, 10},
-    {Control::playButton, 18, true, Control::stopButton, 10},
-    {Control::infoLabel, 14},
-}};
-
+// From the bottom of the status line to the top of the caption.
+inline constexpr int kStatusToCaption = 16;
+// From the caption's trailing edge to the chooser, which is centred vertically on the caption.
+inline constexpr int kCaptionToChooser = 10;
 // The chooser is at least this wide, the titles of all its rows fitting in it.
 inline constexpr int kSizePopupMinWidth = 200;
-
-// A line about the emulator, below the note when there is one: a lone row like the note.
-inline constexpr int kEngineNoteGap = 8;
+// From the bottom of the caption (not of the chooser, which may stand out of it) to the top of
+// Play.
+inline constexpr int kCaptionToPlay = 18;
+// From Play's trailing edge to Stop, which is centred vertically on Play.
+inline constexpr int kPlayToStop = 10;
+// From the bottom of Play to the top of the note.
+inline constexpr int kPlayToNote = 14;
+// From the bottom of the note to the top of the line about the emulator.
+inline constexpr int kNoteToEngineNote = 8;
 
 // Font sizes; the caption is semibold, the note secondary (dimmed), the engine note is not.
 inline constexpr double kStatusFontSize = 13;

@@ -42,20 +42,12 @@ class ValueSizeChooser final : public SizeChooser {
   std::shared_ptr<ChooserState> state_;
 };
 
-// A window that is never on a screen, and its builder, which keeps it.
+// A window that is never on a screen, as a shell hands it in.
 class ValueWindow final : public WindowView {
  public:
   void show() override {}
   std::optional<PixelSize> workArea() override { return std::nullopt; }
   void showEngineNote(std::string_view /*text*/) override {}
-};
-
-class ValueWindowBuilder final : public WindowBuilder {
- public:
-  WindowView& buildWindow(AppDelegate& /*controller*/) override { return window_; }
-
- private:
-  ValueWindow window_;
 };
 
 }  // namespace quillfen::testing

@@ -147,7 +147,7 @@ class LauncherWindowTest : public ::testing::Test {
     return found;
   }
 
-  // The left-to-right layout table, in pixels.
+  // The left-to-right layout, in pixels; the AppKit window's constraints give the same in points.
   void expectLayout(gtk::LauncherWindow& window) {
     const auto [status, caption, chooser, play, stop, note] = layout(window);
     EXPECT_DOUBLE_EQ(status.x, 20);
@@ -441,7 +441,7 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
                                        &window.stopButton(), &window.infoLabel()}));
 }
 
-TEST_F(LauncherWindowTest, ConstraintsPlaceTheControls) {
+TEST_F(LauncherWindowTest, ControlsSitAtTheSharedMarginsAndGaps) {
   auto& window = launch();
   auto& root = window.content();
   expectLayout(window);

@@ -360,8 +360,8 @@ void expectEveryStatusText(const StatusTexts& texts) {
   // sizes' titles are digits and signs, the same in every language.
   {
     testing::ControllerHarness shown(install, install.translator());
-    testing::ValueWindowBuilder builder;
-    shown.controller().applicationDidFinishLaunching(builder);
+    testing::ValueWindow window;
+    shown.controller().applicationDidFinishLaunching(window);
     const auto& items = shown.chooser().items;
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items.back(), texts.fullscreen);

@@ -40,57 +40,47 @@ const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
 const std::string k3x = "3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440";
 const std::string k1x = "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480";
 
+// The window as a shell hands it in, minus the widgets: on a screen at 0, 0 as the test sets it,
+// and recording what the controller does with it.
 class RecordingWindow final : public WindowView {
  public:
-  RecordingWindow(int* shows, int* quietShows, std::optional<PixelSize> workArea,
-                  std::vector<std::string>* notes, std::optional<PixelSize> screen)
-      : shows_(shows),
-        quietShows_(quietShows),
-        workArea_(workArea),
-        notes_(notes),
-        screen_(screen) {}
-  void show() override { ++*shows_; }
-  void showWithoutFocus() override { ++*quietShows_; }
-  std::optional<PixelSize> workArea() override { return workArea_; }
-  void showEngineNote(std::string_view text) override { notes_->emplace_back(text); }
+  void show() override {
+    ++shows;
+    recordTheFirstShow();
+  }
+  void showWithoutFocus() override {
+    ++quietShows;
+    recordTheFirstShow();
+  }
+  std::optional<PixelSize> workArea() override { return workAreaSize; }
+  void showEngineNote(std::string_view text) override { notes.emplace_back(text); }
   std::optional<PixelPoint> workAreaOrigin() override {
-    return workArea_ ? std::optional<PixelPoint>(PixelPoint{0, 0}) : std::nullopt;
+    return workAreaSize ? std::optional<PixelPoint>(PixelPoint{0, 0}) : std::nullopt;
   }
-  std::optional<PixelSize> screenSize() override { return screen_; }
+  std::optional<PixelSize> screenSize() override { return screen; }
 
- private:
-  int* shows_;
-  int* quietShows_;
-  std::optional<PixelSize> workArea_;
-  std::vector<std::string>* notes_;
-  std::optional<PixelSize> screen_;
-};
-
-// Builds what a shell builds, minus the widgets, and records the show; keeps the window.
-class RecordingWindowBuilder final : public WindowBuilder {
- public:
-  WindowView& buildWindow(AppDelegate& /*controller*/) override {
-    ++builds;
-    statusAtBuild = texts ? texts->back() : "";
-    chooserItemsAtBuild = chooser ? chooser->items.size() : 0;
-    window = std::make_unique<RecordingWindow>(&shows, &quietShows, workArea, &notes, screen);
-    return *window;
-  }
-  std::unique_ptr<RecordingWindow> window;
-  // The screen that the window is on once shown (at 0, 0); absent: not known.
-  std::optional<PixelSize> workArea;
+  // The work area of the screen that the window is on once shown; absent: not known.
+  std::optional<PixelSize> workAreaSize;
   // The whole screen's size; absent: not known.
   std::optional<PixelSize> screen;
-  int builds = 0;
   int shows = 0;
-  // Every engine note the window was given, in order.
-  std::vector<std::string> notes;
   // Shown without taking the focus.
   int quietShows = 0;
+  // Every engine note the window was given, in order.
+  std::vector<std::string> notes;
+  // The status line and the chooser, when given, as they were when the window was first shown.
   const std::vector<std::string>* texts = nullptr;
-  std::string statusAtBuild;
+  std::string statusAtShow;
   const testing::ChooserState* chooser = nullptr;
-  std::size_t chooserItemsAtBuild = 0;
+  std::size_t chooserItemsAtShow = 0;
+
+ private:
+  void recordTheFirstShow() {
+    if (shows + quietShows == 1) {
+      statusAtShow = texts ? texts->back() : "";
+      chooserItemsAtShow = chooser ? chooser->items.size() : 0;
+    }
+  }
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -132,23 +122,24 @@ TEST_F(AppDelegateTest, StartsWithTheStartingMessageAnEmptyChooserAndNoProcess) 
   EXPECT_EQ(controller_->process(), nullptr);
 }
 
-TEST_F(AppDelegateTest, FinishedLaunchingBuildsShowsAndStartsTheSavedRow) {
-  RecordingWindowBuilder builder;
-  builder.texts = texts_;
-  builder.chooser = chooser_;
-  controller_->applicationDidFinishLaunching(builder);
-
-  EXPECT_EQ(builder.builds, 1);
-  EXPECT_EQ(builder.shows, 1);
-  EXPECT_EQ(builder.statusAtBuild, "Starting Quillfen\xE2\x80\xA6");
+TEST_F(AppDelegateTest, FinishedLaunchingFillsShowsAndStartsTheSavedRow) {
+  RecordingWindow window;
+  window.texts = texts_;
+  window.chooser = chooser_;
   // The controller fills the chooser itself, once the window is there.
-  EXPECT_EQ(builder.chooserItemsAtBuild, 0u);
+  EXPECT_TRUE(chooser_->items.empty());
+  controller_->applicationDidFinishLaunching(window);
+
+  EXPECT_EQ(window.shows, 1);
+  // Filled before the window shows; started after.
+  EXPECT_EQ(window.chooserItemsAtShow, 6u);
+  EXPECT_EQ(window.statusAtShow, "Starting Quillfen\xE2\x80\xA6");
   ASSERT_EQ(chooser_->items.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(chooser_->items[i], AppDelegate::sizeOptions()[i].title);
   }
   EXPECT_EQ(chooser_->selected, 3);
-  EXPECT_FALSE(fs::exists(preferencesFile())) << "the build must write no preference";
+  EXPECT_FALSE(fs::exists(preferencesFile())) << "filling and selecting must write no preference";
 
   ASSERT_NE(controller_->process(), nullptr);
   EXPECT_EQ(status(), running(k4x));
@@ -167,12 +158,12 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
   const fs::path systemDosboxX = install_.systemPrograms() / "dosbox-x";
   fs::remove(engine());
   fs::copy_file(testing::standInEmulator(), systemDosbox);
-  RecordingWindowBuilder builder;
-  controller_->applicationDidFinishLaunching(builder);
+  RecordingWindow window;
+  controller_->applicationDidFinishLaunching(window);
   ASSERT_NE(controller_->process(), nullptr) << status();
   EXPECT_EQ(runOf(controller_->process()).program(), systemDosbox.string());
   EXPECT_EQ(status(), running(k4x));
-  EXPECT_EQ(builder.notes, std::vector<std::string>{note});
+  EXPECT_EQ(window.notes, std::vector<std::string>{note});
 
   struct Step {
     const char* name;
@@ -199,7 +190,7 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
     ASSERT_NE(controller_->process(), nullptr) << step.name << ": " << status();
     EXPECT_EQ(runOf(controller_->process()).program(), step.started.string()) << step.name;
     EXPECT_EQ(status(), running(k4x)) << step.name;
-    EXPECT_EQ(builder.notes.back(), step.note) << step.name;
+    EXPECT_EQ(window.notes.back(), step.note) << step.name;
   }
 }
 
@@ -245,13 +236,13 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
     c.arrange();
     install_.setSoundFontLocation(c.location);
     testing::ControllerHarness harness(install_);
-    RecordingWindowBuilder builder;
-    harness.controller().applicationDidFinishLaunching(builder);
+    RecordingWindow window;
+    harness.controller().applicationDidFinishLaunching(window);
     ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
     const auto run = harness.runOf(harness.controller().process());
     ASSERT_TRUE(run.config());
     EXPECT_NE(run.config()->find(c.midi), std::string::npos) << *run.config();
-    EXPECT_EQ(builder.notes, std::vector<std::string>{c.note});
+    EXPECT_EQ(window.notes, std::vector<std::string>{c.note});
     // DOSBox plays with its default device, whatever is installed, and tells its own note.
     fs::remove(engine());
     fs::create_symlink(systemDosbox, engine());
@@ -262,8 +253,8 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
     const auto plain = harness.runOf(harness.controller().process());
     ASSERT_TRUE(plain.config());
     EXPECT_NE(plain.config()->find(byDefault), std::string::npos) << *plain.config();
-    ASSERT_EQ(builder.notes.size(), 2u);
-    EXPECT_EQ(builder.notes.back().rfind("With this DOSBox", 0), 0u) << builder.notes.back();
+    ASSERT_EQ(window.notes.size(), 2u);
+    EXPECT_EQ(window.notes.back().rfind("With this DOSBox", 0), 0u) << window.notes.back();
     harness.controller().stopGame();
     harness.runExitBlock();
     fs::remove(engine());
@@ -306,10 +297,10 @@ TEST_F(AppDelegateTest, TheEngineNoteOfAStartBeforeTheWindowShowsWithTheWindow) 
   fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
   controller_->playBeforeTheWindow({0, 0}, {1920, 1080});
   ASSERT_NE(controller_->process(), nullptr) << status();
-  RecordingWindowBuilder builder;
-  controller_->applicationDidFinishLaunching(builder);
-  ASSERT_EQ(builder.notes.size(), 1u);
-  EXPECT_EQ(builder.notes.front().rfind("With this DOSBox", 0), 0u) << builder.notes.front();
+  RecordingWindow window;
+  controller_->applicationDidFinishLaunching(window);
+  ASSERT_EQ(window.notes.size(), 1u);
+  EXPECT_EQ(window.notes.front().rfind("With this DOSBox", 0), 0u) << window.notes.front();
   controller_->stopGame();
   runExitBlock();
 }
@@ -317,9 +308,9 @@ TEST_F(AppDelegateTest, TheEngineNoteOfAStartBeforeTheWindowShowsWithTheWindow) 
 // With nothing stored, the first start is the largest window that fits the window's screen; the
 // chooser shows it, and nothing is saved until the player picks.
 TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
-  RecordingWindowBuilder builder;
-  builder.workArea = PixelSize{2560, 1440};
-  controller_->applicationDidFinishLaunching(builder);
+  RecordingWindow window;
+  window.workAreaSize = PixelSize{2560, 1440};
+  controller_->applicationDidFinishLaunching(window);
 
   EXPECT_EQ(chooser_->selected, 1);
   const std::string k2x = AppDelegate::sizeOptions()[1].title;
@@ -370,13 +361,13 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
         << *run.config();
 
     // On another screen now: the chooser shows what runs all the same.
-    RecordingWindowBuilder builder;
-    builder.texts = &harness.texts();
-    builder.workArea = PixelSize{1366, 768};
-    controller.applicationDidFinishLaunching(builder);
-    EXPECT_EQ(builder.builds, 1);
-    EXPECT_EQ(builder.quietShows, 1);
-    EXPECT_EQ(builder.shows, 0);
+    RecordingWindow window;
+    window.texts = &harness.texts();
+    window.workAreaSize = PixelSize{1366, 768};
+    controller.applicationDidFinishLaunching(window);
+    EXPECT_EQ(window.quietShows, 1);
+    EXPECT_EQ(window.statusAtShow, running);
+    EXPECT_EQ(window.shows, 0);
     EXPECT_EQ(harness.chooser().items.size(), 6u);
     EXPECT_EQ(harness.chooser().selected, c.row);
     ASSERT_NE(controller.process(), nullptr);
@@ -394,9 +385,9 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
 
 TEST_F(AppDelegateTest, AStoredChoiceIsUsedWhateverTheScreen) {
   savePreference(4);
-  RecordingWindowBuilder builder;
-  builder.workArea = PixelSize{1366, 768};
-  controller_->applicationDidFinishLaunching(builder);
+  RecordingWindow window;
+  window.workAreaSize = PixelSize{1366, 768};
+  controller_->applicationDidFinishLaunching(window);
   EXPECT_EQ(chooser_->selected, 4);
   EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal5x forced"));
 }
@@ -431,14 +422,14 @@ TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
     for (const bool early : {false, true}) {
       SCOPED_TRACE(early ? "before the window" : "with the window");
       testing::ControllerHarness harness(install_);
-      RecordingWindowBuilder builder;
-      builder.workArea = c.screen;
-      builder.screen = c.screen;
+      RecordingWindow window;
+      window.workAreaSize = c.screen;
+      window.screen = c.screen;
       if (early) {
         harness.controller().playBeforeTheWindow({0, 0}, c.screen.value_or(PixelSize{800, 600}),
                                                  c.screen);
       } else {
-        harness.controller().applicationDidFinishLaunching(builder);
+        harness.controller().applicationDidFinishLaunching(window);
       }
       const auto run = harness.runOf(harness.controller().process());
       EXPECT_EQ(run.arguments(), install_.fullscreenArguments(c.scaler));

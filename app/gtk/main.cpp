@@ -6,6 +6,7 @@
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
 #include "core/base/message.h"
+#include "core/emulator/emulator_environment.h"
 #include "core/places/locations.h"
 #include "core/process/inherited_signals.h"
 #include "platform/linux/engine_version.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   }
   // The emulator gets the environment that the launcher was started with, not the renderer
   // choice that the launcher makes for its own window.
-  auto startEnvironment = quillfen::linux_platform::environmentCopy();
+  auto startEnvironment = quillfen::processEnvironment();
   quillfen::linux_platform::preferSoftwareRenderer(gtk_get_major_version(),
                                                    gtk_get_minor_version());
   return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen",

@@ -3,13 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/emulator/emulator_environment.h"
-
 namespace quillfen::linux_platform {
-
-std::vector<std::string> environmentCopy() {
-  return processEnvironment();
-}
 
 void preferSoftwareRenderer(unsigned gtkMajor, unsigned gtkMinor) {
   // The user's own choice holds, and may need OpenGL.

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace quillfen::linux_platform {
-
-// A copy of this process's environment, one NAME=VALUE entry each, in its order.
-std::vector<std::string> environmentCopy();
 
 // Picks GTK's software renderer (cairo) for the launcher's own window unless the user has chosen
 // one with GSK_RENDERER, and then keeps GDK from setting up OpenGL when it opens the display

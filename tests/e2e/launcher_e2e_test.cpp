@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/emulator/emulator_environment.h"
 #include "core/places/emulator_lock.h"
 #include "core/process/task.h"
-#include "platform/linux/startup_environment.h"
 #include "tests/e2e/accessibility_bus.h"
 #include "tests/e2e/launcher_process.h"
 #include "tests/e2e/x11_windows.h"
@@ -638,7 +638,7 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     const fs::path cache = install_.root() / ("cache-" + userChoice);
     install_.environment().set("XDG_CACHE_HOME", cache.string());
     install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
-    std::vector<std::string> expected = linux_platform::environmentCopy();
+    std::vector<std::string> expected = processEnvironment();
     // The first start is windowed here.
     expected.insert(expected.end(), {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
                                      "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher",

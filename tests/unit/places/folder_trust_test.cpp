@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
@@ -79,6 +80,113 @@ TEST(FolderTrustAtAStart, AFolderOnTheWayThatAnotherUserMayChangeStartsNothing) 
     EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
     EXPECT_FALSE(fs::exists(install.configFile()));
     ::chmod(install.root().c_str(), 0700);
+  }
+}
+
+// A little world inside a closed folder of the test's own: `own` closed, `open` open to all,
+// `sticky` open to all but sticky, `theirs` (as root) another user's, links to some of them, and
+// a file.
+class FolderTrustTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(base().c_str(), 0700), 0);
+    for (const char* name : {"own", "open", "open/inner", "sticky", "sticky/inner"}) {
+      fs::create_directories(base() / name);
+    }
+    ASSERT_EQ(::chmod((base() / "own").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((base() / "open").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((base() / "sticky").c_str(), 01777), 0);
+    testing::writeFile(base() / "file", "");
+    fs::create_symlink(base() / "own", base() / "to-own");
+    fs::create_symlink(base() / "open", base() / "to-open");
+    fs::create_symlink(base() / "own", base() / "open" / "to-own");
+    fs::create_symlink(base() / "own", base() / "sticky" / "to-own");
+    fs::create_symlink(base() / "open" / "to-own", base() / "to-open-link");
+    if (::geteuid() == 0) {
+      fs::create_directories(base() / "sticky" / "theirs");
+      fs::create_directories(base() / "theirs");
+      ASSERT_EQ(::chown((base() / "sticky" / "theirs").c_str(), kUnprivilegedId, kUnprivilegedId),
+                0);
+      ASSERT_EQ(::chown((base() / "theirs").c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+      fs::create_symlink(base() / "own", base() / "their-link");
+      ASSERT_EQ(::lchown((base() / "their-link").c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    }
+  }
+  fs::path base() const { return folder_.path(); }
+  static bool asRoot() { return ::geteuid() == 0; }
+
+  testing::TempFolder folder_;
+};
+
+TEST_F(FolderTrustTest, TheFirstFolderOnTheResolvedWayThatAnotherUserMayChangeIsNamed) {
+  const struct {
+    const char* path;
+    std::optional<const char*> named;  // relative to the base; absent for none
+    bool needsRoot = false;
+  } cases[] = {
+      {"own", std::nullopt},
+      {"open", "open"},
+      {"open/inner", "open"},
+      {"sticky/inner", std::nullopt},
+      {"sticky/theirs", "sticky/theirs", true},
+      {"theirs", "theirs", true},
+      {"to-own", std::nullopt},
+      // Named by where the link leads, never by the link.
+      {"to-open", "open"},
+      {"file", "file"},
+      {"missing", "missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.needsRoot && !asRoot()) {
+      continue;  // only root can hand a folder to another user
+    }
+    const auto named = folderOthersCanChange(base() / c.path);
+    if (c.named) {
+      EXPECT_EQ(named, std::optional<fs::path>(base() / *c.named));
+    } else {
+      EXPECT_EQ(named, std::nullopt) << *named;
+    }
+  }
+}
+
+TEST_F(FolderTrustTest, OnlyAFolderOfOursThatNobodyElseMayWriteToIsOwnAndClosed) {
+  const struct {
+    const char* path;
+    bool closed;
+    bool needsRoot = false;
+  } cases[] = {
+      {"own", true},   {"to-own", true},   {"open", false},         {"sticky", false},
+      {"file", false}, {"missing", false}, {"theirs", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.needsRoot && !asRoot()) {
+      continue;
+    }
+    EXPECT_EQ(isOwnClosedFolder(base() / c.path), c.closed);
+  }
+}
+
+// Only links count, each where it lies: one in a folder that others may write to and that is not
+// sticky, or one of another user's, on the way itself or on the way to where a link leads.
+TEST_F(FolderTrustTest, ALinkThatAnotherUserCouldTurnIsFoundOnTheWayAndBehindLinks) {
+  const struct {
+    const char* path;
+    bool redirectable;
+    bool needsRoot = false;
+  } cases[] = {
+      {"own", false},         {"open/inner", false},
+      {"to-own", false},      {"to-own/missing", false},
+      {"open/to-own", true},  {"sticky/to-own", false},
+      {"to-open-link", true}, {"their-link", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.needsRoot && !asRoot()) {
+      continue;
+    }
+    EXPECT_EQ(othersCanRedirect(base() / c.path), c.redirectable);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/process/posix_io.h"
@@ -315,6 +316,61 @@ TEST(StartLock, TwoLaunchersStartedTogetherRunOneEmulator) {
     }
     testing::killStandIns(install.records());
     fs::remove_all(install.records());
+  }
+}
+
+// One start at a time on a support folder, another one's lock only while it lasts; only a
+// regular file of this user's is taken as the lock, and nothing else there hangs or is followed.
+TEST(StartLock, OneStartAtATimeAndOnlyOnARegularFileOfThisUsersOwn) {
+  testing::TempFolder folder;
+  const fs::path file = folder.path() / ".launch-lock";
+  {
+    auto first = StartLock::tryTake(folder.path());
+    ASSERT_TRUE(first) << first.error().description();
+    EXPECT_TRUE(first.value().has_value());
+    auto second = StartLock::tryTake(folder.path());
+    ASSERT_TRUE(second) << second.error().description();
+    EXPECT_FALSE(second.value().has_value()) << "two starts held the lock at once";
+  }
+  auto again = StartLock::tryTake(folder.path());
+  ASSERT_TRUE(again) << again.error().description();
+  EXPECT_TRUE(again.value().has_value()) << "the lock outlived its start";
+  fs::remove(file);
+
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    bool needsRoot = false;
+  } cases[] = {
+      {"a FIFO", [&] { EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to a file",
+       [&] {
+         writeFile(folder.path() / "elsewhere", "");
+         fs::create_symlink(folder.path() / "elsewhere", file);
+       }},
+      {"a folder", [&] { fs::create_directories(file); }},
+      {"another user's file",
+       [&] {
+         writeFile(file, "");
+         EXPECT_EQ(::chown(file.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) {
+      continue;  // only root can give a file to another user
+    }
+    c.arrange();
+    const auto taken = StartLock::tryTake(folder.path());
+    EXPECT_FALSE(taken) << "taken as the lock";
+    if (!taken) {
+      EXPECT_EQ(taken.error().description().rfind("Cannot lock " + file.string() + ": ", 0), 0u)
+          << taken.error().description();
+    }
+    std::error_code ec;
+    EXPECT_NE(fs::symlink_status(file, ec).type(), fs::file_type::not_found) << "it was removed";
+    fs::remove_all(file);
   }
 }
 

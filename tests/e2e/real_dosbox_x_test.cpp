@@ -21,6 +21,7 @@
 #include "tests/e2e/x11_windows.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/fault_install.h"
+#include "tests/support/status_texts.h"
 
 namespace quillfen {
 namespace {
@@ -30,7 +31,7 @@ using testing::readFile;
 using testing::waitFor;
 using testing::writeFile;
 
-const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
+using testing::kStopped;
 const std::string kGameWindow = "Quillfen - DOSBox-X";
 constexpr std::chrono::seconds kEmulatorStart{60};
 

@@ -13,6 +13,7 @@
 
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/controller_harness.h"
+#include "tests/support/status_texts.h"
 #include "tests/support/test_support.h"
 #include "tests/support/value_controls.h"
 
@@ -25,7 +26,7 @@ using testing::StandInRun;
 using testing::standInRuns;
 using testing::waitFor;
 
-const std::string kStopped = "DOSBox stopped. Click Play to launch again.";
+using testing::kStopped;
 
 std::string running(const std::string& label) {
   return "Running at " + label + " \xE2\x80\x94 play in the game window.";

@@ -7,12 +7,17 @@
 #include <optional>
 
 #include "core/base/launcher_error.h"
+#include "tests/support/controller_harness.h"
+#include "tests/support/fault_install.h"
+#include "tests/support/status_texts.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FaultInstall;
+using testing::kRunning4x;
 using testing::TempFolder;
 
 // The user's folders as a platform reports them; only the runtime folder is asked for here.
@@ -327,6 +332,63 @@ TEST_F(DriveCPathsTest, AFolderInPlaceOfALinkFailsWithTheSystemsReason) {
       << paths.error().description();
   EXPECT_TRUE(fs::exists(support_ / "game" / "inside"));
   EXPECT_EQ(testing::entryNames(support_), (std::vector<std::string>{"drive-c", "game"}));
+}
+
+// ---- Through a whole start ------------------------------------------------------------
+
+// As after a system-wide install: the player may not write into the game folder, and the game's
+// saves still land in the player's own drive-c.
+TEST(DriveCAtAStart, AGameFolderThePlayerMayNotWriteToKeepsTheSavesInDriveC) {
+  FaultInstall install("pr\xC3\xA9 fix", "h\xC3\xB6me");
+  install.environment().set("QLF_STANDIN_SAVE", "SAVED.TXT");
+  const fs::path game = install.resources() / "dos";
+  fs::permissions(game, fs::perms(0555));
+  const auto output =
+      install.runProbe({"play", "await=" + (install.driveC() / "SAVED.TXT").string()});
+  EXPECT_TRUE(output.awaited()) << output.text;
+  EXPECT_EQ(output.statuses().at(1), kRunning4x) << output.text;
+  EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
+  fs::permissions(game, fs::perms::owner_all);
+}
+
+TEST(DriveCAtAStart, AnInstallPathIsMountedUnlessItHoldsADoubleQuoteOrALineBreak) {
+  struct Case {
+    const char* folder;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Quill Fen games", true},
+      {"Zo\xC3\xAB's \xC3\x9C"
+       "bersetzung \xE2\x80\x94 \xE6\xB8\xB8\xE6\x88\x8F",
+       true},
+      {"it's got 'single' quotes & $dollars; (and) *stars*", true},
+      {"a \"double\" quote", false},
+      {"a line\nbreak", false},
+      {"a carriage\rreturn", false},
+  };
+  const Error unsupported = launcherError(LauncherErrorCode::unsupportedPath);
+  for (const auto& c : cases) {
+    testing::LauncherInstall install(c.folder);
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    if (c.accepted) {
+      EXPECT_EQ(harness.status(), kRunning4x) << c.folder;
+      const auto run = harness.runOf(harness.controller().process());
+      EXPECT_EQ(run.arguments(), install.windowedArguments("normal4x forced")) << c.folder;
+      // A non-ASCII game folder is mounted through a link with an ASCII path.
+      const fs::path game = install.resources() / "dos";
+      const fs::path mounted =
+          readsBackUnchanged(game) ? game : install.dataFolder() / "Quillfen" / "game";
+      EXPECT_NE(run.config()->find("mount c \"" + mounted.string() + "\" >NUL\n"),
+                std::string::npos)
+          << c.folder;
+      EXPECT_TRUE(fs::equivalent(mounted, game)) << c.folder;
+    } else {
+      EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description()) << c.folder;
+      EXPECT_EQ(harness.controller().process(), nullptr);
+      EXPECT_FALSE(fs::exists(install.configFile())) << c.folder;
+    }
+  }
 }
 
 }  // namespace

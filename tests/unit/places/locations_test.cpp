@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/base/launcher_error.h"
 #include "platform/linux/executable_bundle.h"
 #include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
+#include "tests/support/controller_harness.h"
+#include "tests/support/fault_install.h"
+#include "tests/support/status_texts.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {
@@ -18,7 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using linux_platform::ExecutableBundle;
 using linux_platform::XdgUserFolders;
+using testing::FaultInstall;
+using testing::kRunning4x;
 using testing::makeExecutable;
+using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
 
@@ -324,6 +332,204 @@ TEST_F(LocationsTest, ASupportFolderReachedThroughAnotherUsersLinkIsNamedByItsRe
   ASSERT_TRUE(theirs) << theirs.error().description();
   EXPECT_EQ(theirs.value(), fs::canonical(real) / "Quillfen");
   EXPECT_TRUE(fs::is_directory(real / "Quillfen" / "drive-c"));
+}
+
+// ---- Through a whole start ------------------------------------------------------------
+
+TEST(LocationsAtAStart, FoldersThatCannotBeMadeOrWrittenShowTheSystemsReasonAndLeaveNoPartialFile) {
+  struct Case {
+    const char* name;
+    std::function<void(FaultInstall&)> arrange;
+    // The status text: "Launch failed: " + this + ": " + one of the reasons.
+    std::function<std::string(FaultInstall&)> what;
+    std::vector<int> reasons;
+    // A configuration file already there, which must stay whole.
+    bool earlierConfig = false;
+  };
+  const auto support = [](FaultInstall& i) { return i.supportFolder(); };
+  const Case cases[] = {
+      {"an ordinary file named Quillfen",
+       [](FaultInstall& i) { writeFile(i.supportFolder(), "in the way"); },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {EEXIST, ENOTDIR}},
+      {"a read-only data folder",
+       [](FaultInstall& i) {
+         fs::create_directories(i.dataFolder());
+         fs::permissions(i.dataFolder(), fs::perms(0555));
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {EACCES}},
+      {"a read-only Quillfen folder",
+       [](FaultInstall& i) {
+         fs::create_directories(i.supportFolder() / "captures");
+         fs::create_directories(i.supportFolder() / "drive-c");
+         fs::create_directories(i.supportFolder() / "save");
+         writeFile(i.configFile(), "earlier");
+         fs::permissions(i.supportFolder(), fs::perms(0555));
+       },
+       [](FaultInstall& i) { return "Cannot write " + i.configFile().string(); },
+       {EACCES},
+       true},
+      {"a file named captures",
+       [](FaultInstall& i) {
+         writeFile(i.supportFolder() / "captures", "in the way");
+         writeFile(i.configFile(), "earlier");
+       },
+       [&](FaultInstall& i) {
+         return "Cannot create folder " + (support(i) / "captures").string();
+       },
+       {EEXIST, ENOTDIR},
+       true},
+      {"a file named drive-c",
+       [](FaultInstall& i) {
+         writeFile(i.supportFolder() / "drive-c", "in the way");
+         writeFile(i.configFile(), "earlier");
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + (support(i) / "drive-c").string(); },
+       {EEXIST, ENOTDIR},
+       true},
+      {"a symlink loop",
+       [](FaultInstall& i) {
+         fs::create_directories(i.dataFolder());
+         fs::create_symlink(i.supportFolder(), i.supportFolder());
+       },
+       [&](FaultInstall& i) { return "Cannot create folder " + support(i).string(); },
+       {ELOOP}},
+  };
+  for (const auto& c : cases) {
+    FaultInstall install;
+    c.arrange(install);
+    const auto output = install.runProbe({"play"});
+    EXPECT_EQ(output.exitStatus, 0) << c.name << "\n" << output.text;
+    const std::string status = output.lastStatus();
+    bool matched = false;
+    for (int reason : c.reasons) {
+      matched |= status == "Launch failed: " + c.what(install) + ": " + std::strerror(reason);
+    }
+    EXPECT_TRUE(matched) << c.name << ": " << status;
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u) << c.name;
+    if (c.earlierConfig) {
+      EXPECT_EQ(readFile(install.configFile()), "earlier") << c.name;
+    }
+    // No temporary or partial file anywhere in the support folder.
+    for (const auto& name : testing::entryNames(install.supportFolder())) {
+      EXPECT_TRUE(name == "captures" || name == "dosbox-x.conf" || name == "drive-c" ||
+                  name == "save")
+          << c.name << ": " << name;
+    }
+    fs::permissions(install.dataFolder(), fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ec;
+    fs::permissions(install.supportFolder(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+}
+
+// A support folder that others may write to (a shared XDG_DATA_HOME where another user made it
+// first, say) could hand them the configuration, the links and the locks: the launcher says so
+// and starts nothing. One that this launcher makes is the player's alone, whatever the umask.
+TEST(LocationsAtAStart, ASupportFolderOthersMayWriteToStartsNothingAndOneMadeHereIsClosedToThem) {
+  for (const mode_t mode : {0777, 0775, 0757}) {
+    SCOPED_TRACE(mode);
+    FaultInstall install;
+    fs::create_directories(install.supportFolder());
+    ASSERT_EQ(::chmod(install.supportFolder().c_str(), mode), 0);
+    const auto output = install.runProbe({"play"});
+    EXPECT_EQ(output.lastStatus(), "Launch failed: The support folder " +
+                                       install.supportFolder().string() +
+                                       " belongs to another user or others may write to it, so "
+                                       "DOSBox is not started from it")
+        << output.text;
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+    EXPECT_TRUE(testing::entryNames(install.supportFolder()).empty());
+  }
+  FaultInstall install;
+  // The data folder is the player's own, as their home's is; only the support folder is made
+  // under the desktop's umask.
+  fs::create_directories(install.dataFolder());
+  const auto output = install.runProbe({"umask=002", "play"});
+  const auto statuses = output.statuses();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), kRunning4x), statuses.end()) << output.text;
+  struct stat status {};
+  ASSERT_EQ(::stat(install.supportFolder().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u);
+}
+
+// A dangling drive-c link (to a drive that is not mounted, say) is told as what it is, and left
+// as it is: the saves it leads to are not replaced by an empty folder.
+TEST(LocationsAtAStart, ADanglingDriveCLinkIsToldAsALinkAndKept) {
+  FaultInstall install;
+  fs::create_directories(install.supportFolder());
+  const fs::path gone = install.root() / "unmounted" / "saves";
+  fs::create_symlink(gone, install.driveC());
+  const auto output = install.runProbe({"play"});
+  EXPECT_EQ(output.lastStatus(), "Launch failed: " + install.driveC().string() + " is a link to " +
+                                     gone.string() +
+                                     ", which cannot be reached: " + std::strerror(ENOENT))
+      << output.text;
+  EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
+  EXPECT_EQ(fs::read_symlink(install.driveC()), gone);
+  EXPECT_FALSE(fs::exists(install.root() / "unmounted"));
+}
+
+TEST(LocationsAtAStart, ASupportFolderThatDisappearsBetweenTwoStartsIsMadeAgain) {
+  testing::LauncherInstall install;
+  testing::ControllerHarness harness(install);
+  harness.controller().playGame();
+  ASSERT_EQ(harness.status(), kRunning4x);
+  harness.controller().stopGame();
+  harness.runExitBlock();
+  fs::remove_all(install.dataFolder() / "Quillfen");
+
+  harness.controller().playGame();
+  EXPECT_EQ(harness.status(), kRunning4x);
+  EXPECT_TRUE(fs::is_directory(install.dataFolder() / "Quillfen" / "captures"));
+  EXPECT_EQ(harness.runOf(harness.controller().process()).config(), readFile(install.configFile()));
+}
+
+TEST(LocationsAtAStart, EngineLayoutsThatStartAndThoseThatFailWithTheirReason) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::LauncherInstall&, const fs::path& elsewhere)> arrange;
+    std::function<std::string(testing::LauncherInstall&)> expected;
+  };
+  const Case cases[] = {
+      {"a symlink to the emulator", [](auto&, auto&) {}, [](auto&) { return kRunning4x; }},
+      {"a dangling symlink",
+       [](auto& i, auto& elsewhere) {
+         fs::remove(i.engine());
+         fs::create_symlink(elsewhere / "gone", i.engine());
+       },
+       [](auto& i) { return "Launch failed: " + i.missingEngineText(); }},
+      {"a folder",
+       [](auto& i, auto&) {
+         fs::remove(i.engine());
+         fs::create_directories(i.engine());
+       },
+       [](auto& i) {
+         return "Launch failed: Cannot start " + i.engine().string() + ": Permission denied";
+       }},
+      {"a file without execute permission",
+       [](auto& i, auto&) {
+         fs::remove(i.engine());
+         fs::copy_file(testing::standInEmulator(), i.engine());
+         fs::permissions(i.engine(), fs::perms(0644));
+       },
+       [](auto& i) { return "Launch failed: " + i.engine().string() + " is not executable"; }},
+      {"only the second place, as a symlink",
+       [](auto& i, auto&) {
+         fs::remove_all(i.resources() / "Engine");
+         fs::create_symlink(testing::standInEmulator(), i.resources() / "dosbox-x");
+       },
+       [](auto&) { return kRunning4x; }},
+  };
+  for (const auto& c : cases) {
+    testing::LauncherInstall install;
+    c.arrange(install, install.root() / "elsewhere");
+    testing::ControllerHarness harness(install);
+    harness.controller().playGame();
+    EXPECT_EQ(harness.status(), c.expected(install)) << c.name;
+    EXPECT_EQ(harness.controller().process() != nullptr, c.expected(install) == kRunning4x)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include "platform/linux/key_file_preferences.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <thread>
 
 #include "core/sizes/screen_size.h"
 #include "platform/linux/xdg_folders.h"
+#include "tests/support/fault_install.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen {
@@ -17,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using linux_platform::KeyFilePreferences;
+using testing::FaultInstall;
+using testing::kUnprivilegedId;
 using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
@@ -294,6 +301,76 @@ TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow)
     fs::remove(defaultFile());
     fs::remove_all(shared);
   }
+}
+
+// ---- In a launcher of its own ---------------------------------------------------------
+
+TEST(KeyFilePreferencesInALauncher, NoPermissionToReadReadsAsTheFirstSizeAndLeavesTheFile) {
+  FaultInstall install;
+  install.savePreference(1);
+  fs::permissions(install.preferencesFile(), fs::perms::none);
+  const auto output = install.runProbe({"index"});
+  if (::geteuid() == 0 || ::access(install.preferencesFile().c_str(), R_OK) != 0) {
+    EXPECT_NE(output.text.find("index: 3\n"), std::string::npos) << output.text;
+  }
+  fs::permissions(install.preferencesFile(), fs::perms(0644));
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 1);
+}
+
+TEST(KeyFilePreferencesInALauncher, NoPermissionToWriteKeepsTheChoiceForThisRunAndTheOldFile) {
+  FaultInstall install;
+  install.savePreference(1);
+  const std::string before = readFile(install.preferencesFile());
+  fs::permissions(install.preferencesFile().parent_path(), fs::perms(0555));
+  const auto output = install.runProbe({"choose=2", "index"});
+  EXPECT_EQ(
+      output.lastStatus(),
+      "Screen size set to 3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440 for this run; it could not "
+      "be saved: Cannot write " +
+          install.preferencesFile().string() + ": " + std::strerror(EACCES) +
+          ". Click Play when ready.");
+  EXPECT_NE(output.text.find("index: 2\n"), std::string::npos) << output.text;
+  EXPECT_EQ(readFile(install.preferencesFile()), before);
+  EXPECT_EQ(testing::entryNames(install.preferencesFile().parent_path()),
+            std::vector<std::string>{"preferences.ini"});
+  fs::permissions(install.preferencesFile().parent_path(), fs::perms(0755));
+}
+
+TEST(KeyFilePreferencesInALauncher, TwoLaunchersSavingAtOnceLeaveOneWholeFile) {
+  FaultInstall install;
+  install.savePreference(0);
+  if (::geteuid() == 0) {
+    install.handOverTo(kUnprivilegedId);
+  }
+  std::thread other([&] { install.runProbe({"save-loop=400"}); });
+  install.runProbe({"save-loop=400"});
+  other.join();
+  // 400 saves end on 399 % 6 = 3 in both.
+  EXPECT_EQ(linux_platform::KeyFilePreferences().integerForKey(kScreenScaleIndexKey), 3);
+  EXPECT_EQ(testing::entryNames(install.preferencesFile().parent_path()),
+            std::vector<std::string>{"preferences.ini"});
+}
+
+TEST(KeyFilePreferencesInALauncher, ASigkillInTheMiddleOfASaveNeverLeavesAnUnreadableFile) {
+  FaultInstall install;
+  install.savePreference(4);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = install.startProbe({"save-loop=1000000"}, -1, false);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const auto stored = linux_platform::KeyFilePreferences().integerForKey(kScreenScaleIndexKey);
+    ASSERT_TRUE(stored.has_value())
+        << "round " << round << ": " << readFile(install.preferencesFile());
+    EXPECT_GE(*stored, 0);
+    EXPECT_LE(*stored, 5);
+  }
+  // A later run saves over whatever a killed one left.
+  linux_platform::KeyFilePreferences preferences;
+  EXPECT_TRUE(testing::storesAndSaves(preferences, 2));
+  EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 2);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ class SavedChoice : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(SavedChoice, ReadingRule) {
+TEST_F(SavedChoice, OnlyAStoredRowIndexIsReadAndAnythingElseGivesTheDefaultRow) {
   struct Case {
     std::optional<std::string> stored;
     std::int64_t expected;

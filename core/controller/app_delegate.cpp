@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/controller/emulator_failure.h"
 #include "core/controller/size_status_texts.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/emulator_config.h"
 #include "core/emulator/emulator_environment.h"
 #include "core/emulator/emulator_error_line.h"
-#include "core/emulator/emulator_failure.h"
 #include "core/emulator/emulator_log.h"
 #include "core/emulator/engine_kind.h"
 #include "core/emulator/sound_font.h"

@@ -1,4 +1,4 @@
-#include "core/emulator/emulator_failure.h"
+#include "core/controller/emulator_failure.h"
 
 #include <string>
 

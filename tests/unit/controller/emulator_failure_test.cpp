@@ -1,5 +1,5 @@
 // The status text for an emulator that ended by itself with a failure, as the player reads it.
-#include "core/emulator/emulator_failure.h"
+#include "core/controller/emulator_failure.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -94,7 +94,7 @@ class QuitOnSignals {
 // GTK 4.8 takes two things from the program name: the window's class (X11's WM_CLASS), when it
 // makes the window, and the application's name on the accessibility bus, whenever a screen
 // reader asks (g_get_application_name() is only its description there). The class must be the
-// application id, which the menu entry's StartupWMClass names, and the name "Quillfen": so the
+// application id, which the menu entry's StartupWMClass names, and the game's name: so the
 // program is named after the application id until the window has been made, and after the
 // application from then on.
 void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
@@ -111,9 +111,13 @@ void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
                 std::shared_ptr<const Translator> translator) {
+  // TRANSLATORS: {program} is the program's file name ("quillfen"), {name} the game's
+  // ("Quillfen").
   const std::string displayFailure = Message(
-                                         "quillfen: cannot open a display. Start Quillfen from a "
+                                         "{program}: cannot open a display. Start {name} from a "
                                          "desktop session, or set DISPLAY or WAYLAND_DISPLAY.")
+                                         .with("program", product::kPackage)
+                                         .with("name", product::kName)
                                          .in(*translator);
   // The game's window gets the launcher's class, so that a dock or task bar groups the two.
   LauncherShell shell(linux_platform::linuxServices(std::move(emulatorEnvironment),

@@ -8,12 +8,13 @@
 
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/launcher_window.h"
+#include "core/base/product.h"
 #include "core/controller/app_delegate.h"
 
 namespace quillfen::gtk {
 
-inline constexpr const char* kApplicationId = "org.quillfen.Launcher";
-inline constexpr const char* kApplicationName = "Quillfen";
+inline constexpr const char* kApplicationId = product::kId;
+inline constexpr const char* kApplicationName = product::kName;
 
 // The GTK side of the application: the status line, the chooser and the window, which it builds
 // and connects to the controller's actions, and the controller that talks to them. Lives on the

@@ -6,6 +6,7 @@
 #include "app/gtk/command_line.h"
 #include "app/gtk/launcher_shell.h"
 #include "core/base/message.h"
+#include "core/base/product.h"
 #include "core/emulator/emulator_environment.h"
 #include "core/places/locations.h"
 #include "core/process/inherited_signals.h"
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
   if (const auto limit = quillfen::linux_platform::raiseOpenFileLimit()) {
     std::cerr << quillfen::linux_platform::inTerminalCharset(
                      quillfen::Message(
-                         // TRANSLATORS: "ulimit -n" is the shell's command that sets the limit.
-                         "quillfen: only {count} files may be open at once (ulimit -n), and it "
+                         // TRANSLATORS: "ulimit -n" is the shell's command that sets the limit;
+                         // {program} is the program's file name ("quillfen").
+                         "{program}: only {count} files may be open at once (ulimit -n), and it "
                          "needs {needed}\n")
+                         .with("program", quillfen::product::kPackage)
                          .with("count", std::to_string(*limit))
                          .with("needed", std::to_string(quillfen::linux_platform::kFewestOpenFiles))
                          .in(*translator))
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
   auto startEnvironment = quillfen::processEnvironment();
   quillfen::linux_platform::preferSoftwareRenderer(gtk_get_major_version(),
                                                    gtk_get_minor_version());
-  return quillfen::gtk::runLauncher(argc > 0 && argv[0] != nullptr ? argv[0] : "quillfen",
-                                    std::move(startEnvironment), std::move(translator));
+  return quillfen::gtk::runLauncher(
+      argc > 0 && argv[0] != nullptr ? argv[0] : quillfen::product::kPackage,
+      std::move(startEnvironment), std::move(translator));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/base/product.h"
 #include "core/controller/emulator_failure.h"
 #include "core/controller/size_status_texts.h"
 #include "core/emulator/emulator_command_line.h"
@@ -31,8 +32,9 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLin
 
 AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
     : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
-  // TRANSLATORS: shown while the launcher starts the emulator; Quillfen is the game's name.
-  show(Message("Starting Quillfen\u2026"));
+  // TRANSLATORS: shown while the launcher starts the emulator; {name} is the game's name
+  // ("Quillfen").
+  show(Message("Starting {name}\u2026").with("name", product::kName));
 }
 
 AppDelegate::~AppDelegate() {

@@ -49,8 +49,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   struct PassKey {};
 
  public:
-  // Sets the status text to "Starting Quillfen…"; the chooser stays empty until the window is
-  // handed in. The shell owns `status` and `sizePopup` and keeps them while the controller lives.
+  // Sets the status text to "Starting <game>…" ("Starting Quillfen…"); the chooser stays empty
+  // until the window is handed in. The shell owns `status` and `sizePopup` and keeps them while the
+  // controller lives.
   static std::shared_ptr<AppDelegate> create(AppServices services, StatusLine& status,
                                              SizeChooser& sizePopup);
   AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/message.h"
+#include "core/base/product.h"
 
 // The launcher window's measures, texts and fonts, which every shell builds it from, so that
 // the two windows match. From top to bottom, in the order in which each shell adds them (which
@@ -9,7 +10,7 @@
 // emulator. Lengths are in points (AppKit) or pixels at the default text size (GTK).
 namespace quillfen::window_layout {
 
-inline constexpr const char* kTitle = "Quillfen";
+inline constexpr const char* kTitle = product::kName;
 inline constexpr int kContentWidth = 480;
 inline constexpr int kContentHeight = 220;
 

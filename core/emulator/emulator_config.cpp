@@ -5,6 +5,7 @@
 
 #include "core/base/launcher_error.h"
 #include "core/base/placeholders.h"
+#include "core/base/product.h"
 #include "core/places/atomic_file.h"
 #include "core/places/locations.h"
 
@@ -41,7 +42,7 @@ namespace {
 //   centring costs (about 100 ms); "-" is DOSBox-X's own placement, which it also takes a
 //   negative value for.
 // - showbasic=false: DOSBox-X titles its window from [dosbox]; without the version, program and
-//   speed that it adds by default, the title reads "Quillfen - DOSBox-X".
+//   speed that it adds by default, the title reads "<game> - DOSBox-X" ("Quillfen - DOSBox-X").
 // - quit warning=false: without it DOSBox-X answers SIGTERM with a confirmation box while the game
 //   runs and keeps running, so Stop and every restart would leave it behind.
 // - fastbioslogo, startbanner: straight to the game, no BIOS logo that waits a second for a key,
@@ -106,7 +107,7 @@ ems=true
 umb=true
 
 [dosbox]
-title=Quillfen
+title={title}
 fastbioslogo=true
 startbanner=false
 quit warning=false
@@ -139,6 +140,7 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
     position = std::to_string(windowPosition->x) + "," + std::to_string(windowPosition->y);
   }
   const Slot slots[] = {
+      {"title", product::kName},
       {"fullscreen", option.fullscreen ? "true" : "false"},
       {"windowposition", position},
       {"mapperfile", paths.mapperFile.native()},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/base/launcher_error.h"
+#include "core/base/product.h"
 #include "core/places/atomic_file.h"
 #include "core/places/folder_trust.h"
 #include "core/places/locations.h"
@@ -93,8 +94,8 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
       return folder;
     }
   }
-  return privateFolderIn(sharedTemporaryFolder,
-                         "quillfen-" + std::to_string(static_cast<long>(::geteuid())));
+  return privateFolderIn(sharedTemporaryFolder, std::string(product::kPackage) + "-" +
+                                                    std::to_string(static_cast<long>(::geteuid())));
 }
 
 // A start makes each link under its temporary name (".<name>.tmp-<pid>") first, then renames it

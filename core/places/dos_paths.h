@@ -33,12 +33,13 @@ struct DriveCPaths {
 // Gives each of the two folders a path that DOSBox reads back unchanged: such a path as it is;
 // for any other, a symbolic link ("game" or "drive-c") to it, made afresh before every start in a
 // private folder with such a path. That folder is the first that serves of: the support folder,
-// "Quillfen" in the user's runtime folder, and "quillfen-<uid>" in `sharedTemporaryFolder` (or,
-// when another user has taken that name, a private "quillfen-<uid>-XXXXXX" there). The last two
-// count only when no other user can change them or any folder above them, so no other user can
-// point a link elsewhere. Fails with the launcher's noPlainPath error when none serves, and with
-// the system's error when a link cannot be made. Touches nothing when both paths read back, but
-// for a "game" link in the support folder that points nowhere, which an earlier start left.
+// the game's name ("Quillfen") in the user's runtime folder, and "<package>-<uid>"
+// ("quillfen-<uid>") in `sharedTemporaryFolder` (or, when another user has taken that name, a
+// private "<package>-<uid>-XXXXXX" there). The last two count only when no other user can change
+// them or any folder above them, so no other user can point a link elsewhere. Fails with the
+// launcher's noPlainPath error when none serves, and with the system's error when a link cannot be
+// made. Touches nothing when both paths read back, but for a "game" link in the support folder that
+// points nowhere, which an earlier start left.
 Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
                                 const std::filesystem::path& supportFolder,
                                 const UserFolders& userFolders,

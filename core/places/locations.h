@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/base/error.h"
+#include "core/base/product.h"
 #include "core/places/platform_folders.h"
 
 namespace quillfen {
@@ -20,7 +21,7 @@ Result<std::filesystem::path> dosboxBinary(const Bundle& bundle,
 Result<std::filesystem::path> dosDirectory(const Bundle& bundle);
 
 // The launcher's folder in each of the user's folders (data, logs, settings, runtime).
-inline constexpr std::string_view kProductFolderName = "Quillfen";
+inline constexpr std::string_view kProductFolderName = product::kName;
 inline constexpr std::string_view kCapturesFolderName = "captures";
 // Where the game's own writes to drive C land.
 inline constexpr std::string_view kDriveCFolderName = "drive-c";
@@ -31,9 +32,8 @@ inline constexpr std::string_view kSaveFolderName = "save";
 // Fails with the system's reason, naming the folder.
 Result<void> createFolder(const std::filesystem::path& folder);
 
-// The support folder "Quillfen" in the user's data folder, with "captures", "drive-c" and "save"
-// inside;
-// all are created when missing, on every call.
+// The support folder (the game's name, "Quillfen") in the user's data folder, with "captures",
+// "drive-c" and "save" inside; all are created when missing, on every call.
 Result<std::filesystem::path> supportDir(const UserFolders& folders);
 
 }  // namespace quillfen

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/base/product.h"
+
 namespace quillfen::linux_platform {
 
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ std::optional<fs::path> ExecutableBundle::expectedResourceFolder() const {
   if (!share) {
     return std::nullopt;
   }
-  return *share / "quillfen";
+  return *share / product::kPackage;
 }
 
 std::optional<fs::path> ExecutableBundle::resourceFolder() const {

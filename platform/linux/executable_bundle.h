@@ -7,8 +7,9 @@
 
 namespace quillfen::linux_platform {
 
-// The resource folder of a relocatable install: <folder of the executable>/../share/quillfen.
-// It works under /usr, under ~/.local, in an AppDir and in the build's staging folder.
+// The resource folder of a relocatable install: <folder of the executable>/../share/<package>
+// (share/quillfen). It works under /usr, under ~/.local, in an AppDir and in the build's staging
+// folder.
 class ExecutableBundle final : public Bundle {
  public:
   // The running program's own executable.

@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "core/base/message.h"
+#include "core/base/product.h"
 
 namespace quillfen::linux_platform {
 
-// The launcher's catalogue domain: <locale folder>/<language>/LC_MESSAGES/quillfen.mo.
-inline constexpr const char* kTextDomain = "quillfen";
+// The launcher's catalogue domain, the package's name: <locale folder>/<language>/LC_MESSAGES/
+// <package>.mo (quillfen.mo). Each product installs the one catalogue under its own name, so two
+// side by side share no file.
+inline constexpr const char* kTextDomain = product::kPackage;
 
 // GLib's gettext: the catalogues of `domain` under `localeFolder`, in the language that the
 // user's locale names (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG), once setlocale has read it.

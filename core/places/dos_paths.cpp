@@ -89,8 +89,9 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
   const auto runtime = userFolders.runtimeFolder();
   if (const auto checked = runtime ? trustedFolder(*runtime) : std::nullopt;
       checked && isPlainFolder(*checked) && isOwnFolderClosedTo(*checked, 022)) {
+    // The game's name may hold letters that DOSBox would not read back (Zauberwürfel).
     const fs::path folder = *checked / kProductFolderName;
-    if (makePrivateFolder(folder)) {
+    if (isPlainFolder(folder) && makePrivateFolder(folder)) {
       return folder;
     }
   }

@@ -29,6 +29,12 @@ std::string logName(int age) {
 }  // namespace
 
 Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
+  const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());
+  // Another user who could change a folder on the way or turn a link on it (one of theirs in the
+  // folder's place, say) would choose where the log goes: nothing is made there.
+  if (exposedWayTo(folder)) {
+    return systemError(EPERM, cannotWrite);
+  }
   if (auto made = createFolder(folder.parent_path()); !made) {
     return made.error();
   }
@@ -39,7 +45,6 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
         // or the emulator's log), followed by the system's reason.
         errno, Message("Cannot create folder {path}").withFileName("path", folder.string()));
   }
-  const Message cannotWrite = Message("Cannot write {path}").withFileName("path", folder.string());
   // Checked on the folder that is open, so that nobody can turn a link on the path elsewhere
   // after the check: another user could read the log or put a link in its place.
   const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -48,12 +53,12 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
   }
   struct stat opened {};
   if (::fstat(directory.get(), &opened) != 0 || opened.st_uid != ::geteuid() ||
-      (opened.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      whatOthersMay(directory.get()) != OthersMay::nothing) {
     return systemError(EPERM, cannotWrite);
   }
   // The log is written through the open folder, but the status names it by its path: another
   // user who could swap a folder on the way would have the player read their file as its log.
-  if (folderOthersCanChange(folder)) {
+  if (folderOthersCanChange(folder) || linkOthersCanTurn(folder)) {
     return systemError(EPERM, cannotWrite);
   }
   // Oldest first; a name that is missing is no fault. A link is moved as the link it is.

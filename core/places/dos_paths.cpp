@@ -33,11 +33,16 @@ bool isPlainFolder(const fs::path& folder) {
          text.find_first_of("\"\n\r") == std::string::npos;
 }
 
-// A real folder (not a link) of this user's that grants nobody else any of `othersDenied`.
-bool isOwnFolderClosedTo(const fs::path& folder, mode_t othersDenied) {
+// A real folder (not a link) of this user's that nobody else may change (folder_trust.h).
+bool isOwnClosedRealFolder(const fs::path& folder) {
   struct stat status {};
   return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == ::geteuid() && (status.st_mode & othersDenied) == 0;
+         status.st_uid == ::geteuid() && whatOthersMay(folder) == OthersMay::nothing;
+}
+
+// One that nobody else may look into either.
+bool isOwnPrivateFolder(const fs::path& folder) {
+  return isOwnClosedRealFolder(folder) && !othersMayLookInto(folder);
 }
 
 // Makes `folder` private to this user when it is missing; an existing one must already be.
@@ -45,8 +50,7 @@ bool makePrivateFolder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return false;
   }
-  // Nobody else may write into it, or look into it.
-  return isOwnFolderClosedTo(folder, 077);
+  return isOwnPrivateFolder(folder);
 }
 
 // A private folder of this user's in `shared` (such as /tmp): "<name>", or, when another user has
@@ -67,7 +71,7 @@ std::optional<fs::path> privateFolderIn(const fs::path& sharedAsGiven, const std
   for (const auto& entry : fs::directory_iterator(shared, ec)) {
     const std::string entryName = entry.path().filename().string();
     if (entryName.size() == name.size() + 7 && entryName.rfind(name + "-", 0) == 0 &&
-        isOwnFolderClosedTo(entry.path(), 077) && isPlainFolder(entry.path())) {
+        isOwnPrivateFolder(entry.path()) && isPlainFolder(entry.path())) {
       return entry.path();
     }
   }
@@ -88,7 +92,7 @@ std::optional<fs::path> linkFolder(const fs::path& supportFolder, const UserFold
   // The configuration names the resolved path that was checked, never one through a link.
   const auto runtime = userFolders.runtimeFolder();
   if (const auto checked = runtime ? trustedFolder(*runtime) : std::nullopt;
-      checked && isPlainFolder(*checked) && isOwnFolderClosedTo(*checked, 022)) {
+      checked && isPlainFolder(*checked) && isOwnClosedRealFolder(*checked)) {
     // The game's name may hold letters that DOSBox would not read back (Zauberwürfel).
     const fs::path folder = *checked / kProductFolderName;
     if (isPlainFolder(folder) && makePrivateFolder(folder)) {
@@ -171,6 +175,10 @@ bool readsBackUnchanged(const fs::path& path) {
 }
 
 std::optional<fs::path> trustedFolder(const fs::path& folder) {
+  // A link that another user could turn (one of theirs, say) chose where it leads for them.
+  if (linkOthersCanTurn(folder)) {
+    return std::nullopt;
+  }
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
   if (ec || folderOthersCanChange(real)) {

@@ -46,9 +46,9 @@ Result<DriveCPaths> driveCPaths(const DriveCPaths& folders,
                                 const std::filesystem::path& sharedTemporaryFolder = "/tmp");
 
 // The resolved path of `folder` when no user but this one (and root) can change it or replace any
-// folder on its path: each is owned by root or this user and lets nobody else write, unless it is
-// sticky (as /tmp is) and the next one is this user's or root's. The path that was checked, which
-// no link can turn elsewhere; absent when it is not trusted.
+// folder on its path (folderOthersCanChange), nor turn a link on the path as given
+// (linkOthersCanTurn). The path that was checked, which no link can turn elsewhere; absent when
+// it is not trusted.
 std::optional<std::filesystem::path> trustedFolder(const std::filesystem::path& folder);
 
 }  // namespace quillfen

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/base/launcher_error.h"
+#include "core/places/folder_trust.h"
 #include "core/process/process_inspection.h"
 
 namespace quillfen {
@@ -34,11 +35,13 @@ bool lockIsFree(int fd) {
 }
 
 // Opens a file in one of our folders as only our own may be opened: no link followed, no wait on
-// a FIFO or device, and only a regular file of this user kept.
+// a FIFO or device, and only a regular file of this user kept that nobody else may change (they
+// could write a record that names any process of the player's, or hold the lock).
 FileDescriptor openOwnFile(const fs::path& path, int flags, struct stat& status) {
   FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-  if (file.valid() && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-                       status.st_uid != ::geteuid())) {
+  if (file.valid() &&
+      (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+       status.st_uid != ::geteuid() || whatOthersMay(file.get()) != OthersMay::nothing)) {
     file.close();
     errno = EPERM;
   }

@@ -116,6 +116,17 @@ Result<fs::path> supportDir(const UserFolders& folders) {
     return dataFolder.error();
   }
   const fs::path givenFolder = dataFolder.value() / kProductFolderName;
+  // A folder on whose way another user could put a link of theirs in place of a folder between
+  // the checks and the emulator's start (or later, for the game's saves), or a link on it that
+  // they could turn, gets nothing: not even the support folder is made there.
+  const auto exposedWay = [&](const fs::path& exposed) {
+    Error error = launcherError(LauncherErrorCode::exposedSupportFolder, givenFolder.string());
+    error.wording.withFileName("folder", exposed.string());
+    return error;
+  };
+  if (const auto exposed = exposedWayTo(givenFolder.parent_path())) {
+    return exposedWay(*exposed);
+  }
   struct stat before {};
   const bool existed = ::lstat(givenFolder.c_str(), &before) == 0;
   if (auto made = createFolder(givenFolder); !made) {
@@ -127,36 +138,25 @@ Result<fs::path> supportDir(const UserFolders& folders) {
       !existed && ::lstat(givenFolder.c_str(), &made) == 0 && S_ISDIR(made.st_mode)) {
     ::chmod(givenFolder.c_str(), made.st_mode & 07755);
   }
-  // Another user's folder, or one that others may write to, could hand the emulator's files,
-  // links and locks to them: nothing goes into it.
+  // Another user's folder or link, or one that others may write to, could hand the emulator's
+  // files, links and locks to them, or put them where that user chose: nothing goes into it.
   if (!isOwnClosedFolder(givenFolder)) {
     return launcherError(LauncherErrorCode::foreignSupportFolder, givenFolder.string());
   }
-  // Nor one on whose way another user could put a link of theirs in place of a folder between
-  // this check and the emulator's start (or later, for the game's saves).
+  // Asked again now that it is there: the way to where a link of the player's leads.
   if (const auto exposed = folderOthersCanChange(givenFolder)) {
-    Error error = launcherError(LauncherErrorCode::exposedSupportFolder, givenFolder.string());
-    error.wording.withFileName("folder", exposed->string());
-    return error;
+    return exposedWay(*exposed);
   }
-  // The path as given, unless someone else could turn a link on it to another folder after this
-  // check: then the resolved one, which was checked.
-  fs::path productFolder = givenFolder;
-  if (othersCanRedirect(givenFolder)) {
-    std::error_code ec;
-    productFolder = fs::canonical(givenFolder, ec);
-    if (ec) {
-      return systemError(
-          ec.value(),
-          Message("Cannot create folder {path}").withFileName("path", givenFolder.string()));
-    }
+  if (const auto link = linkOthersCanTurn(givenFolder)) {
+    return exposedWay(*link);
   }
+  // The path as given: no link on it can be turned by anyone but the player and root.
   for (const std::string_view inside : {kCapturesFolderName, kDriveCFolderName, kSaveFolderName}) {
-    if (auto made = createInsideFolder(productFolder / inside); !made) {
+    if (auto made = createInsideFolder(givenFolder / inside); !made) {
       return made.error();
     }
   }
-  return productFolder;
+  return givenFolder;
 }
 
 }  // namespace quillfen

@@ -33,7 +33,10 @@ inline constexpr std::string_view kSaveFolderName = "save";
 Result<void> createFolder(const std::filesystem::path& folder);
 
 // The support folder (the game's name, "Quillfen") in the user's data folder, with "captures",
-// "drive-c" and "save" inside; all are created when missing, on every call.
+// "drive-c" and "save" inside; all are created when missing, on every call. Refused when another
+// user could change it or its way (folder_trust.h): foreignSupportFolder for the folder itself
+// (also for a link of theirs in its place), exposedSupportFolder naming the folder or link on the
+// way, which is checked before anything is made in it.
 Result<std::filesystem::path> supportDir(const UserFolders& folders);
 
 }  // namespace quillfen

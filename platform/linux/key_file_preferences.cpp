@@ -13,6 +13,7 @@
 
 #include "core/base/launcher_error.h"
 #include "core/places/atomic_file.h"
+#include "core/places/folder_trust.h"
 #include "core/places/locations.h"
 #include "core/process/file_descriptor.h"
 #include "platform/linux/xdg_folders.h"
@@ -93,41 +94,26 @@ KeyFile load(const fs::path& file) {
   return keyFile;
 }
 
-// Whether the kernel would let this user follow the link `link` (fs.protected_symlinks, on by
-// default on Debian): in a sticky folder that everybody may write to (as /tmp), only a link of
-// this user's or of the folder's owner; anywhere else, any link.
-bool mayFollow(const fs::path& link) {
-  struct stat linkStatus {};
-  struct stat folderStatus {};
-  if (::lstat(link.c_str(), &linkStatus) != 0 ||
-      ::stat(link.parent_path().c_str(), &folderStatus) != 0) {
-    return false;
-  }
-  const bool sharedSticky =
-      (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
-  return !sharedSticky || linkStatus.st_uid == ::geteuid() ||
-         linkStatus.st_uid == folderStatus.st_uid;
-}
-
 // The file to replace for `path`: where its chain of links ends when that is a regular file or
 // nothing yet (its folder is made when missing, so that a link stays a link); `path` itself when
 // it is no link, or when the link leads to anything else (a device, a pipe, a folder, a loop),
-// which a save must never replace. A link that the kernel would not let this user follow (another
-// user's, in a shared sticky folder) refuses the save: it could lead to any file of the user's.
+// which a save must never replace. A link on the way that another user could turn (one of theirs,
+// or one in a folder whose entries they may change) refuses the save: it could lead to any file
+// of the user's.
 Result<fs::path> saveTarget(const fs::path& path) {
+  if (const auto link = linkOthersCanTurn(path)) {
+    return Error{std::make_error_code(std::errc::permission_denied),
+                 Message(
+                     // TRANSLATORS: {path} is a link on the way to the preference file.
+                     "Cannot save through the link {path}: another user could turn it to "
+                     "any file")
+                     .withFileName("path", link->string())};
+  }
   fs::path current = path;
   for (int depth = 0; depth < 40; ++depth) {
     std::error_code ec;
     const auto status = fs::symlink_status(current, ec);
     if (fs::is_symlink(status)) {
-      if (!mayFollow(current)) {
-        return Error{std::make_error_code(std::errc::permission_denied),
-                     Message(
-                         // TRANSLATORS: {path} is a link on the way to the preference file.
-                         "Cannot save through the link {path}: another user could turn it to "
-                         "any file")
-                         .withFileName("path", current.string())};
-      }
       const fs::path next = fs::read_symlink(current, ec);
       if (ec) {
         return path;

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +189,26 @@ void writeFile(const fs::path& file, const std::string& contents) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+::testing::AssertionResult setAcl(const fs::path& entry, const std::string& entries) {
+  std::string program = "setfacl";
+  std::string option = "-m";
+  std::string given = entries;
+  std::string path = entry.string();
+  std::array<char*, 5> arguments{program.data(), option.data(), given.data(), path.data(), nullptr};
+  pid_t child = -1;
+  if (::posix_spawnp(&child, "setfacl", nullptr, nullptr, arguments.data(), environ) != 0) {
+    return ::testing::AssertionFailure() << "setfacl could not be started (scripts/setup --tests)";
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return ::testing::AssertionFailure()
+           << "setfacl -m " << entries << " " << entry << " failed: status " << status;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void makeExecutable(const fs::path& file) {

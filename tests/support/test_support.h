@@ -114,6 +114,9 @@ std::string readFile(const std::filesystem::path& file);
 // and the lines, or "<what> is empty".
 std::string lastLines(const std::string& text, const std::string& what, std::size_t count = 20);
 void writeFile(const std::filesystem::path& file, const std::string& contents);
+// Adds the ACL entries `entries` ("u:65534:rwx", "g:0:rwx,m::r-x") to `entry` with setfacl, as a
+// player would: a mask among them is kept, else setfacl widens the mask to let every entry through.
+::testing::AssertionResult setAcl(const std::filesystem::path& entry, const std::string& entries);
 void makeExecutable(const std::filesystem::path& file);
 // A Unix socket bound and listening at `at` (nobody ever connects); its descriptor, -1 on failure.
 int listeningSocketAt(const std::filesystem::path& at);

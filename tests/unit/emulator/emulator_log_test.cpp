@@ -163,7 +163,24 @@ TEST_F(EmulatorLogTest, AFolderThatCannotBeMadeOrOthersCouldChangeIsRefusedAndLe
     };
   };
   const Case cases[] = {
-      {"a folder its group may write to", withMode(fs::perms(0770)),
+      {"a folder a group with another member may write to",
+       [&] {
+         withMode(fs::perms(0770))();
+         // nogroup, the primary group of nobody and others (only root may give a folder to it).
+         EXPECT_EQ(::chown(folder().c_str(), ::geteuid(), 65534), 0) << std::strerror(errno);
+       },
+       "Cannot write " + folderText + ": Operation not permitted"},
+      {"a folder that an ACL lets another user write to",
+       [&] {
+         withMode(fs::perms(0700))();
+         EXPECT_TRUE(testing::setAcl(folder(), "u:65534:rwx"));
+       },
+       "Cannot write " + folderText + ": Operation not permitted"},
+      {"a private folder in a state folder that an ACL lets another user write to",
+       [&] {
+         withMode(fs::perms(0700))();
+         EXPECT_TRUE(testing::setAcl(folder().parent_path(), "u:65534:rwx"));
+       },
        "Cannot write " + folderText + ": Operation not permitted"},
       {"a folder everybody may write to", withMode(fs::perms(0777)),
        "Cannot write " + folderText + ": Operation not permitted"},

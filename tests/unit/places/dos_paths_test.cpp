@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 #include "core/base/launcher_error.h"
@@ -259,7 +260,7 @@ TEST_F(DriveCPathsTest, FoldersOthersCouldRedirectAreSkippedForAFreshPrivateOne)
   // others may write into.
   fs::remove(privateShared());
   fs::create_directory(privateShared());
-  fs::permissions(privateShared(), fs::perms::owner_all | fs::perms::group_all);
+  fs::permissions(privateShared(), fs::perms::owner_all | fs::perms::others_write);
   const auto second = resolve(folders);
   ASSERT_TRUE(second);
   EXPECT_EQ(second.value().overlay.parent_path(), fresh);
@@ -299,6 +300,60 @@ TEST_F(DriveCPathsTest, ARuntimeFolderUnderAFolderOthersControlIsNotUsed) {
     EXPECT_FALSE(trustedFolder(runtime()).has_value());
   }
   EXPECT_FALSE(trustedFolder(root() / "missing").has_value());
+}
+
+// Nor when only an ACL lets another user write to a folder above it (its mode bits show the mask
+// alone), or a group with another member may; nor when it is a link of another user's, though to
+// a folder of the player's: they chose where it leads. Nothing is made in it.
+TEST_F(DriveCPathsTest, ARuntimeFolderThatAnotherUserCouldChangeOrChoseIsNotUsed) {
+  const struct {
+    const char* name;
+    // Makes the runtime folder at `at`; answers the folder where nothing may be made.
+    std::function<fs::path(const fs::path& at)> arrange;
+    bool needsRoot = false;
+  } cases[] = {
+      {"an ACL lets another user write to the folder above it",
+       [](const fs::path& at) {
+         EXPECT_TRUE(testing::setAcl(at.parent_path(), "u:65534:rwx"));
+         return at;
+       }},
+      {"a group with another member may write to the folder above it",
+       [](const fs::path& at) {
+         EXPECT_EQ(::chown(at.parent_path().c_str(), 0, 65534), 0);
+         EXPECT_EQ(::chmod(at.parent_path().c_str(), 0775), 0);
+         return at;
+       },
+       true},
+      {"another user's link to a folder of the player's",
+       [this](const fs::path& at) {
+         const fs::path mine = at.parent_path() / "mine";
+         fs::create_directories(mine);
+         fs::permissions(mine, fs::perms::owner_all);
+         fs::remove(at);
+         fs::create_symlink(mine, at);
+         EXPECT_EQ(::lchown(at.c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+         return mine;
+       },
+       true},
+  };
+  const auto folders = makeFolders("app", "h\xC3\xB6me");
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) {
+      continue;  // only root can give a folder or link away
+    }
+    const fs::path at = root() / ("run" + std::to_string(++number)) / "user";
+    fs::create_directories(at);
+    fs::permissions(at, fs::perms::owner_all);
+    ASSERT_EQ(::chmod(at.parent_path().c_str(), 0755), 0);
+    const fs::path watched = c.arrange(at);
+    folders_.runtime = at;
+    const auto paths = resolve(folders);
+    ASSERT_TRUE(paths) << paths.error().description();
+    EXPECT_EQ(paths.value().overlay, privateShared() / "drive-c");
+    EXPECT_TRUE(testing::entryNames(watched).empty());
+  }
 }
 
 // Links are made afresh at every start: a moved install is followed, and whatever stood at a

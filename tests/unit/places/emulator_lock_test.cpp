@@ -123,9 +123,10 @@ TEST(LeftoverEmulators, ALockFileBeingRemovedIsNoLeftoverButAnEmulatorsHoldIs) {
   EXPECT_EQ(leftovers.front().path.filename(), ".emulator-running");
 }
 
-// Only the player's own regular files are opened as lock files: a FIFO never hangs the start, and
-// a lock file of another user's (held, and naming a process of the player's with its true start
-// time) or a link to one never gets anything ended. Each is left where it is.
+// Only the player's own regular files that nobody else may change are opened as lock files: a
+// FIFO never hangs the start, and a lock file of another user's or one that an ACL lets another
+// user write to (held, and naming a process of the player's with its true start time) or a link to
+// one never gets anything ended. Each is left where it is.
 TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorEndsAnything) {
   auto bystander = startBystander();
   const auto bystanderInfo = processInfo(bystander->processIdentifier());
@@ -160,6 +161,13 @@ TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorE
        [&](const fs::path& file, const fs::path& elsewhere) {
          auto held = heldLock(elsewhere);
          fs::create_symlink(elsewhere, file);
+         return held;
+       }},
+      {"a held lock file of the player's that an ACL lets another user write to", false,
+       [&](const fs::path& file, const fs::path&) {
+         auto held = heldLock(file);
+         EXPECT_EQ(::chmod(file.c_str(), 0600), 0);
+         EXPECT_TRUE(testing::setAcl(file, "u:65534:rw-"));
          return held;
        }},
   };
@@ -320,7 +328,8 @@ TEST(StartLock, TwoLaunchersStartedTogetherRunOneEmulator) {
 }
 
 // One start at a time on a support folder, another one's lock only while it lasts; only a
-// regular file of this user's is taken as the lock, and nothing else there hangs or is followed.
+// regular file of this user's that nobody else may change is taken as the lock, and nothing else
+// there hangs or is followed.
 TEST(StartLock, OneStartAtATimeAndOnlyOnARegularFileOfThisUsersOwn) {
   testing::TempFolder folder;
   const fs::path file = folder.path() / ".launch-lock";
@@ -355,6 +364,12 @@ TEST(StartLock, OneStartAtATimeAndOnlyOnARegularFileOfThisUsersOwn) {
          EXPECT_EQ(::chown(file.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
        },
        true},
+      {"a file of the player's that an ACL lets another user write to",
+       [&] {
+         writeFile(file, "");
+         EXPECT_EQ(::chmod(file.c_str(), 0600), 0);
+         EXPECT_TRUE(testing::setAcl(file, "u:65534:rw-"));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

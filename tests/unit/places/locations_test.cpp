@@ -265,25 +265,34 @@ TEST_F(LocationsTest, ACapturesFileFailsAfterTheProductFolderIsMade) {
   EXPECT_TRUE(fs::is_directory(root() / "data" / "Quillfen"));
 }
 
-// The support folder counts only when it is the player's and nobody else may write to it: its
-// files, links and locks would be another user's to change. Nothing is made inside it then.
+// The support folder counts only when it is the player's and nobody else may change it: its
+// files, links and locks would be another user's to change. Nothing is made inside it then. A
+// link of another user's in its place is refused though it leads to a folder of the player's:
+// they chose where the player's files go.
 TEST_F(LocationsTest, ASupportFolderOfAnotherUsersOrOpenToOthersIsRefused) {
   struct Case {
     const char* name;
     mode_t mode;
     bool otherOwner;
     bool throughLink;
+    gid_t group = 0;       // root's own, which nobody else is in
+    const char* acl = "";  // setfacl entries
+    bool linkIsTheirs = false;
   };
   const Case cases[] = {
       {"open to everybody", 0777, false, false},
-      {"open to the group", 0775, false, false},
+      {"open to a group with another member", 0775, false, false, 65534},
+      {"open to another user through an ACL", 0755, false, false, 0, "u:65534:rwx"},
+      {"open to a group with another member through an ACL", 0755, false, false, 0, "g:65534:rwx"},
       {"another user's", 0755, true, false},
       {"a link to another user's", 0755, true, true},
+      {"another user's link to a folder of the player's", 0755, false, true, 0, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.otherOwner && ::geteuid() != 0) {
-      continue;  // only root can give a folder away
+    const bool needsRoot = c.otherOwner || c.group != 0 || c.linkIsTheirs;
+    if (needsRoot && ::geteuid() != 0) {
+      continue;  // only root can give a folder or link away
     }
     const fs::path given = root() / "data" / "Quillfen";
     const fs::path real = c.throughLink ? root() / "theirs" : given;
@@ -291,10 +300,16 @@ TEST_F(LocationsTest, ASupportFolderOfAnotherUsersOrOpenToOthersIsRefused) {
     if (c.throughLink) {
       fs::create_directories(root() / "data");
       fs::create_symlink(real, given);
+      if (c.linkIsTheirs) {
+        ASSERT_EQ(::lchown(given.c_str(), 65534, 65534), 0);
+      }
+    }
+    if (needsRoot) {
+      ASSERT_EQ(::chown(real.c_str(), c.otherOwner ? 65534 : 0, c.otherOwner ? 65534 : c.group), 0);
     }
     ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
-    if (c.otherOwner) {
-      ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    if (*c.acl != '\0') {
+      ASSERT_TRUE(testing::setAcl(real, c.acl));
     }
     const auto folder = supportDir(XdgUserFolders());
     ASSERT_FALSE(folder);
@@ -309,10 +324,28 @@ TEST_F(LocationsTest, ASupportFolderOfAnotherUsersOrOpenToOthersIsRefused) {
   }
 }
 
+// Only a private group may write to it (a desktop's umask 002): as closed as the folders above it
+// are with the same bits.
+TEST_F(LocationsTest, ASupportFolderThatOnlyAPrivateGroupMayWriteToIsUsed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "skipped: only root can choose a folder's group freely";
+  }
+  const fs::path given = root() / "data" / "Quillfen";
+  for (const auto& folder : {root() / "data", given}) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+  }
+  const auto folder = supportDir(XdgUserFolders());
+  ASSERT_TRUE(folder) << folder.error().description();
+  EXPECT_EQ(folder.value(), given);
+}
+
 // Where the data folder is reached through a link that someone else could turn to another folder
-// (another user's link in /tmp, say), the support folder is named by its resolved path, which is
-// the one that was checked; through the player's own links, by the path as given.
-TEST_F(LocationsTest, ASupportFolderReachedThroughAnotherUsersLinkIsNamedByItsResolvedPath) {
+// (another user's link in /tmp, say), that user chose where the player's files go: refused, naming
+// the link, before anything is made where it leads. Through the player's own links, the support
+// folder is named by the path as given.
+TEST_F(LocationsTest, ASupportFolderReachedThroughAnotherUsersLinkIsRefused) {
   const fs::path real = root() / "real data";
   fs::create_directories(real);
   const fs::path shared = root() / "shared";
@@ -327,11 +360,17 @@ TEST_F(LocationsTest, ASupportFolderReachedThroughAnotherUsersLinkIsNamedByItsRe
   if (::geteuid() != 0) {
     GTEST_SKIP() << "skipped: only root can give a link to another user";
   }
+  fs::remove_all(real / "Quillfen");
   ASSERT_EQ(::lchown((shared / "data").c_str(), 65534, 65534), 0);
   const auto theirs = supportDir(XdgUserFolders());
-  ASSERT_TRUE(theirs) << theirs.error().description();
-  EXPECT_EQ(theirs.value(), fs::canonical(real) / "Quillfen");
-  EXPECT_TRUE(fs::is_directory(real / "Quillfen" / "drive-c"));
+  ASSERT_FALSE(theirs) << theirs.value();
+  EXPECT_EQ(theirs.error().code, LauncherErrorCode::exposedSupportFolder);
+  EXPECT_EQ(theirs.error().description(),
+            "The support folder " + (shared / "data" / "Quillfen").string() + " is inside " +
+                (shared / "data").string() +
+                ", in which another user may rename or replace entries, so DOSBox is not started "
+                "from it");
+  EXPECT_TRUE(testing::entryNames(real).empty());
 }
 
 // ---- Through a whole start ------------------------------------------------------------

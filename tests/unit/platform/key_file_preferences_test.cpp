@@ -236,11 +236,11 @@ TEST_F(KeyFilePreferencesTest, APreferenceFileThatIsALinkStaysALink) {
             "[Preferences]\nqlf.game.screenScaleIndex=0\n");
 }
 
-// A link is followed as the kernel follows it (fs.protected_symlinks): in a sticky folder that
-// everybody may write to, such as /tmp, only a link of the player's or of the folder's owner. A
-// save through any other refuses and touches nothing: another user's link could lead it to any
-// file of the player's.
-TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow) {
+// A link is followed only when nobody but the player and root could turn it: it is theirs, and
+// it lies in a folder whose entries nobody else may change (a sticky one such as /tmp is fine). A
+// save through any other refuses and touches nothing: another user's link, or one that another
+// user could replace, could lead it to any file of the player's.
+TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyLinksThatNobodyElseCouldTurn) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "skipped: needs root to act as a second user";
   }
@@ -258,12 +258,17 @@ TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow)
     uid_t folderOwner;
     uid_t linkOwner;
     bool followed;
+    const char* folderAcl = "";
   };
   const Case cases[] = {
       {"another user's link in a shared sticky folder", 01777, 0, kOther, false},
       {"the player's own link there", 01777, 0, 0, true},
-      {"the folder owner's link there", 01777, kOther, kOther, true},
-      {"another user's link in a folder that is not sticky", 0777, 0, kOther, true},
+      {"the folder owner's link in their sticky folder", 01777, kOther, kOther, false},
+      {"another user's link in a folder that is not sticky", 0777, 0, kOther, false},
+      {"the player's link in a folder that others may write to", 0777, 0, 0, false},
+      {"the player's link in a folder that an ACL lets another user write to", 0755, 0, 0, false,
+       "u:65534:rwx"},
+      {"the player's link in a folder that only a private group may write to", 0775, 0, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,6 +280,9 @@ TEST_F(KeyFilePreferencesTest, ASaveFollowsOnlyTheLinksThatTheKernelWouldFollow)
     ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
     ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
     ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    if (*c.folderAcl != '\0') {
+      ASSERT_TRUE(testing::setAcl(shared, c.folderAcl));
+    }
     linkAs(c.linkOwner, bashrc, shared / "hop");
     fs::create_directories(defaultFile().parent_path());
     fs::create_symlink(shared / "hop", defaultFile());

@@ -49,12 +49,12 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
   struct stat opened {};
   if (::fstat(directory.get(), &opened) != 0 || opened.st_uid != ::geteuid() ||
       (opened.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return systemError(EPERM, cannotWrite);
+    return launcherError(LauncherErrorCode::foreignLogFolder, folder.string());
   }
   // The log is written through the open folder, but the status names it by its path: another
   // user who could swap a folder on the way would have the player read their file as its log.
   if (folderOthersCanChange(folder)) {
-    return systemError(EPERM, cannotWrite);
+    return launcherError(LauncherErrorCode::foreignLogFolder, folder.string());
   }
   // Oldest first; a name that is missing is no fault. A link is moved as the link it is.
   for (int age = kKeptLogs - 1; age > 0; --age) {

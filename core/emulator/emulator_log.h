@@ -33,7 +33,8 @@ std::optional<std::filesystem::path> currentLogPath(const std::filesystem::path&
 
 // A new, empty log for a start in `folder` (made when missing, the user's alone), after each
 // earlier start's log has moved one place down and the oldest has gone. Fails with the reason
-// when the folder cannot be made, is another user's or others may write to it.
+// when the folder cannot be made or opened, and with foreignLogFolder when it is another user's
+// or others may write to it.
 Result<EmulatorLog> openEmulatorLog(const std::filesystem::path& folder);
 
 }  // namespace quillfen

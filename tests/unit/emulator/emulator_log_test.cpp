@@ -156,6 +156,8 @@ TEST_F(EmulatorLogTest, AFolderThatCannotBeMadeOrOthersCouldChangeIsRefusedAndLe
   };
   const std::string folderText = folder().string();
   const std::string parentText = folder().parent_path().string();
+  const std::string refused =
+      "The log folder " + folderText + " belongs to another user or others may write to it";
   const auto withMode = [this](fs::perms mode) {
     return [this, mode] {
       writeFile(folder() / "dosbox.log", "a");
@@ -163,18 +165,15 @@ TEST_F(EmulatorLogTest, AFolderThatCannotBeMadeOrOthersCouldChangeIsRefusedAndLe
     };
   };
   const Case cases[] = {
-      {"a folder its group may write to", withMode(fs::perms(0770)),
-       "Cannot write " + folderText + ": Operation not permitted"},
-      {"a folder everybody may write to", withMode(fs::perms(0777)),
-       "Cannot write " + folderText + ": Operation not permitted"},
-      {"a sticky folder everybody may write to", withMode(fs::perms(01777)),
-       "Cannot write " + folderText + ": Operation not permitted"},
+      {"a folder its group may write to", withMode(fs::perms(0770)), refused},
+      {"a folder everybody may write to", withMode(fs::perms(0777)), refused},
+      {"a sticky folder everybody may write to", withMode(fs::perms(01777)), refused},
       {"a private folder in one that everybody may write to",
        [&] {
          withMode(fs::perms(0700))();
          fs::permissions(folder().parent_path(), fs::perms(0777));
        },
-       "Cannot write " + folderText + ": Operation not permitted"},
+       refused},
       {"a file where the folder goes",
        [&] {
          fs::remove_all(folder());
@@ -216,8 +215,8 @@ TEST_F(EmulatorLogTest, AnotherUsersFolderIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0) << std::strerror(errno);
   const auto log = openEmulatorLog(folder());
   ASSERT_FALSE(log) << log.value().path;
-  EXPECT_EQ(log.error().description(),
-            "Cannot write " + folder().string() + ": Operation not permitted");
+  EXPECT_EQ(log.error().description(), "The log folder " + folder().string() +
+                                           " belongs to another user or others may write to it");
   EXPECT_EQ(contentsOf(folder()), (Contents{{"dosbox.log", "theirs"}}));
 }
 

@@ -48,6 +48,10 @@ Message wordingOf(LauncherErrorCode code) {
           // {folder} is a folder on its way.
           "The support folder {path} is inside {folder}, in which another user may rename or "
           "replace entries, so DOSBox is not started from it");
+    case LauncherErrorCode::foreignLogFolder:
+      return Message(
+          // TRANSLATORS: {path} is the folder in which the launcher keeps the emulator's log.
+          "The log folder {path} belongs to another user or others may write to it");
   }
   return Message("Unknown launcher error");
 }
@@ -68,6 +72,8 @@ class LauncherCategory final : public std::error_category {
       case LauncherErrorCode::exposedSupportFolder:
         return "The support folder is inside a folder in which another user may rename or "
                "replace entries, so DOSBox is not started from it";
+      case LauncherErrorCode::foreignLogFolder:
+        return "The log folder belongs to another user or others may write to it";
       default:
         return wordingOf(static_cast<LauncherErrorCode>(code)).in(untranslated());
     }

@@ -25,6 +25,8 @@ enum class LauncherErrorCode : int {
   unendedEmulator = 7,
   // A support folder inside a folder in which another user may rename or replace entries.
   exposedSupportFolder = 8,
+  // A log folder of another user's, or one that others may write to: no log is kept there.
+  foreignLogFolder = 9,
 };
 
 const std::error_category& launcherCategory();
@@ -32,7 +34,8 @@ std::error_code make_error_code(LauncherErrorCode code);
 
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
-// One that names the file or folder that it is about (foreignSupportFolder, unendedEmulator).
+// One that names the file or folder that it is about (foreignSupportFolder, unendedEmulator,
+// foreignLogFolder).
 Error launcherError(LauncherErrorCode code, std::string fileName);
 
 // `what` says what was being done ("Cannot create folder {path}"); the system's reason follows.

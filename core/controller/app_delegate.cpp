@@ -14,6 +14,7 @@
 #include "core/emulator/sound_font.h"
 #include "core/places/emulator_lock.h"
 #include "core/places/locations.h"
+#include "core/places/odd_lock_entries.h"
 
 namespace quillfen {
 
@@ -296,11 +297,28 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
   }
   process_ = std::move(task).value();
   const ScreenSizeOption& row = sizeOptions()[start.row];
-  if (start.unsaved) {
-    show(runningUnsavedText(row, describe(*start.unsaved, translator())));
-    return;
+  const Message running = start.unsaved
+                              ? runningUnsavedText(row, describe(*start.unsaved, translator()))
+                              : runningText(row);
+  // What the start left alone in the support folder, which the player may want to look at.
+  const auto odd = oddLockEntries(start.configFile.parent_path());
+  if (odd.empty()) {
+    return show(running);
   }
-  show(runningText(row));
+  // Any bytes may stand in the entry's name: it is cleaned as a reason is.
+  const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
+  show(Message(
+           // TRANSLATORS: a status, then a note that follows it; keep the space between them, or
+           // what your language puts between two sentences.
+           "{status} {note}")
+           .with("status", running.in(translator()))
+           .with("note",
+                 Message(
+                     // TRANSLATORS: {path} is a file or folder named as the launcher's lock files
+                     // are (".emulator-…") in its support folder, which is not one of them.
+                     "{path} is not a lock file of yours and was left alone.")
+                     .with("path", name)
+                     .in(translator())));
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
@@ -323,11 +341,14 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
   std::optional<ProcessLog> logPath;
+  std::optional<Error> logFailure;
   if (const auto folder = services_.userFolders->logFolder()) {
     if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
       task->setErrorLog(std::move(opened.file), kLogBytesPerStart);
       logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
+    } else {
+      logFailure = log.error();
     }
   }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
@@ -354,6 +375,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   }
   lock->started(task->processIdentifier());
   processLog_ = std::move(logPath);
+  logFailure_ = std::move(logFailure);
   processGone_ = std::move(gone);
   return task;
 }
@@ -386,7 +408,10 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     const auto log =
         processLog_ ? currentLogPath(processLog_->path, processLog_->device, processLog_->inode)
                     : std::nullopt;
-    show(emulatorFailureText(outcome, log));
+    show(emulatorFailureText(outcome, log,
+                             logFailure_
+                                 ? std::optional<std::string>(describe(*logFailure_, translator()))
+                                 : std::nullopt));
   }
   process_.reset();
 }

@@ -171,6 +171,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     ino_t inode = 0;
   };
   std::optional<ProcessLog> processLog_;
+  // Why the emulator that `process_` runs has no log, when its folder was refused or could not be
+  // made; a failure then says so.
+  std::optional<Error> logFailure_;
   // Emulators that were asked to end and may not have yet; forgotten once they have.
   struct StoppingEmulator {
     std::unique_ptr<Task> task;

@@ -8,7 +8,7 @@ namespace quillfen {
 
 namespace {
 
-enum class Detail { none, line, log };
+enum class Detail { none, line, log, noLog };
 
 // Each one a whole sentence, so that a translation can order it as its language does.
 Message withStatus(Detail detail) {
@@ -24,6 +24,13 @@ Message withStatus(Detail detail) {
           // TRANSLATORS: {status} is the emulator's exit status, a number; {path} is the file
           // in which the emulator's own messages are kept.
           "DOSBox stopped with an error (exit status {status}). Its full log is in {path}. Click "
+          "Play to launch again.");
+    case Detail::noLog:
+      return Message(
+          // TRANSLATORS: {status} is the emulator's exit status, a number; {reason} is why the
+          // launcher could not keep the emulator's log, such as "The log folder … belongs to
+          // another user or others may write to it".
+          "DOSBox stopped with an error (exit status {status}). No log was kept: {reason}. Click "
           "Play to launch again.");
     case Detail::none:
       break;
@@ -49,6 +56,13 @@ Message withSignal(Detail detail) {
           // emulator's own messages are kept.
           "DOSBox stopped with an error (signal {signal}, {name}). Its full log is in {path}. "
           "Click Play to launch again.");
+    case Detail::noLog:
+      return Message(
+          // TRANSLATORS: {signal} is the number of the signal that ended the emulator, {name}
+          // the system's name of it, such as "Segmentation fault"; {reason} is why the launcher
+          // could not keep the emulator's log.
+          "DOSBox stopped with an error (signal {signal}, {name}). No log was kept: {reason}. "
+          "Click Play to launch again.");
     case Detail::none:
       break;
   }
@@ -61,12 +75,16 @@ Message withSignal(Detail detail) {
 }  // namespace
 
 Message emulatorFailureText(const ExitOutcome& outcome,
-                            const std::optional<std::filesystem::path>& log) {
+                            const std::optional<std::filesystem::path>& log,
+                            std::optional<std::string> noLog) {
   std::string line = outcome.lastErrorLine;
   while (!line.empty() && line.back() == '.') {
     line.pop_back();
   }
-  const Detail detail = !line.empty() ? Detail::line : log ? Detail::log : Detail::none;
+  const Detail detail = !line.empty() ? Detail::line
+                        : log         ? Detail::log
+                        : noLog       ? Detail::noLog
+                                      : Detail::none;
   Message text = outcome.signalled
                      ? withSignal(detail)
                            .with("signal", std::to_string(outcome.code))
@@ -76,6 +94,8 @@ Message emulatorFailureText(const ExitOutcome& outcome,
     text.with("line", std::move(line));
   } else if (detail == Detail::log) {
     text.withFileName("path", log->string());
+  } else if (detail == Detail::noLog) {
+    text.with("reason", std::move(*noLog));
   }
   return text;
 }

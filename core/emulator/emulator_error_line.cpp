@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/character_kinds.h"
 #include "core/base/valid_utf8.h"
 
 namespace quillfen {
@@ -42,27 +43,24 @@ bool reportsAnError(std::string_view line) {
 
 namespace {
 
-// Whether the code point that `sequence` (one well-formed UTF-8 sequence) encodes may stand in
-// a shown reason.
-bool mayBeShown(std::string_view sequence) {
+std::size_t sequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The code point that `sequence` (one well-formed UTF-8 sequence) encodes.
+char32_t codePoint(std::string_view sequence) {
   if (sequence.size() == 1) {
-    const auto byte = static_cast<unsigned char>(sequence[0]);
-    return byte >= 0x20 && byte != 0x7F;
+    return static_cast<unsigned char>(sequence[0]);
   }
   char32_t value = static_cast<unsigned char>(sequence[0]) & (0xFF >> (sequence.size() + 1));
   for (std::size_t i = 1; i < sequence.size(); ++i) {
     value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
   }
-  const bool c1 = value >= 0x80 && value <= 0x9F;
-  const bool marks = value == 0x200E || value == 0x200F || value == 0x061C;
-  const bool embeddings = value >= 0x202A && value <= 0x202E;
-  const bool isolates = value >= 0x2066 && value <= 0x2069;
-  const bool separators = value == 0x2028 || value == 0x2029;
-  return !(c1 || marks || embeddings || isolates || separators);
+  return value;
 }
 
-std::size_t sequenceLength(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+bool isControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 std::string cleanedOnce(std::string_view line) {
@@ -71,15 +69,26 @@ std::string cleanedOnce(std::string_view line) {
   const std::string valid = validUtf8(line);
   std::string kept;
   kept.reserve(valid.size());
+  // A run of white space is written as one space before the next character that stays, so that
+  // what is dropped inside a run (U+200B between two spaces) cannot split it in two.
+  bool inSpace = false;
   for (std::size_t i = 0; i < valid.size();) {
     const std::size_t length = sequenceLength(static_cast<unsigned char>(valid[i]));
     const std::string_view sequence = std::string_view(valid).substr(i, length);
-    if (sequence == "\t") {
-      kept.push_back(' ');
-    } else if (mayBeShown(sequence)) {
+    i += length;
+    const char32_t c = codePoint(sequence);
+    if (isWhiteSpace(c)) {
+      inSpace = true;
+    } else if (!isControl(c) && !isFormatCharacter(c)) {
+      if (inSpace) {
+        kept.push_back(' ');
+        inSpace = false;
+      }
       kept.append(sequence);
     }
-    i += length;
+  }
+  if (inSpace) {
+    kept.push_back(' ');
   }
   return kept;
 }
@@ -96,8 +105,10 @@ std::string cleanedReason(std::string_view line) {
 }
 
 std::optional<std::string> emulatorErrorLine(std::string_view line) {
-  const auto end = line.find_last_not_of(" \t\r");
-  std::string text = cleanedReason(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  std::string text = cleanedReason(line);
+  if (text.ends_with(' ')) {
+    text.pop_back();
+  }
   if (!reportsAnError(text)) {
     return std::nullopt;
   }

@@ -25,11 +25,12 @@ inline constexpr std::size_t kLongestErrorLine = 200;
 // filter that the emulator's Task gets.
 std::optional<std::string> emulatorErrorLine(std::string_view line);
 
-// `line` as it may be shown inside a status sentence: valid UTF-8 (see validUtf8), without the
-// characters that reorder the text around them (the bidirectional embeddings, overrides and
-// isolates, U+202A to U+202E and U+2066 to U+2069, and the marks U+200E, U+200F and U+061C),
-// without control characters (C0, DEL and C1; a tab becomes a space) and without the line and
-// paragraph separators U+2028 and U+2029. Taking one out never makes another: the result, cleaned
+// `line` as it may be shown inside a status sentence: valid UTF-8 (see validUtf8), without
+// control characters (C0, DEL and C1) and without format characters (isFormatCharacter: among
+// them those that reorder the text around them, U+202A to U+202E, U+2066 to U+2069, U+200E,
+// U+200F and U+061C, and the invisible ones, U+200B, U+2060, U+FEFF, …), with each run of white
+// space (isWhiteSpace: tabs and line breaks too) as one space, so that no spaces push a forged
+// sentence onto a line of its own. Taking one out never makes another: the result, cleaned
 // again, is the same.
 std::string cleanedReason(std::string_view line);
 

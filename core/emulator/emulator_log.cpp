@@ -33,7 +33,7 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
   // Another user who could change a folder on the way or turn a link on it (one of theirs in the
   // folder's place, say) would choose where the log goes: nothing is made there.
   if (exposedWayTo(folder)) {
-    return systemError(EPERM, cannotWrite);
+    return launcherError(LauncherErrorCode::foreignLogFolder, folder.string());
   }
   if (auto made = createFolder(folder.parent_path()); !made) {
     return made.error();
@@ -54,12 +54,12 @@ Result<EmulatorLog> openEmulatorLog(const fs::path& folder) {
   struct stat opened {};
   if (::fstat(directory.get(), &opened) != 0 || opened.st_uid != ::geteuid() ||
       whatOthersMay(directory.get()) != OthersMay::nothing) {
-    return systemError(EPERM, cannotWrite);
+    return launcherError(LauncherErrorCode::foreignLogFolder, folder.string());
   }
   // The log is written through the open folder, but the status names it by its path: another
   // user who could swap a folder on the way would have the player read their file as its log.
   if (folderOthersCanChange(folder) || linkOthersCanTurn(folder)) {
-    return systemError(EPERM, cannotWrite);
+    return launcherError(LauncherErrorCode::foreignLogFolder, folder.string());
   }
   // Oldest first; a name that is missing is no fault. A link is moved as the link it is.
   for (int age = kKeptLogs - 1; age > 0; --age) {

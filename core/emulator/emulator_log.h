@@ -33,8 +33,8 @@ std::optional<std::filesystem::path> currentLogPath(const std::filesystem::path&
 
 // A new, empty log for a start in `folder` (made when missing, the user's alone), after each
 // earlier start's log has moved one place down and the oldest has gone. Fails with the reason
-// when the folder cannot be made, or when another user could change it, its way or a link on it
-// (folder_trust.h); then nothing is made there.
+// when the folder cannot be made or opened, and with foreignLogFolder when another user could
+// change it, its way or a link on it (folder_trust.h); then nothing is made there.
 Result<EmulatorLog> openEmulatorLog(const std::filesystem::path& folder);
 
 }  // namespace quillfen

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLockPrefix = ".emulator-";
+constexpr std::string_view kLockPrefix = kEmulatorLockPrefix;
 constexpr std::string_view kStartLockName = ".launch-lock";
 constexpr std::chrono::milliseconds kPoll{10};
 // After SIGKILL a process ends at once; this only bounds a wait on one that cannot.

@@ -9,12 +9,16 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "core/base/error.h"
 #include "core/process/file_descriptor.h"
 
 namespace quillfen {
+
+// How each lock file's name begins.
+inline constexpr std::string_view kEmulatorLockPrefix = ".emulator-";
 
 // Tells which emulators run on a support folder, also those of a launcher that has died. Every
 // start makes a lock file ".emulator-XXXXXX" there and locks it; the emulator keeps the

@@ -627,8 +627,8 @@ TEST_F(AppDelegateTest, AFloodOfOutputIsCutAtTheLogsBound) {
 }
 
 // A log that cannot be made keeps no game from starting: the output then goes where the
-// launcher's own goes. A link where the log goes is moved aside as a link; what it leads to is
-// never written.
+// launcher's own goes, and a failure says why there is no log, naming the folder. A link where
+// the log goes is moved aside as a link; what it leads to is never written.
 TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   const fs::path launcherErrors = root() / "launcher-stderr";
   fs::create_directories(install_.logFolder().parent_path());
@@ -641,7 +641,11 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
     ASSERT_NE(controller_->process(), nullptr);
     runExitBlock();
   }
-  EXPECT_EQ(status(), "DOSBox stopped with an error (exit status 3). Click Play to launch again.");
+  const std::string folder = install_.logFolder().string();
+  EXPECT_EQ(status(),
+            "DOSBox stopped with an error (exit status 3). No log was kept: Cannot "
+            "write " +
+                folder + ": Not a directory. Click Play to launch again.");
   EXPECT_NE(testing::readFile(launcherErrors).find("LOG: no log folder\n"), std::string::npos);
   EXPECT_EQ(testing::readFile(install_.logFolder()), "a file where the folder goes");
 
@@ -656,6 +660,12 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
     ASSERT_NE(controller_->process(), nullptr);
     runExitBlock();
   }
+  EXPECT_EQ(status(),
+            "DOSBox stopped with an error (exit status 3). No log was kept: The log "
+            "folder " +
+                folder +
+                " belongs to another user or others may write to it. Click Play to "
+                "launch again.");
   EXPECT_NE(testing::readFile(launcherErrors).find("LOG: an open folder\n"), std::string::npos);
   EXPECT_EQ(testing::entryNames(install_.logFolder()), std::vector<std::string>{});
 
@@ -673,6 +683,9 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   EXPECT_TRUE(fs::is_symlink(install_.logFolder() / "dosbox.1.log"));
   EXPECT_FALSE(fs::is_symlink(install_.emulatorLog()));
   EXPECT_EQ(testing::readFile(install_.emulatorLog()), "LOG: beside a link\n");
+  // With a log again, a failure names it, not the folder refused before.
+  EXPECT_EQ(status(), "DOSBox stopped with an error (exit status 3). Its full log is in " +
+                          install_.emulatorLog().string() + ". Click Play to launch again.");
 }
 
 // A lock file lives exactly as long as its emulator, or what the emulator started, holds it: none

@@ -156,6 +156,8 @@ TEST_F(EmulatorLogTest, AFolderThatCannotBeMadeOrOthersCouldChangeIsRefusedAndLe
   };
   const std::string folderText = folder().string();
   const std::string parentText = folder().parent_path().string();
+  const std::string refused =
+      "The log folder " + folderText + " belongs to another user or others may write to it";
   const auto withMode = [this](fs::perms mode) {
     return [this, mode] {
       writeFile(folder() / "dosbox.log", "a");
@@ -169,29 +171,27 @@ TEST_F(EmulatorLogTest, AFolderThatCannotBeMadeOrOthersCouldChangeIsRefusedAndLe
          // nogroup, the primary group of nobody and others (only root may give a folder to it).
          EXPECT_EQ(::chown(folder().c_str(), ::geteuid(), 65534), 0) << std::strerror(errno);
        },
-       "Cannot write " + folderText + ": Operation not permitted"},
+       refused},
       {"a folder that an ACL lets another user write to",
        [&] {
          withMode(fs::perms(0700))();
          EXPECT_TRUE(testing::setAcl(folder(), "u:65534:rwx"));
        },
-       "Cannot write " + folderText + ": Operation not permitted"},
+       refused},
       {"a private folder in a state folder that an ACL lets another user write to",
        [&] {
          withMode(fs::perms(0700))();
          EXPECT_TRUE(testing::setAcl(folder().parent_path(), "u:65534:rwx"));
        },
-       "Cannot write " + folderText + ": Operation not permitted"},
-      {"a folder everybody may write to", withMode(fs::perms(0777)),
-       "Cannot write " + folderText + ": Operation not permitted"},
-      {"a sticky folder everybody may write to", withMode(fs::perms(01777)),
-       "Cannot write " + folderText + ": Operation not permitted"},
+       refused},
+      {"a folder everybody may write to", withMode(fs::perms(0777)), refused},
+      {"a sticky folder everybody may write to", withMode(fs::perms(01777)), refused},
       {"a private folder in one that everybody may write to",
        [&] {
          withMode(fs::perms(0700))();
          fs::permissions(folder().parent_path(), fs::perms(0777));
        },
-       "Cannot write " + folderText + ": Operation not permitted"},
+       refused},
       {"a file where the folder goes",
        [&] {
          fs::remove_all(folder());
@@ -233,8 +233,8 @@ TEST_F(EmulatorLogTest, AnotherUsersFolderIsRefusedAndLeftAsItIs) {
   ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0) << std::strerror(errno);
   const auto log = openEmulatorLog(folder());
   ASSERT_FALSE(log) << log.value().path;
-  EXPECT_EQ(log.error().description(),
-            "Cannot write " + folder().string() + ": Operation not permitted");
+  EXPECT_EQ(log.error().description(), "The log folder " + folder().string() +
+                                           " belongs to another user or others may write to it");
   EXPECT_EQ(contentsOf(folder()), (Contents{{"dosbox.log", "theirs"}}));
 }
 

@@ -125,8 +125,8 @@ TEST(LeftoverEmulators, ALockFileBeingRemovedIsNoLeftoverButAnEmulatorsHoldIs) {
 
 // Only the player's own regular files that nobody else may change are opened as lock files: a
 // FIFO never hangs the start, and a lock file of another user's or one that an ACL lets another
-// user write to (held, and naming a process of the player's with its true start time) or a link to
-// one never gets anything ended. Each is left where it is.
+// user write to (held, and naming a process of the player's with its true start time), a link to
+// one or a folder never gets anything ended. Each is left where it is, and the status names it.
 TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorEndsAnything) {
   auto bystander = startBystander();
   const auto bystanderInfo = processInfo(bystander->processIdentifier());
@@ -170,6 +170,11 @@ TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorE
          EXPECT_TRUE(testing::setAcl(file, "u:65534:rw-"));
          return held;
        }},
+      {"a folder", false,
+       [](const fs::path& file, const fs::path&) {
+         fs::create_directory(file);
+         return FileDescriptor();
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +201,8 @@ TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorE
     watchdog.join();
     EXPECT_FALSE(hung) << "the start hung on the file";
     ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-    EXPECT_EQ(harness.status(), kRunning4x);
+    EXPECT_EQ(harness.status(), kRunning4x + " " + file.string() +
+                                    " is not a lock file of yours and was left alone.");
     EXPECT_TRUE(bystander->isRunning()) << "a process of the player's was ended";
     std::error_code ec;
     EXPECT_TRUE(fs::symlink_status(file, ec).type() != fs::file_type::not_found);

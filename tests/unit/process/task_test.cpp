@@ -217,7 +217,7 @@ TEST_F(TaskTest, TheKeptLineCannotReorderOrForgeTheStatus) {
        "E_Exit: Cannot open der"},
       {"E_Exit: m\x1B[13]\x07\x7F\u0085\u009B"
        "31m \u2028x\u2029y\tz",
-       "E_Exit: m[13]31m xy z"},
+       "E_Exit: m[13] 31m x y z"},
   };
   for (const auto& [said, kept] : cases) {
     SCOPED_TRACE(said);

@@ -26,9 +26,14 @@ std::vector<fs::path> oddLockEntries(const fs::path& supportFolder) {
     struct stat status {};
     // A lock file is the player's own regular file that nobody else may change, as the start
     // takes it (emulator_lock.cpp).
-    if (::lstat(path.c_str(), &status) == 0 &&
-        (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-         whatOthersMay(path) != OthersMay::nothing)) {
+    if (::lstat(path.c_str(), &status) != 0) {
+      continue;
+    }
+    const bool suspect = !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+                         whatOthersMay(path) != OthersMay::nothing;
+    // The rule counts an entry that has just gone as one it cannot vouch for: an ended
+    // emulator's lock file, removed between the two looks, is none of these.
+    if (suspect && ::lstat(path.c_str(), &status) == 0) {
       odd.push_back(path);
     }
   }

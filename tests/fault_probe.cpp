@@ -1,11 +1,16 @@
 // One launcher run without a window, for fault tests that need a process of its own (another
 // user, another launcher at the same time, a SIGKILL in the middle of a save):
-//   fault_probe EXECUTABLE ACTION...
-// EXECUTABLE places the resource folder as the launcher's own executable would. Actions, in order:
+//   fault_probe EXECUTABLE [unadopting] ACTION...
+// EXECUTABLE places the resource folder as the launcher's own executable would. Like the
+// launcher, it is a child subreaper that ends what its emulators leave behind, unless the first
+// action is "unadopting" (as on macOS, where nothing comes back). Actions, in order:
+//   launch        the start that opening the window makes (playBeforeTheWindow)
 //   play          playGame
 //   choose=N      the user picks item N in the chooser
 //   stop          stopGame, then waits for the end to be noticed
 //   ended         waits until the held emulator's end has been noticed
+//   quit          the window's close (applicationShouldTerminateAfterLastWindowClosed), then
+//                 finishStopping, as before the launcher's exit
 //   wait-start    waits until a start that waits for the support folder has its outcome
 //   index         prints "index: " and selectedSizeIndex
 //   save-loop=N   stores N size choices in a row, as fast as it can
@@ -61,6 +66,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fault_probe EXECUTABLE ACTION...\n");
     return 2;
   }
+  int first = 2;
+  std::shared_ptr<EscapedDescendants> descendants;
+  if (argc > 2 && std::string(argv[2]) == "unadopting") {
+    first = 3;
+  } else {
+    descendants = EscapedDescendants::adopt();
+  }
   auto queue = std::make_shared<testing::ManualMainQueue>();
   auto chooser = std::make_shared<testing::ChooserState>();
   PrintingStatusLine statusLine;
@@ -69,15 +81,18 @@ int main(int argc, char** argv) {
       AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
                   std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
                   std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr,
-                  std::make_unique<linux_platform::PathPrograms>(systemPrograms()), std::string()},
+                  std::make_unique<linux_platform::PathPrograms>(systemPrograms()), std::string(),
+                  std::nullopt, descendants},
       statusLine, sizeChooser);
   for (const auto& row : AppDelegate::sizeOptions()) {
     chooser->items.push_back(row.title);
   }
 
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::string action = argv[i];
-    if (action == "play") {
+    if (action == "launch") {
+      controller->playBeforeTheWindow(PixelPoint{0, 0}, PixelSize{1920, 1080});
+    } else if (action == "play") {
       controller->playGame();
     } else if (action.rfind("choose=", 0) == 0) {
       chooser->selected = std::atoll(action.c_str() + 7);
@@ -88,6 +103,9 @@ int main(int argc, char** argv) {
       if (held) {
         queue->waitAndDrain();
       }
+    } else if (action == "quit") {
+      controller->applicationShouldTerminateAfterLastWindowClosed();
+      controller->finishStopping();
     } else if (action == "ended") {
       while (controller->process() != nullptr) {
         queue->waitAndDrain();

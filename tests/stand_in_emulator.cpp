@@ -46,7 +46,8 @@
 //                     the process group for a session of its own first), fork-setsid-run (the
 //                     same, and this process runs on), fork-hidden-exit (as fork-setsid-exit,
 //                     and the child makes itself undumpable, so that no other process of its user
-//                     can read its descriptors), flood (writes 16 MiB to
+//                     can read its descriptors), fork-hidden-run (the same, and this process runs
+//                     on), flood (writes 16 MiB to
 //                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
 //                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
 #include <fcntl.h>
@@ -368,8 +369,9 @@ int main(int argc, char** argv) {
     ::raise(SIGSEGV);
     return 1;
   }
-  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" ||
-      behaviour == "fork-setsid-run" || behaviour == "fork-hidden-exit") {
+  const bool runsOn = behaviour == "fork-setsid-run" || behaviour == "fork-hidden-run";
+  const bool hidden = behaviour == "fork-hidden-exit" || behaviour == "fork-hidden-run";
+  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" || runsOn || hidden) {
     // The child says when it is set up, so that it is set up when this process has ended.
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -380,7 +382,7 @@ int main(int argc, char** argv) {
       if (behaviour != "fork-exit") {
         ::setsid();
       }
-      if (behaviour == "fork-hidden-exit") {
+      if (hidden) {
         ::prctl(PR_SET_DUMPABLE, 0);
       }
       ::signal(SIGTERM, SIG_DFL);
@@ -396,7 +398,7 @@ int main(int argc, char** argv) {
     if (!recordFolder.empty()) {
       writeFile(recordFolder + "/grandchild", std::to_string(child));
     }
-    if (behaviour != "fork-setsid-run") {
+    if (!runsOn) {
       return 0;
     }
   }

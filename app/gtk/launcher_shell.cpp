@@ -120,8 +120,11 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                                          .with("name", product::kName)
                                          .in(*translator);
   // The game's window gets the launcher's class, so that a dock or task bar groups the two.
-  LauncherShell shell(linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                    std::move(translator), kApplicationId));
+  AppServices services = linux_platform::linuxServices(std::move(emulatorEnvironment),
+                                                       std::move(translator), kApplicationId);
+  // From here on, what an emulator leaves behind comes back to the launcher, to be ended with it.
+  services.descendants = EscapedDescendants::adopt();
+  LauncherShell shell(std::move(services));
 
   // The game first, the window after: where the screen is known before GTK starts (X11) and this
   // launcher holds the application's name on the session bus (so that no other launcher runs),

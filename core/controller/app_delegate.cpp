@@ -1,6 +1,8 @@
 #include "core/controller/app_delegate.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/base/product.h"
 #include "core/controller/emulator_failure.h"
@@ -20,9 +22,10 @@ namespace quillfen {
 
 namespace {
 
-// The longest that an emulator asked to end takes to be gone: its group's grace period and then
-// that of what it started outside its group and holds its lock, each with SIGKILL's own wait.
-constexpr std::chrono::milliseconds kLongestEnd = 2 * kTerminationGrace + std::chrono::seconds(5);
+// The longest that an emulator asked to end takes to be gone: its group's grace period, then that
+// of what it left behind and came back to the launcher, then that of what it started and holds
+// its lock elsewhere, each with SIGKILL's own wait.
+constexpr std::chrono::milliseconds kLongestEnd = 3 * kTerminationGrace + std::chrono::seconds(7);
 
 }  // namespace
 
@@ -59,6 +62,10 @@ void AppDelegate::finishStopping() {
     stopping.task->waitUntilEnded(kLongestEnd);
   }
   stopping_.clear();
+  // Also what an emulator that ended by itself left behind.
+  if (services_.descendants) {
+    services_.descendants->endAll(kTerminationGrace);
+  }
 }
 
 void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
@@ -68,7 +75,7 @@ void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
   }
   earlyScreen_ = LauncherScreen{origin, workArea, screen};
   earlyRow_ = selectedSizeIndex(*earlyScreen_);
-  startGame(static_cast<std::size_t>(*earlyRow_), *earlyScreen_, std::nullopt);
+  startGame(static_cast<std::size_t>(*earlyRow_), *earlyScreen_, std::nullopt, false);
 }
 
 void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
@@ -90,7 +97,7 @@ void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
   const LauncherScreen screen = launcherScreen();
   const std::int64_t row = selectedSizeIndex(screen);
   sizePopup_.selectItem(row);
-  startGame(static_cast<std::size_t>(row), screen, std::nullopt);
+  startGame(static_cast<std::size_t>(row), screen, std::nullopt, false);
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
@@ -138,11 +145,11 @@ void AppDelegate::stopHeldProcess() {
 
 void AppDelegate::playGame() {
   const LauncherScreen screen = launcherScreen();
-  startGame(static_cast<std::size_t>(selectedSizeIndex(screen)), screen, std::nullopt);
+  startGame(static_cast<std::size_t>(selectedSizeIndex(screen)), screen, std::nullopt, true);
 }
 
 void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
-                            std::optional<Error> unsaved) {
+                            std::optional<Error> unsaved, bool takeOver) {
   const std::uint64_t startNumber = ++startCount_;
   choiceShown_ = false;
   cancelPendingStart();
@@ -187,6 +194,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
   }
+  start.takeOver = takeOver;
   beginStart(std::move(start));
 }
 
@@ -195,19 +203,20 @@ void AppDelegate::showLaunchFailure(const Error& error) {
   show(Message("Launch failed: {reason}").with("reason", describe(error, translator())));
 }
 
-std::vector<pid_t> AppDelegate::ownStopping() {
-  std::vector<pid_t> own;
-  for (const auto& stopping : stopping_) {
-    own.push_back(stopping.task->processIdentifier());
-  }
-  return own;
+void AppDelegate::showPlayedElsewhere() {
+  // TRANSLATORS: another launcher window (of another login, say) plays the game on the same
+  // files; {name} is the game's name ("Quillfen"), "Play" the button's, which ends the game
+  // there and starts it here.
+  show(Message("The game already runs in another {name} window. Click Play to play it here.")
+           .with("name", product::kName));
 }
 
 void AppDelegate::beginStart(PendingStart start) {
   // Never two emulators on one drive C: ending what runs there, starting and recording the new
   // one are one step under the folder's start lock, which another launcher may hold right now.
   // This launcher's own emulators, asked to end a moment ago, are waited for too: one that
-  // ignores SIGTERM still writes to drive C until the end of its grace period.
+  // ignores SIGTERM still writes to drive C until the end of its grace period. Once they have
+  // gone, a lock of theirs that is still held is a leftover like any other.
   const std::filesystem::path supportFolder = start.configFile.parent_path();
   auto taken = StartLock::tryTake(supportFolder);
   if (!taken) {
@@ -221,17 +230,24 @@ void AppDelegate::beginStart(PendingStart start) {
       ending.push_back(stopping.gone);
     }
   }
-  if (!ending.empty()) {
+  // What an earlier emulator left behind and came back to the launcher is ended first.
+  const bool leftBehind = services_.descendants && services_.descendants->reapEnded();
+  if (!ending.empty() || leftBehind) {
     lock.reset();  // the folder is looked at afresh once they have gone
   } else if (lock) {
-    leftovers = findLeftoverEmulators(supportFolder, ownStopping());
+    leftovers = findLeftoverEmulators(supportFolder);
     if (leftovers.empty()) {
       return finishStart(start, std::move(*lock));
+    }
+    // Another launcher's game is never ended unasked; the player may take it over with Play.
+    if (!start.takeOver && playedElsewhere(leftovers)) {
+      return showPlayedElsewhere();
     }
   }
   // Ending what runs takes up to its grace period and more: never on the main thread.
   std::erase_if(waits_, [](const auto& wait) { return wait->finished(); });
   const std::uint64_t startNumber = start.startNumber;
+  const bool takeOver = start.takeOver;
   pending_ = std::move(start);
   const auto post = [queue = services_.mainQueue,
                      controller = weak_from_this()](std::function<void(AppDelegate&)> step) {
@@ -258,6 +274,14 @@ void AppDelegate::beginStart(PendingStart start) {
       self.resumeStart(startNumber, std::move(*held));
     });
   };
+  handlers.playedElsewhere = [post, startNumber] {
+    post([startNumber](AppDelegate& self) {
+      if (self.pending_ && self.pending_->startNumber == startNumber) {
+        self.pending_.reset();
+        self.showPlayedElsewhere();
+      }
+    });
+  };
   handlers.failed = [post, startNumber](const Error& error) {
     post([startNumber, error](AppDelegate& self) {
       if (self.pending_ && self.pending_->startNumber == startNumber) {
@@ -266,9 +290,10 @@ void AppDelegate::beginStart(PendingStart start) {
       }
     });
   };
-  waits_.push_back(std::make_unique<StartWait>(supportFolder, std::move(ending), ownStopping(),
-                                               std::move(lock), std::move(leftovers),
-                                               kTerminationGrace, std::move(handlers)));
+  StartWait::Plan plan{supportFolder,        std::move(ending), std::move(lock),
+                       std::move(leftovers), kTerminationGrace, takeOver,
+                       services_.descendants};
+  waits_.push_back(std::make_unique<StartWait>(std::move(plan), std::move(handlers)));
 }
 
 void AppDelegate::resumeStart(std::uint64_t startNumber, StartLock lock) {
@@ -354,23 +379,33 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
   // goes before the end is told, so that no start or quit after it finds it.
   task->setTerminationHandler([queue = services_.mainQueue, controller = weak_from_this(),
-                               startNumber = start.startNumber, lock,
-                               gone](const ExitOutcome& outcome) {
-    // Stopped or replaced: what it started outside its group and holds its lock (a program that
-    // left its session) ends with it, as a leftover would at the next start.
+                               startNumber = start.startNumber, lock, gone,
+                               descendants = services_.descendants](const ExitOutcome& outcome) {
+    // Stopped or replaced: what it started outside its group ends with it, as a leftover would
+    // at the next start. What came back to the launcher (a program that left its session, even
+    // one that shows nobody its descriptors) first, then what else holds its lock.
+    if (descendants) {
+      if (outcome.requested) {
+        descendants->endAll(kTerminationGrace);
+      } else {
+        descendants->reapEnded();
+      }
+    }
     if (outcome.requested) {
       lock->endHolders(kTerminationGrace);
     }
+    const bool takenOver = !outcome.requested && lock->takenOver();
     lock->removeWhenFree();
     // Before the end is told: a start after it never waits for it.
     gone->store(true);
-    queue->post([controller, startNumber, outcome] {
+    queue->post([controller, startNumber, outcome, takenOver] {
       if (const auto self = controller.lock()) {
-        self->processEnded(startNumber, outcome);
+        self->processEnded(startNumber, outcome, takenOver);
       }
     });
   });
-  if (auto launched = task->launch(); !launched) {
+  auto launched = services_.descendants ? services_.descendants->launch(*task) : task->launch();
+  if (!launched) {
     return launched.error();  // the unused lock file goes with the handler
   }
   lock->started(task->processIdentifier());
@@ -389,7 +424,8 @@ Message stoppedText() {
 
 }  // namespace
 
-void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome) {
+void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& outcome,
+                               bool takenOver) {
   // A later start has replaced this process: its end must neither overwrite that start's status
   // text nor forget the process that the start holds now.
   if (startNumber != startCount_) {
@@ -401,7 +437,12 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
     process_.reset();
     return;
   }
-  if (outcome.requested || !outcome.failed()) {
+  if (takenOver) {
+    // TRANSLATORS: another launcher window (of another login, say) has ended the game here to
+    // play it there; {name} is the game's name ("Quillfen"), "Play" the button's.
+    show(Message("Another {name} window has taken over the game. Click Play to play it here.")
+             .with("name", product::kName));
+  } else if (outcome.requested || !outcome.failed()) {
     show(stoppedText());
   } else {
     // The name that holds this start's output now: another launcher's start may have moved it.
@@ -424,7 +465,18 @@ void AppDelegate::fillSizeChooser() {
 }
 
 void AppDelegate::stopGame() {
+  const bool held = process_ && process_->isRunning();
   stopHeldProcess();
+  // What an emulator that ended by itself left behind goes too (what one asked to end now left
+  // goes with it); off the main thread, as it may take its grace period.
+  if (const auto descendants = services_.descendants;
+      !held && descendants && descendants->reapEnded()) {
+    try {
+      std::thread([descendants] { descendants->endAll(kTerminationGrace); }).detach();
+    } catch (const std::system_error&) {
+      // No thread: the next start or quit ends them.
+    }
+  }
   // A start that waited for the folder ends here; nothing else would tell it.
   if (cancelPendingStart()) {
     show(stoppedText());
@@ -443,7 +495,7 @@ void AppDelegate::screenSizeChanged() {
   const ScreenSizeOption& option = sizeOptions()[row];
   if ((process_ && process_->isRunning()) || pending_) {
     show(applyingText(option));
-    return startGame(row, screen, saved.saveFailure);
+    return startGame(row, screen, saved.saveFailure, true);
   }
   choiceShown_ = true;
   if (saved.saveFailure) {

@@ -15,6 +15,7 @@
 #include "core/controller/shell_interfaces.h"
 #include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
+#include "core/process/escaped_descendants.h"
 #include "core/process/task.h"
 #include "core/sizes/preferences.h"
 #include "core/sizes/screen_size.h"
@@ -40,6 +41,9 @@ struct AppServices {
   // Where the system's General MIDI SoundFont is installed, if anywhere (looked at on every
   // start); absent where the emulator's default MIDI device plays the music, as on macOS.
   std::optional<std::filesystem::path> soundFontLocation = std::nullopt;
+  // What the emulators start and leave behind, which comes back to this process (Linux: it is a
+  // child subreaper); null where nothing comes back, as on macOS.
+  std::shared_ptr<EscapedDescendants> descendants = nullptr;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
@@ -76,7 +80,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The quit policy: stops a running emulator without waiting for it, and answers true.
   bool applicationShouldTerminateAfterLastWindowClosed();
   // Before the process exits: waits until every emulator that was asked to end has ended (each
-  // is killed at the end of its grace period).
+  // is killed at the end of its grace period), and ends what they left behind.
   void finishStopping();
 
   // The three actions of the window's controls.
@@ -109,8 +113,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The saved choice, with nothing valid stored the first size for `screen`.
   std::int64_t selectedSizeIndex(const LauncherScreen& screen) const;
   // Starts the emulator for row `row` on `screen` and shows the outcome, with `unsaved` (why the
-  // size choice that led to it could not be saved) when there is one.
-  void startGame(std::size_t row, const LauncherScreen& screen, std::optional<Error> unsaved);
+  // size choice that led to it could not be saved) when there is one. `takeOver`: the player
+  // asked for it, so an emulator that another launcher plays on the folder is ended (and that
+  // launcher told); otherwise the status says that the game runs there, and nothing starts.
+  void startGame(std::size_t row, const LauncherScreen& screen, std::optional<Error> unsaved,
+                 bool takeOver);
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
                                           std::optional<PixelPoint> windowPosition,
                                           std::optional<std::filesystem::path> soundFont) const;
@@ -126,6 +133,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::optional<Error> unsaved;
     // Where DOSBox-X keeps its save states; absent for an engine that knows no such option.
     std::optional<std::filesystem::path> saveFolder = std::nullopt;
+    // An emulator that another launcher plays is ended (the player asked to play here).
+    bool takeOver = false;
   };
   // Takes the support folder's start lock and starts at once when nothing else runs there;
   // otherwise waits for it off the main thread (resumeStart).
@@ -139,10 +148,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // Drops a start that waits, if any; answers whether there was one.
   bool cancelPendingStart();
   void showLaunchFailure(const Error& error);
-  // The pids of this launcher's emulators that were asked to end and may not have yet.
-  std::vector<pid_t> ownStopping();
-  // The exit block, on the main thread, for the process of start number `startNumber`.
-  void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome);
+  // Another launcher plays the game on the support folder: nothing was started.
+  void showPlayedElsewhere();
+  // The exit block, on the main thread, for the process of start number `startNumber`;
+  // `takenOver`: another launcher ended it to play the game there.
+  void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome, bool takenOver);
   // Asks the held process to end and lets go of it; its grace period follows it.
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.

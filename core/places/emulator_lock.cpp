@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "core/base/launcher_error.h"
 #include "core/places/folder_trust.h"
+#include "core/process/posix_io.h"
 #include "core/process/process_inspection.h"
 
 namespace quillfen {
@@ -72,22 +72,57 @@ bool waitForFreeLock(int fd, std::chrono::milliseconds timeout, const std::stop_
   return true;
 }
 
-// "<pid> <start time>"; a file written by an older launcher holds the pid alone.
-void readRecord(int fd, LeftoverEmulator& leftover) {
-  char text[64] = {};
-  if (::pread(fd, text, sizeof text - 1, 0) <= 0) {
-    return;
-  }
+constexpr std::string_view kTakenLine = "taken\n";
+
+// The whole of a lock file: its record and any mark after it.
+std::string readLockFile(int fd) {
+  char text[256] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
+}
+
+// A pid and a start time as the record writes them ("<pid> <start time>"), from `text` on;
+// answers where they end, or null when no pid stands there.
+const char* readProcess(const char* text, pid_t& pid, std::optional<std::uint64_t>& startTime) {
   char* end = nullptr;
-  const long pid = std::strtol(text, &end, 10);
-  if (end == text || pid <= 1) {
-    return;
+  const long number = std::strtol(text, &end, 10);
+  if (end == text || number <= 1) {
+    return nullptr;
   }
-  leftover.group = static_cast<pid_t>(pid);
+  pid = static_cast<pid_t>(number);
   char* timeEnd = nullptr;
   const unsigned long long started = std::strtoull(end, &timeEnd, 10);
-  if (timeEnd != end && *end == ' ') {
-    leftover.startTime = started;
+  if (timeEnd == end || *end != ' ') {
+    return end;
+  }
+  startTime = started;
+  return timeEnd;
+}
+
+// "<pid> <start time> <launcher's pid> <launcher's start time>"; a file written by an older
+// launcher holds the emulator's alone, or its pid alone.
+void readRecord(int fd, LeftoverEmulator& leftover) {
+  const std::string text = readLockFile(fd);
+  const char* end = readProcess(text.c_str(), leftover.group, leftover.startTime);
+  if (end != nullptr && leftover.startTime && *end == ' ') {
+    readProcess(end, leftover.launcher, leftover.launcherStartTime);
+  }
+}
+
+// Whether the process that the record names (pid and start time) still runs.
+bool stillRuns(pid_t pid, const std::optional<std::uint64_t>& startTime) {
+  const auto info = startTime ? processInfo(pid) : std::nullopt;
+  return info && info->startTime == *startTime && !info->zombie;
+}
+
+// Tells the launcher of `leftover` that another ends it, before it does.
+void markTaken(const LeftoverEmulator& leftover) {
+  struct stat status {};
+  FileDescriptor file(
+      ::open(leftover.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (file.valid() && ::fstat(file.get(), &status) == 0 && status.st_dev == leftover.device &&
+      status.st_ino == leftover.inode) {
+    writeAll(file.get(), kTakenLine);
   }
 }
 
@@ -185,6 +220,10 @@ void EmulatorLock::started(pid_t pid) {
   const auto info = processInfo(pid);
   if (info) {
     text += " " + std::to_string(info->startTime);
+    if (const auto launcher = processInfo(::getpid())) {
+      text += " " + std::to_string(static_cast<long>(launcher->pid)) + " " +
+              std::to_string(launcher->startTime);
+    }
   }
   text += "\n";
   // Without its record the file still shows that an emulator runs; only ending it needs it.
@@ -269,6 +308,15 @@ void EmulatorLock::endHolders(std::chrono::milliseconds grace) {
   }
 }
 
+bool EmulatorLock::takenOver() {
+  const std::lock_guard lock(mutex_);
+  if (!watch_.valid()) {
+    return false;
+  }
+  const std::string text = readLockFile(watch_.get());
+  return text.find("\n" + std::string(kTakenLine)) != std::string::npos;
+}
+
 Result<std::optional<StartLock>> StartLock::tryTake(const fs::path& supportFolder) {
   const fs::path path = supportFolder / kStartLockName;
   struct stat status {};
@@ -287,8 +335,7 @@ Result<std::optional<StartLock>> StartLock::tryTake(const fs::path& supportFolde
   return std::optional<StartLock>(StartLock(std::move(file)));
 }
 
-std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolder,
-                                                    const std::vector<pid_t>& own) {
+std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolder) {
   std::vector<LeftoverEmulator> leftovers;
   std::error_code ec;
   for (auto it = fs::directory_iterator(supportFolder, ec); !ec && it != fs::directory_iterator();
@@ -306,12 +353,17 @@ std::vector<LeftoverEmulator> findLeftoverEmulators(const fs::path& supportFolde
       removeIfSame(path, file.get());
       continue;
     }
-    LeftoverEmulator leftover{path, std::move(file), status.st_dev, status.st_ino,
-                              -1,   std::nullopt};
+    LeftoverEmulator leftover;
+    leftover.path = path;
+    leftover.file = std::move(file);
+    leftover.device = status.st_dev;
+    leftover.inode = status.st_ino;
     readRecord(leftover.file.get(), leftover);
-    if (std::find(own.begin(), own.end(), leftover.group) == own.end()) {
-      leftovers.push_back(std::move(leftover));
-    }
+    leftover.launcherRuns =
+        leftover.launcher != ::getpid() && stillRuns(leftover.launcher, leftover.launcherStartTime);
+    leftover.playedElsewhere =
+        leftover.launcherRuns && stillRuns(leftover.group, leftover.startTime);
+    leftovers.push_back(std::move(leftover));
   }
   return leftovers;
 }
@@ -322,6 +374,9 @@ bool endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono:
   for (auto& leftover : leftovers) {
     const int fd = leftover.file.get();
     bool free = lockIsFree(fd);
+    if (!free && leftover.launcherRuns) {
+      markTaken(leftover);
+    }
     if (!free && signalLeftover(leftover, SIGTERM)) {
       free = waitForFreeLock(fd, grace, stop, whileWaiting);
       if (!free && !stop.stop_requested() && signalLeftover(leftover, SIGKILL)) {

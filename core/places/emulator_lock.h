@@ -24,7 +24,10 @@ inline constexpr std::string_view kEmulatorLockPrefix = ".emulator-";
 // start makes a lock file ".emulator-XXXXXX" there and locks it; the emulator keeps the
 // descriptor, so the lock is held exactly as long as the emulator or anything it started with the
 // descriptor lives. The file names the emulator's pid, which is also its process group, and its
-// start time, so that a pid handed to another process since is never taken for it.
+// start time, so that a pid handed to another process since is never taken for it; and the pid
+// and start time of the launcher that started it, so that another launcher tells an emulator
+// that a running launcher plays from one that is left over. A launcher that ends another's
+// emulator first adds a line "taken" to its file, from which that one tells why it ended.
 //
 // The file is its owner's to remove: when the start fails (the lock goes unused), and once the
 // emulator and all that it started have let go of it.
@@ -52,6 +55,8 @@ class EmulatorLock {
   // holds the lock, as endLeftoverEmulators does (SIGTERM, then SIGKILL after `grace`). Blocks
   // until they have gone or cannot be ended; call it on a thread that may wait.
   void endHolders(std::chrono::milliseconds grace);
+  // Whether another launcher marked the file as taken over before it ended the emulator.
+  bool takenOver();
 
  private:
   EmulatorLock(std::filesystem::path path, FileDescriptor file);
@@ -84,7 +89,7 @@ class StartLock {
   FileDescriptor file_;
 };
 
-// An emulator that still holds its lock on a support folder and is not this launcher's own.
+// An emulator, or what it started, that still holds its lock on a support folder.
 struct LeftoverEmulator {
   std::filesystem::path path;
   FileDescriptor file;
@@ -93,20 +98,28 @@ struct LeftoverEmulator {
   // What its file names: its process group and its start time (absent: not written).
   pid_t group = -1;
   std::optional<std::uint64_t> startTime;
+  // The launcher that started it (absent: an older launcher's file), and whether that launcher
+  // still runs and is another process than this one.
+  pid_t launcher = -1;
+  std::optional<std::uint64_t> launcherStartTime;
+  bool launcherRuns = false;
+  // Another running launcher plays it: that launcher and the emulator itself still run.
+  bool playedElsewhere = false;
 };
 
 // Without blocking: removes the lock files of emulators that have ended and answers those that
-// still hold theirs, but those whose pid is in `own` (this launcher's, which it ends itself).
-// Only this user's regular files are opened, without following a link or waiting on a FIFO;
-// anything else is left alone.
-std::vector<LeftoverEmulator> findLeftoverEmulators(const std::filesystem::path& supportFolder,
-                                                    const std::vector<pid_t>& own);
+// still hold theirs, this launcher's own too: one asked to end holds it no more once its group
+// has gone, unless something that it started and that cannot be seen holds it still. Only this
+// user's regular files are opened, without following a link or waiting on a FIFO; anything else
+// is left alone.
+std::vector<LeftoverEmulator> findLeftoverEmulators(const std::filesystem::path& supportFolder);
 
 // Ends each leftover and everything that holds its lock: its process group, when its leader is
 // still the process that the file names or a holder is in it, and any holder outside it, never a
 // process that started before the emulator. SIGTERM, then SIGKILL when the lock is not free
 // within `grace`. Blocks until each has ended or cannot be ended, or until `stop` is requested;
-// removes the lock files that have come free. `whileWaiting` is called between looks.
+// removes the lock files that have come free. The file of one whose launcher still runs is marked
+// as taken over first. `whileWaiting` is called between looks.
 // Answers whether every lock came free: false when one is still held (by a process that this user
 // may not see or signal, say), or when the stop came first.
 bool endLeftoverEmulators(std::vector<LeftoverEmulator>& leftovers, std::chrono::milliseconds grace,

@@ -24,4 +24,9 @@ struct SpawnRequest {
 // failure too).
 int spawnChild(const SpawnRequest& request, pid_t& pid);
 
+// Makes this process, for the rest of its life, the one that the orphans among its descendants
+// are handed to (a child subreaper) instead of the system's first process. False where the
+// system has no such thing (macOS) or refuses.
+bool becomeChildSubreaper();
+
 }  // namespace quillfen

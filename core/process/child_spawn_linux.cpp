@@ -77,4 +77,8 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
   return 0;
 }
 
+bool becomeChildSubreaper() {
+  return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
 }  // namespace quillfen

@@ -91,4 +91,8 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
                        request.envp);
 }
 
+bool becomeChildSubreaper() {
+  return false;  // macOS has no such thing: what an emulator leaves goes to launchd
+}
+
 }  // namespace quillfen

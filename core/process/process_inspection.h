@@ -13,6 +13,7 @@ namespace quillfen {
 // process, but never one that started at the same time as the first.
 struct ProcessInfo {
   pid_t pid = -1;
+  pid_t parent = -1;
   pid_t group = -1;
   std::uint64_t startTime = 0;
   bool zombie = false;
@@ -22,8 +23,13 @@ struct ProcessInfo {
 
 // Absent when there is no such process.
 std::optional<ProcessInfo> processInfo(pid_t pid);
+// The start time that a process started now gets: every process started from now on has one no
+// earlier.
+std::uint64_t startTimeNow();
 // The processes of group `group` (zombies too), this process's group or not.
 std::vector<ProcessInfo> processesInGroup(pid_t group);
+// The children of process `parent` (zombies too).
+std::vector<ProcessInfo> childrenOf(pid_t parent);
 // The processes other than this one that hold the flock() of the file (`device`, `inode`) through
 // the descriptor that it was taken with, or one inherited from it: a process that merely has the
 // file open (one that tests the lock, say) does not count.

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -63,11 +64,13 @@ std::optional<ProcessInfo> parseStat(pid_t pid, const std::string& line) {
   }
   // fields[0] is field 3.
   constexpr std::size_t kState = 0;
+  constexpr std::size_t kParent = 1;
   constexpr std::size_t kGroup = 2;
   constexpr std::size_t kStartTime = 19;
   ProcessInfo info;
   info.pid = pid;
-  if (fields.size() <= kStartTime || !parseNumber(fields[kGroup], info.group) ||
+  if (fields.size() <= kStartTime || !parseNumber(fields[kParent], info.parent) ||
+      !parseNumber(fields[kGroup], info.group) ||
       !parseNumber(fields[kStartTime], info.startTime)) {
     return std::nullopt;
   }
@@ -125,6 +128,15 @@ std::optional<ProcessInfo> processInfo(pid_t pid) {
   return parseStat(pid, readProcFile("/proc/" + std::to_string(pid) + "/stat"));
 }
 
+std::uint64_t startTimeNow() {
+  // The kernel counts a process's start in clock ticks of the boot-time clock, rounded down.
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const auto ticks = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+  return static_cast<std::uint64_t>(now.tv_sec) * ticks +
+         static_cast<std::uint64_t>(now.tv_nsec) / (1000000000u / ticks);
+}
+
 std::vector<ProcessInfo> processesInGroup(pid_t group) {
   std::vector<ProcessInfo> members;
   if (group <= 1) {
@@ -136,6 +148,16 @@ std::vector<ProcessInfo> processesInGroup(pid_t group) {
     }
   });
   return members;
+}
+
+std::vector<ProcessInfo> childrenOf(pid_t parent) {
+  std::vector<ProcessInfo> children;
+  forEachProcess([&](pid_t pid) {
+    if (const auto info = processInfo(pid); info && info->parent == parent) {
+      children.push_back(*info);
+    }
+  });
+  return children;
 }
 
 std::vector<ProcessInfo> lockHolders(dev_t device, ino_t inode) {

@@ -3,6 +3,7 @@
 #include <sys/proc.h>
 #include <sys/proc_info.h>
 #include <sys/sysctl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <vector>
@@ -21,6 +22,7 @@ constexpr unsigned kOpenedForWriting = 0x0002;
 ProcessInfo infoOf(const kinfo_proc& entry) {
   ProcessInfo info;
   info.pid = entry.kp_proc.p_pid;
+  info.parent = entry.kp_eproc.e_ppid;
   info.group = entry.kp_eproc.e_pgid;
   const timeval& started = entry.kp_proc.p_starttime;
   info.startTime = static_cast<std::uint64_t>(started.tv_sec) * 1000000u +
@@ -92,6 +94,13 @@ std::optional<ProcessInfo> processInfo(pid_t pid) {
   return infoOf(table.front());
 }
 
+std::uint64_t startTimeNow() {
+  timeval now{};
+  ::gettimeofday(&now, nullptr);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+         static_cast<std::uint64_t>(now.tv_usec);
+}
+
 std::vector<ProcessInfo> processesInGroup(pid_t group) {
   std::vector<ProcessInfo> members;
   if (group <= 1) {
@@ -101,6 +110,16 @@ std::vector<ProcessInfo> processesInGroup(pid_t group) {
     members.push_back(infoOf(entry));
   }
   return members;
+}
+
+std::vector<ProcessInfo> childrenOf(pid_t parent) {
+  std::vector<ProcessInfo> children;
+  for (const auto& entry : processTable(KERN_PROC_ALL, 0)) {
+    if (entry.kp_eproc.e_ppid == parent) {
+      children.push_back(infoOf(entry));
+    }
+  }
+  return children;
 }
 
 std::vector<ProcessInfo> lockHolders(dev_t device, ino_t inode) {

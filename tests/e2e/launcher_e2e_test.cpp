@@ -16,6 +16,7 @@
 
 #include "core/emulator/emulator_environment.h"
 #include "core/places/emulator_lock.h"
+#include "core/process/process_inspection.h"
 #include "core/process/task.h"
 #include "tests/e2e/accessibility_bus.h"
 #include "tests/e2e/launcher_process.h"
@@ -360,8 +361,16 @@ TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
   leftover->setExecutable(testing::standInEmulator());
   leftover->setInheritedDescriptor(lock.value().descriptor());
   ASSERT_TRUE(leftover->launch());
-  EmulatorLock(std::move(lock).value()).started(leftover->processIdentifier());
   const pid_t left = leftover->processIdentifier();
+  const auto info = processInfo(left);
+  ASSERT_TRUE(info);
+  // As an older launcher recorded it: the emulator alone. (This test, which still runs, would be
+  // taken for the launcher that plays it.)
+  EmulatorLock(std::move(lock).value()).started(left);
+  const auto files = testing::lockFiles(install_.supportFolder());
+  ASSERT_EQ(files.size(), 1u);
+  testing::writeFile(install_.supportFolder() / files.front(),
+                     std::to_string(left) + " " + std::to_string(info->startTime) + "\n");
   ASSERT_TRUE(waitFor([&] { return standInRuns(install_.records()).size() == 1; }));
 
   install_.environment().unset("QLF_STANDIN_MODE");
@@ -372,6 +381,55 @@ TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
   EXPECT_TRUE(leftover->waitUntilEnded(testing::kEventDeadline)) << launcher->description();
   EXPECT_TRUE(testing::processGone(left));
   testing::closeWindowAndExpectExit(*launcher);
+}
+
+// Two launchers on one home that do not see each other: each on a session bus of its own (a
+// terminal with its own bus, two logins), or the second on none. The second leaves the game
+// that the first plays running; it used to end it unasked.
+TEST_F(LauncherEndToEnd, ASecondLauncherOnAnotherBusLeavesTheFirstOnesGameRunning) {
+  if (std::string_view(QLF_DBUS_RUN_SESSION).ends_with("NOTFOUND")) {
+    GTEST_SKIP() << "skipped: needs dbus-run-session";
+  }
+  struct Case {
+    const char* name;
+    bool secondOnABus;
+  };
+  for (const Case& c : {Case{"two buses", true}, Case{"a bus and none", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(install_.records());
+    const auto onItsOwnBus = [&](bool bus, const fs::path& errors) {
+      std::vector<std::string> arguments{"--", install_.executable().string()};
+      return bus ? std::make_unique<LauncherProcess>(QLF_DBUS_RUN_SESSION, arguments, errors)
+                 : std::make_unique<LauncherProcess>(install_.executable(),
+                                                     std::vector<std::string>{}, errors);
+    };
+    auto first = onItsOwnBus(true, install_.root() / "first.stderr");
+    const auto run = firstRun(*first);
+    ASSERT_NE(run.pid, -1) << first->description();
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+        << first->description();
+    auto second = onItsOwnBus(c.secondOnABus, install_.root() / "second.stderr");
+    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 2; }))
+        << second->description();
+    // The second one's start has been decided by the time its window shows (before it, with a
+    // bus; right after it without one); ending the first one's game would take it some 100 ms
+    // more. A slow machine can only let that slip through these 2 s, never fail a sound
+    // launcher.
+    EXPECT_FALSE(waitFor(
+        [&] { return run.terminated() || testing::entryNames(install_.records()).size() > 1; },
+        std::chrono::seconds(2)))
+        << "the second launcher ended the first one's game\n"
+        << first->description() << "\n"
+        << second->description();
+    EXPECT_FALSE(testing::processGone(run.pid));
+    ASSERT_TRUE(testing::closeWindowsTitled("Quillfen"));
+    for (auto* launcher : {first.get(), second.get()}) {
+      ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+          << launcher->description();
+      EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+    }
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(run.pid); }));
+  }
 }
 
 TEST_F(LauncherEndToEnd, TheEmulatorsEndLeavesTheLauncherRunning) {

@@ -2,11 +2,22 @@
 
 namespace quillfen::testing {
 
+namespace {
+
+AppServices withDescendants(AppServices services, std::shared_ptr<EscapedDescendants> descendants) {
+  services.descendants = std::move(descendants);
+  return services;
+}
+
+}  // namespace
+
 ControllerHarness::ControllerHarness(const LauncherInstall& install,
-                                     std::shared_ptr<const Translator> translator)
+                                     std::shared_ptr<const Translator> translator,
+                                     std::shared_ptr<EscapedDescendants> descendants)
     : install_(install),
-      controller_(AppDelegate::create(install.services(queue_, std::move(translator)), statusLine_,
-                                      sizeChooser_)) {}
+      controller_(AppDelegate::create(
+          withDescendants(install.services(queue_, std::move(translator)), std::move(descendants)),
+          statusLine_, sizeChooser_)) {}
 
 ControllerHarness::~ControllerHarness() {
   controller_.reset();

@@ -16,9 +16,11 @@ namespace quillfen::testing {
 // a hand-drained main queue and the Linux services of a LauncherInstall.
 class ControllerHarness {
  public:
-  // The texts come from `translator` (absent: English).
+  // The texts come from `translator` (absent: English). With `descendants`, what the emulators
+  // leave behind comes back to this process, as to the launcher's.
   explicit ControllerHarness(const LauncherInstall& install,
-                             std::shared_ptr<const Translator> translator = {});
+                             std::shared_ptr<const Translator> translator = {},
+                             std::shared_ptr<EscapedDescendants> descendants = nullptr);
   ControllerHarness(const ControllerHarness&) = delete;
   ControllerHarness& operator=(const ControllerHarness&) = delete;
   ~ControllerHarness();

@@ -55,9 +55,10 @@ TEST(EmulatorOwnership, AnEmulatorThatForksAndExitsIsNoticedAsEndedAndItsChildEn
       << "the emulator's child runs beside the new emulator";
 }
 
-// Two launchers without a shared bus: the second one's start ends the first one's emulator (here
-// killed at the end of its grace period) and moves its log down the kept names. The first one's
-// failure names the file that holds its own output, never the second one's log.
+// Two controllers of one process (to each other, what the other runs is its own launcher's): the
+// second one's start ends the first one's emulator (here killed at the end of its grace period)
+// and moves its log down the kept names. The first one's failure names the file that holds its
+// own output, never the second one's log.
 TEST(EmulatorOwnership, AFailureNamesTheLogThatHoldsItsOwnStartsOutput) {
   testing::LauncherInstall install;
   install.environment().set("QLF_STANDIN_MODE", "ignore-term");
@@ -79,6 +80,61 @@ TEST(EmulatorOwnership, AFailureNamesTheLogThatHoldsItsOwnStartsOutput) {
   EXPECT_EQ(readFile(moved), "LOG: the first start\n");
   second.controller().stopGame();
   EXPECT_GE(second.runExitBlock(), 1);
+}
+
+// Many starts of emulators that leave something behind (a program in a session of its own, a
+// child in their group), with what they leave coming back to the launcher: each restart, start
+// and the last Stop end it, and nothing is left running or a zombie.
+TEST(EmulatorOwnership, ManyStartsLeaveNothingOfTheEmulatorsRunningAndNoZombie) {
+  struct Case {
+    const char* mode;
+    // Each start after the first is a restart for another size (the emulator runs on), else a
+    // Play after the emulator's own end.
+    bool restart;
+  };
+  const Case cases[] = {
+      {"fork-setsid-run", true}, {"fork-setsid-exit", false}, {"fork-exit", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    testing::LauncherInstall install;
+    install.environment().set("QLF_STANDIN_MODE", c.mode);
+    testing::ControllerHarness harness(install, {}, EscapedDescendants::adopt());
+    const auto leftBehind = [&] {
+      std::vector<pid_t> pids;
+      for (const auto& run : testing::standInRuns(install.records())) {
+        if (const auto text = readFile(run.folder / "grandchild"); !text.empty()) {
+          pids.push_back(static_cast<pid_t>(std::stol(text)));
+        }
+      }
+      return pids;
+    };
+    constexpr std::size_t kStarts = 12;
+    for (std::size_t start = 0; start < kStarts; ++start) {
+      if (c.restart && start > 0) {
+        harness.choose(static_cast<std::int64_t>(start % 2));
+      } else {
+        harness.controller().playGame();
+      }
+      ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+      ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+      // What this emulator leaves is there before the next start.
+      ASSERT_TRUE(waitFor([&] { return leftBehind().size() == start + 1; })) << harness.status();
+    }
+    harness.controller().stopGame();
+    harness.runExitBlock();
+    const auto notGone = [&] {
+      std::string left;
+      for (const pid_t pid : leftBehind()) {
+        if (!testing::processGone(pid)) {
+          left += " " + std::to_string(pid) + (testing::isZombie(pid) ? " (a zombie)" : "");
+        }
+      }
+      return left;
+    };
+    EXPECT_TRUE(waitFor([&] { return notGone().empty(); })) << "left behind:" << notGone();
+    EXPECT_TRUE(waitFor([] { return testing::liveChildren().empty(); }));
+    EXPECT_EQ(testing::zombieChildren(), std::vector<pid_t>{});
+  }
 }
 
 // Standard output becomes a pipe that nobody reads, as when the launcher's own output is

@@ -115,10 +115,10 @@ TEST(LeftoverEmulators, ALockFileBeingRemovedIsNoLeftoverButAnEmulatorsHoldIs) {
   };
   {
     const FileDescriptor removing = held(".emulator-removing", LOCK_SH);
-    EXPECT_TRUE(findLeftoverEmulators(folder.path(), {}).empty());
+    EXPECT_TRUE(findLeftoverEmulators(folder.path()).empty());
   }
   const FileDescriptor running = held(".emulator-running", LOCK_EX);
-  const auto leftovers = findLeftoverEmulators(folder.path(), {});
+  const auto leftovers = findLeftoverEmulators(folder.path());
   ASSERT_EQ(leftovers.size(), 1u);
   EXPECT_EQ(leftovers.front().path.filename(), ".emulator-running");
 }
@@ -243,36 +243,177 @@ TEST(LeftoverEmulators, AReusedPidIsNeverTakenForTheLeftoverThatHadIt) {
   EXPECT_TRUE(bystander->waitUntilEnded(std::chrono::seconds(5)));
 }
 
-// A lock holder that the player's launcher can neither see nor end (a child of the emulator that
-// made itself undumpable and left the session): the next start would run beside it on drive C,
-// so it is not made, and the status says why.
-TEST(LeftoverEmulators, ALockHolderThatCannotBeSeenBlocksTheStart) {
+// A probe run printing to a file (`name` in the install's folder), as the unprivileged user unless
+// told otherwise: a holder keeps every descriptor that the emulator had, a pipe's end among them.
+class ProbeRun {
+ public:
+  ProbeRun(testing::FaultInstall& install, const std::vector<std::string>& actions,
+           const std::string& name = "output", bool dropPrivileges = true)
+      : install_(install),
+        printed_(install.root() / name),
+        file_(::open(printed_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+        pid_(install.startProbe(actions, file_.get(), dropPrivileges)) {}
+  // What it has printed so far.
+  testing::ProbeOutput printed() const {
+    testing::ProbeOutput output;
+    output.text = readFile(printed_);
+    return output;
+  }
+  // Waits for its end: what it printed and its exit status.
+  testing::ProbeOutput finish() {
+    int exitStatus = 0;
+    EXPECT_EQ(::waitpid(pid_, &exitStatus, 0), pid_);
+    auto output = printed();
+    output.exitStatus =
+        WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : 128 + WTERMSIG(exitStatus);
+    return output;
+  }
+  // The process that the first emulator started and left running, once it has recorded it.
+  pid_t holder() const {
+    pid_t found = -1;
+    EXPECT_TRUE(waitFor([&] {
+      for (const auto& run : testing::standInRuns(install_.records())) {
+        if (const auto text = readFile(run.folder / "grandchild"); !text.empty()) {
+          found = static_cast<pid_t>(std::stol(text));
+          return true;
+        }
+      }
+      return false;
+    })) << printed().text;
+    return found;
+  }
+
+ private:
+  testing::FaultInstall& install_;
+  fs::path printed_;
+  FileDescriptor file_;
+  pid_t pid_;
+};
+
+// The actions `before`, then a pause until the test touches `go` (once the first emulator's
+// child is there), then the actions `after`.
+std::vector<std::string> actionsAround(std::vector<std::string> before, const fs::path& go,
+                                       const std::vector<std::string>& after) {
+  before.push_back("await=" + go.string());
+  before.insert(before.end(), after.begin(), after.end());
+  return before;
+}
+
+// A lock holder that the player's launcher can neither see nor end: a child of the emulator that
+// made itself undumpable and left the session, where it does not come back to the launcher (as
+// on macOS). A start would run a second emulator beside it on drive C, so none is made, and the
+// status says why; at a restart too, once the replaced emulator's group has gone and only the
+// holder keeps its lock (a restart used to pass over its own emulator's lock file and start).
+TEST(LeftoverEmulators, ALockHolderThatCannotBeSeenBlocksAStartAndARestart) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "skipped: needs root, to run the launcher as another user and end the holder";
   }
-  testing::FaultInstall install;
-  install.environment().set("QLF_STANDIN_MODE", "fork-hidden-exit");
-  install.handOverTo(kUnprivilegedId);
-  // To a file: the holder keeps every descriptor that the emulator had, a pipe's end among them.
-  const fs::path printed = install.root() / "output";
-  const FileDescriptor file(
-      ::open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  const pid_t probe = install.startProbe({"play", "ended", "play", "wait-start"}, file.get(), true);
-  int exitStatus = 0;
-  ASSERT_EQ(::waitpid(probe, &exitStatus, 0), probe);
-  testing::ProbeOutput output;
-  output.text = readFile(printed);
-  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << exitStatus << output.text;
-  const auto runs = testing::standInRuns(install.records());
-  ASSERT_EQ(runs.size(), 1u) << output.text;
-  const pid_t holder = static_cast<pid_t>(std::stol(readFile(runs[0].folder / "grandchild")));
-  EXPECT_FALSE(testing::processGone(holder));
-  EXPECT_EQ(output.lastStatus(), "Launch failed: Another DOSBox still runs on the support folder " +
-                                     install.supportFolder().string() +
-                                     " and cannot be ended, so no second one is started")
-      << output.text;
-  ::kill(holder, SIGKILL);
-  EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }));
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"a start after the emulator's end",
+       "fork-hidden-exit",
+       {"unadopting", "play", "ended"},
+       {"play", "wait-start"}},
+      {"a restart for another size",
+       "fork-hidden-run",
+       {"unadopting", "play"},
+       {"choose=1", "wait-start"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInstall install;
+    install.environment().set("QLF_STANDIN_MODE", c.mode);
+    install.handOverTo(kUnprivilegedId);
+    const fs::path go = install.root() / "go";
+    ProbeRun probe(install, actionsAround(c.before, go, c.after));
+    const pid_t holder = probe.holder();
+    writeFile(go, "");
+    const auto output = probe.finish();
+    EXPECT_EQ(output.exitStatus, 0) << output.text;
+    // Each start that spawned an emulator said so; the probe's own Stop at its end may end a
+    // second before it has recorded anything.
+    const auto statuses = output.statuses();
+    EXPECT_EQ(std::count_if(
+                  statuses.begin(), statuses.end(),
+                  [](const std::string& status) { return status.rfind("Running at ", 0) == 0; }),
+              1)
+        << "a second emulator beside the holder\n"
+        << output.text;
+    EXPECT_EQ(testing::entryNames(install.records()).size(), 1u) << output.text;
+    EXPECT_FALSE(testing::processGone(holder));
+    EXPECT_EQ(output.lastStatus(),
+              "Launch failed: Another DOSBox still runs on the support folder " +
+                  install.supportFolder().string() +
+                  " and cannot be ended, so no second one is started")
+        << output.text;
+    ::kill(holder, SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }));
+  }
+}
+
+// The same holder comes back to the launcher, a child subreaper, when its emulator ends: it is
+// ended, though nobody can see what it holds, at the next start, at a restart, at Stop and at
+// quit, and reaped: gone, not a zombie, while the launcher still runs.
+TEST(LeftoverEmulators, AHiddenHolderComesBackAndIsEndedAtAStartARestartStopAndQuit) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "skipped: needs root, to run the launcher as another user";
+  }
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::size_t runs;
+    // The status then, from its start.
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a start after the emulator's end",
+       "fork-hidden-exit",
+       {"play", "ended"},
+       {"play", "wait-start"},
+       2,
+       kRunning4x},
+      {"a restart for another size",
+       "fork-hidden-run",
+       {"play"},
+       {"choose=1", "wait-start"},
+       2,
+       "Running at 2\u00D7"},
+      {"Stop", "fork-hidden-run", {"play"}, {"stop"}, 1, kStopped},
+      // Nothing is told at quit.
+      {"quit", "fork-hidden-run", {"play"}, {"quit"}, 1, kRunning4x},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FaultInstall install;
+    install.environment().set("QLF_STANDIN_MODE", c.mode);
+    install.handOverTo(kUnprivilegedId);
+    const fs::path go = install.root() / "go";
+    const fs::path done = install.root() / "done";
+    const fs::path end = install.root() / "end";
+    auto after = c.after;
+    after.insert(after.end(), {"touch=" + done.string(), "await=" + end.string()});
+    ProbeRun probe(install, actionsAround(c.before, go, after));
+    const pid_t holder = probe.holder();
+    writeFile(go, "");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(done); })) << probe.printed().text;
+    EXPECT_EQ(probe.printed().lastStatus().rfind(c.status, 0), 0u) << probe.printed().text;
+    EXPECT_TRUE(waitFor([&] { return testing::processGone(holder); }))
+        << "the hidden holder " << (testing::isZombie(holder) ? "is a zombie" : "still runs")
+        << "\n"
+        << probe.printed().text;
+    writeFile(end, "");
+    const auto output = probe.finish();
+    EXPECT_EQ(output.exitStatus, 0) << output.text;
+    EXPECT_EQ(testing::standInRuns(install.records()).size(), c.runs) << output.text;
+    testing::killStandIns(install.records());
+  }
 }
 
 // Two launchers started in the same moment on one support folder (no session bus to make the
@@ -331,6 +472,66 @@ TEST(StartLock, TwoLaunchersStartedTogetherRunOneEmulator) {
     testing::killStandIns(install.records());
     fs::remove_all(install.records());
   }
+}
+
+// Two launchers on one support folder that do not see each other (each on a session bus of its
+// own, or one without any): the second one's start finds the game that the first one plays, leaves
+// it running and says so; Play there takes it over, and the first one says that another window
+// has, not merely that DOSBox stopped.
+TEST(TwoLaunchers, TheSecondLeavesTheFirstOnesGameAndPlayThereTakesItOver) {
+  testing::FaultInstall install;
+  const fs::path firstPlays = install.root() / "first-plays";
+  const fs::path firstEnded = install.root() / "first-ended";
+  const fs::path secondStarted = install.root() / "second-started";
+  const fs::path takeOver = install.root() / "take-over";
+  const fs::path secondPlays = install.root() / "second-plays";
+  const fs::path finish = install.root() / "finish";
+  ProbeRun first(install,
+                 {"play", "touch=" + firstPlays.string(), "ended", "touch=" + firstEnded.string(),
+                  "await=" + finish.string()},
+                 "first", false);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(firstPlays); })) << first.printed().text;
+  // As the window's opening starts it: not asked for by the player.
+  ProbeRun second(
+      install,
+      {"launch", "touch=" + secondStarted.string(), "await=" + takeOver.string(), "play",
+       "wait-start", "touch=" + secondPlays.string(), "await=" + finish.string()},
+      "second", false);
+  const auto both = [&] { return first.printed().text + "--\n" + second.printed().text; };
+  ASSERT_TRUE(waitFor([&] { return fs::exists(secondStarted); })) << both();
+  EXPECT_EQ(second.printed().lastStatus(),
+            "The game already runs in another Quillfen window. Click Play to play it here.")
+      << both();
+  const auto runs = testing::standInRuns(install.records());
+  ASSERT_EQ(testing::entryNames(install.records()).size(), 1u) << both();
+  ASSERT_EQ(runs.size(), 1u) << both();
+  EXPECT_FALSE(runs[0].terminated()) << both();
+  EXPECT_FALSE(fs::exists(firstEnded)) << both();
+
+  writeFile(takeOver, "");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(firstEnded) && fs::exists(secondPlays); })) << both();
+  EXPECT_EQ(first.printed().lastStatus(),
+            "Another Quillfen window has taken over the game. Click Play to play it here.")
+      << both();
+  EXPECT_EQ(second.printed().lastStatus().rfind("Running at ", 0), 0u) << both();
+  EXPECT_TRUE(runs[0].terminated()) << both();
+  // The second one's emulator, once it has recorded itself; every emulator counted by its record
+  // folder, complete or not.
+  const auto running = [](const testing::StandInRun& run) {
+    return !testing::processGone(run.pid) && !testing::isZombie(run.pid);
+  };
+  EXPECT_TRUE(waitFor([&] {
+    const auto now = testing::standInRuns(install.records());
+    return now.size() == 2 && running(now[0].pid == runs[0].pid ? now[1] : now[0]);
+  })) << both();
+  std::size_t live = 0;
+  for (const auto& name : testing::entryNames(install.records())) {
+    live += running({static_cast<pid_t>(std::atol(name.c_str())), {}});
+  }
+  EXPECT_EQ(live, 1u) << "emulators running on one drive C\n" << both();
+  writeFile(finish, "");
+  EXPECT_EQ(first.finish().exitStatus, 0) << both();
+  EXPECT_EQ(second.finish().exitStatus, 0) << both();
 }
 
 // One start at a time on a support folder, another one's lock only while it lasts; only a

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/process/child_spawn.h"
+#include "core/process/inherited_signals.h"
 #include "core/process/posix_io.h"
 
 namespace quillfen {
@@ -27,14 +28,7 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
   if (child == 0) {
     // Only async-signal-safe calls from here on. Whatever this process ignores or blocks, the
     // emulator starts as any program does (an ignored signal would stay ignored across exec).
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) {
-      ::sigaction(signal, &defaults, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    restoreDefaultSignalsForExec();
     int error = 0;
     // A group of its own, so that what it starts is ended with it.
     if (::setpgid(0, 0) != 0) {

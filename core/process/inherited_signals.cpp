@@ -18,4 +18,15 @@ void resetInheritedSignalState() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+void restoreDefaultSignalsForExec() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    ::sigaction(signal, &defaults, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace quillfen

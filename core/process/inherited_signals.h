@@ -12,4 +12,9 @@ namespace quillfen {
 // write with its temporary file left behind. Its emulators start with the default again.
 void resetInheritedSignalState();
 
+// In a child between fork and exec (async-signal-safe): every signal to its default and none
+// blocked, so that what it runs starts as any program does (an ignored signal would stay
+// ignored across exec).
+void restoreDefaultSignalsForExec();
+
 }  // namespace quillfen

@@ -14,6 +14,7 @@
 #include "core/emulator/emulator_error_line.h"
 #include "core/process/argument_vector.h"
 #include "core/process/file_descriptor.h"
+#include "core/process/inherited_signals.h"
 #include "core/process/posix_io.h"
 
 extern char** environ;
@@ -101,14 +102,7 @@ bool killChildren() {
 [[noreturn]] void keep(const KeeperRequest& request) {
   ::close(request.outputReadEnd);
   ::close(request.doneWriteEnd);
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    ::sigaction(signal, &defaults, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  restoreDefaultSignalsForExec();
   ::setsid();
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t engine = ::fork();

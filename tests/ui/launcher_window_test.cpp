@@ -858,7 +858,7 @@ TEST_F(LauncherWindowTest, ChooserOpensOnTheSavedRowWithoutSavingAnything) {
     std::optional<std::int64_t> saved;
     guint selected;
   };
-  // Nothing stored: the first size for the test's screen (1280 × 1024 under Xvfb and Weston alike),
+  // Nothing stored: the first size for the test's screen (1280 wide under Xvfb and Weston alike),
   // where only the 1× window fits.
   for (const Case& c : {Case{std::nullopt, 0}, Case{0, 0}, Case{5, 5}, Case{3, 3}}) {
     fs::remove(install_.preferencesFile());

@@ -465,12 +465,11 @@ void AppDelegate::fillSizeChooser() {
 }
 
 void AppDelegate::stopGame() {
-  const bool held = process_ && process_->isRunning();
   stopHeldProcess();
-  // What an emulator that ended by itself left behind goes too (what one asked to end now left
-  // goes with it); off the main thread, as it may take its grace period.
-  if (const auto descendants = services_.descendants;
-      !held && descendants && descendants->reapEnded()) {
+  // What an emulator that ended by itself left behind goes too, also when it ended just before
+  // (its end not yet told, it seemed to run, and its handler ends nothing); what one asked to end
+  // now leaves goes with it. Off the main thread, as it may take its grace period.
+  if (const auto descendants = services_.descendants; descendants && descendants->reapEnded()) {
     try {
       std::thread([descendants] { descendants->endAll(kTerminationGrace); }).detach();
     } catch (const std::system_error&) {

@@ -20,17 +20,7 @@ endif()
 
 # The long description: the product's paragraphs as Debian writes them (a blank in front of each
 # line, " ." between paragraphs).
-_qlf_list_signs(TO "${QLF_PRODUCT_DESCRIPTION}" paragraphs)
-string(REPLACE "\n" ";" paragraphs "${paragraphs}")
-set(QLF_DEBIAN_DESCRIPTION "")
-foreach(paragraph IN LISTS paragraphs)
-  _qlf_list_signs(FROM "${paragraph}" paragraph)
-  qlf_wrap("${paragraph}" " " 79 wrapped)
-  if(NOT QLF_DEBIAN_DESCRIPTION STREQUAL "")
-    string(APPEND QLF_DEBIAN_DESCRIPTION "\n .\n")
-  endif()
-  string(APPEND QLF_DEBIAN_DESCRIPTION "${wrapped}")
-endforeach()
+qlf_wrap_paragraphs("${QLF_PRODUCT_DESCRIPTION}" " " 79 "" "" "\n .\n" QLF_DEBIAN_DESCRIPTION)
 
 # The game's licence text, where it is not the launcher's (whose paragraph is there already).
 set(QLF_DEBIAN_GAME_LICENSE_PARAGRAPH "")

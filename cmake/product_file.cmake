@@ -327,7 +327,6 @@ function(qlf_read_product file)
   # The maintainer's name alone, for the metadata's developer.
   string(REGEX REPLACE " <.*$" "" maintainerName "${QLF_PRODUCT_MAINTAINER}")
   set(QLF_PRODUCT_MAINTAINER_NAME "${maintainerName}" PARENT_SCOPE)
-  set(QLF_PRODUCT_FILE_READ "${file}" PARENT_SCOPE)
 endfunction()
 
 # A text that a list may split or join (at ; [ ] \) with those four stood in for (`way` TO), or
@@ -376,6 +375,23 @@ function(qlf_wrap text indent width out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# The paragraphs of `text` (one a line), each wrapped by qlf_wrap and put between `before` and
+# `after`, joined by `between`.
+function(qlf_wrap_paragraphs text indent width before after between out)
+  _qlf_list_signs(TO "${text}" paragraphs)
+  string(REPLACE "\n" ";" paragraphs "${paragraphs}")
+  set(result "")
+  foreach(paragraph IN LISTS paragraphs)
+    _qlf_list_signs(FROM "${paragraph}" paragraph)
+    qlf_wrap("${paragraph}" "${indent}" ${width} wrapped)
+    if(NOT result STREQUAL "")
+      string(APPEND result "${between}")
+    endif()
+    string(APPEND result "${before}${wrapped}${after}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 function(_qlf_xml text out)
   string(REPLACE "&" "&amp;" text "${text}")
   string(REPLACE "<" "&lt;" text "${text}")
@@ -414,18 +430,9 @@ macro(qlf_product_texts)
   endif()
   _qlf_xml("${QLF_PROJECT_LICENSE}" QLF_PROJECT_LICENSE_XML)
   # The description's paragraphs as the metadata's <p> elements, wrapped as a person writes them.
-  set(QLF_PRODUCT_DESCRIPTION_XML "")
-  _qlf_list_signs(TO "${QLF_PRODUCT_DESCRIPTION}" _paragraphs)
-  string(REPLACE "\n" ";" _paragraphs "${_paragraphs}")
-  foreach(_paragraph IN LISTS _paragraphs)
-    _qlf_list_signs(FROM "${_paragraph}" _paragraph)
-    _qlf_xml("${_paragraph}" _paragraph)
-    qlf_wrap("${_paragraph}" "      " 96 _wrapped)
-    if(NOT QLF_PRODUCT_DESCRIPTION_XML STREQUAL "")
-      string(APPEND QLF_PRODUCT_DESCRIPTION_XML "\n")
-    endif()
-    string(APPEND QLF_PRODUCT_DESCRIPTION_XML "    <p>\n${_wrapped}\n    </p>")
-  endforeach()
+  _qlf_xml("${QLF_PRODUCT_DESCRIPTION}" _description)
+  qlf_wrap_paragraphs("${_description}" "      " 96 "    <p>\n" "\n    </p>" "\n"
+                      QLF_PRODUCT_DESCRIPTION_XML)
   # The manual page's copyright section says whose the game is where it is not the launcher's.
   if(QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE)
     set(QLF_MAN_COPYRIGHT "${QLF_PRODUCT_NAME} is free software under the GNU General Public License, version 2 or later. The\nDOSBox-X it carries is by the DOSBox-X Team, under the same licence.")

@@ -107,6 +107,14 @@ void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
   g_set_prgname(kApplicationName);
 }
 
+// The direction that GTK will lay the window out in, before GTK starts: as GTK finds it, from
+// its own catalogue's word for it in the user's language.
+ReadingDirection languageDirection() {
+  return g_strcmp0(g_dgettext("gtk40", "default:LTR"), "default:RTL") == 0
+             ? ReadingDirection::rightToLeft
+             : ReadingDirection::leftToRight;
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
@@ -134,7 +142,8 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   if (const auto screen = x11WorkAreaBeforeToolkit()) {
     busName = SessionBusName::claim(kApplicationId);
     if (busName) {
-      shell.controller().playBeforeTheWindow(screen->origin, screen->size, screen->monitor);
+      shell.controller().playBeforeTheWindow(screen->origin, screen->size, screen->monitor,
+                                             languageDirection());
     }
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/gtk/monitor_work_area.h"
+#include "app/gtk/x11_window_place.h"
 #include "core/controller/window_layout.h"
 
 namespace quillfen::gtk {
@@ -79,7 +80,8 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
     : sizeLabel_(layout::sizeLabelText().in(translator)),
       playButton_(layout::playButtonText().in(translator)),
       stopButton_(layout::stopButtonText().in(translator)),
-      infoLabel_(layout::infoLabelText().in(translator)) {
+      infoLabel_(layout::infoLabelText().in(translator)),
+      note_(infoLabel_.get_text()) {
   window_.set_default_size(layout::kContentWidth, layout::kContentHeight);
   // The content, not the window, is 480 × 220: under Wayland the window's size also holds the
   // title bar that GTK draws itself.
@@ -154,7 +156,7 @@ void LauncherWindow::showEngineNote(std::string_view text) {
 }
 
 void LauncherWindow::show() {
-  window_.present();
+  placeAsAsked([this] { window_.present(); });
 }
 
 void LauncherWindow::showWithoutFocus() {
@@ -167,7 +169,7 @@ void LauncherWindow::showWithoutFocus() {
   }
 #endif
   // Mapped, not presented: presenting asks the window manager for the focus.
-  window_.set_visible(true);
+  placeAsAsked([this] { window_.set_visible(true); });
 }
 
 std::optional<PixelSize> LauncherWindow::workArea() {
@@ -180,6 +182,60 @@ std::optional<PixelPoint> LauncherWindow::workAreaOrigin() {
 
 std::optional<PixelSize> LauncherWindow::screenSize() {
   return monitorSize(window_);
+}
+
+ReadingDirection LauncherWindow::readingDirection() {
+  return window_.get_direction() == Gtk::TextDirection::RTL ? ReadingDirection::rightToLeft
+                                                            : ReadingDirection::leftToRight;
+}
+
+std::optional<PixelRect> LauncherWindow::frame() {
+  return x11FrameOf(window_);
+}
+
+std::optional<PixelSize> LauncherWindow::frameSize() {
+  // What the content asks for at its width, in the screen's pixels, and a common frame: the
+  // window manager's is known only once the window is shown.
+  int minimum = 0;
+  int width = 0;
+  int baseline = 0;
+  content_.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, width, baseline, baseline);
+  int height = 0;
+  content_.measure(Gtk::Orientation::VERTICAL, width, minimum, height, baseline, baseline);
+  const int scale = window_.get_scale_factor();
+  return PixelSize{std::int64_t{width} * scale + kWindowFrame.width,
+                   std::int64_t{height} * scale + kWindowFrame.height};
+}
+
+void LauncherWindow::moveTo(PixelPoint frameOrigin) {
+  if (window_.get_visible()) {
+    x11MoveFrameTo(window_, frameOrigin);
+  } else {
+    place_ = frameOrigin;
+  }
+}
+
+void LauncherWindow::placeAsAsked(const std::function<void()>& showIt) {
+  if (!place_) {
+    return showIt();
+  }
+  // GTK states the window's size hints afresh as it maps it, without its position: stated again
+  // after that, the position reaches the window manager with the map.
+  x11MoveFrameTo(window_, *place_);
+  showIt();
+  x11MoveFrameTo(window_, *place_);
+  place_.reset();
+}
+
+void LauncherWindow::showSizeNote(std::string_view text) {
+  // Not dimmed while it tells of the game window: the player would miss it.
+  if (text.empty()) {
+    infoLabel_.set_text(note_);
+    infoLabel_.add_css_class("dim-label");
+  } else {
+    infoLabel_.set_text(Glib::ustring{std::string(text)});
+    infoLabel_.remove_css_class("dim-label");
+  }
 }
 
 }  // namespace quillfen::gtk

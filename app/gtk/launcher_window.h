@@ -2,6 +2,9 @@
 
 #include <gtkmm.h>
 
+#include <functional>
+#include <optional>
+
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/immediate_button.h"
 #include "app/gtk/window_direction_label.h"
@@ -28,6 +31,11 @@ class LauncherWindow final : public WindowView {
   void showEngineNote(std::string_view text) override;
   std::optional<PixelPoint> workAreaOrigin() override;
   std::optional<PixelSize> screenSize() override;
+  ReadingDirection readingDirection() override;
+  std::optional<PixelRect> frame() override;
+  std::optional<PixelSize> frameSize() override;
+  void moveTo(PixelPoint frameOrigin) override;
+  void showSizeNote(std::string_view text) override;
 
   Gtk::Window& window() { return window_; }
   // What fills the window: its controls, one row below the other.
@@ -40,6 +48,9 @@ class LauncherWindow final : public WindowView {
   Gtk::Label& engineLabel() { return engineLabel_; }
 
  private:
+  // Runs `showIt` with the window put where moveTo asked for before it was shown.
+  void placeAsAsked(const std::function<void()>& showIt);
+
   // Declared before the window, which holds them (GTK lets go of a widget's children when it goes).
   Gtk::Label sizeLabel_;
   ImmediateButton playButton_;
@@ -50,6 +61,10 @@ class LauncherWindow final : public WindowView {
   Gtk::Box buttonRow_{Gtk::Orientation::HORIZONTAL};
   Gtk::Box content_{Gtk::Orientation::VERTICAL};
   Gtk::Window window_;
+  // The note's own text, in the user's language, for when no sentence stands in its place.
+  Glib::ustring note_;
+  // Where the window is to be shown, until it is.
+  std::optional<PixelPoint> place_;
 };
 
 }  // namespace quillfen::gtk

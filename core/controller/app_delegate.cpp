@@ -7,6 +7,7 @@
 #include "core/base/product.h"
 #include "core/controller/emulator_failure.h"
 #include "core/controller/size_status_texts.h"
+#include "core/controller/window_layout.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/emulator_config.h"
 #include "core/emulator/emulator_environment.h"
@@ -26,6 +27,16 @@ namespace {
 // of what it left behind and came back to the launcher, then that of what it started and holds
 // its lock elsewhere, each with SIGKILL's own wait.
 constexpr std::chrono::milliseconds kLongestEnd = 3 * kTerminationGrace + std::chrono::seconds(7);
+
+// The launcher's window for placing it: as measured, or before that its content with a common
+// frame; in view while its title bar and two lines of its status are.
+LauncherFrame launcherFrame(std::optional<PixelSize> measured) {
+  namespace layout = window_layout;
+  constexpr std::int64_t lineHeight = 20;
+  return {measured.value_or(PixelSize{layout::kContentWidth + kWindowFrame.width,
+                                      layout::kContentHeight + kWindowFrame.height}),
+          kWindowFrameTop + layout::kTopMargin + 2 * lineHeight};
+}
 
 }  // namespace
 
@@ -69,11 +80,11 @@ void AppDelegate::finishStopping() {
 }
 
 void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
-                                      std::optional<PixelSize> screen) {
+                                      std::optional<PixelSize> screen, ReadingDirection direction) {
   if (window_ || earlyRow_) {
     return;
   }
-  earlyScreen_ = LauncherScreen{origin, workArea, screen};
+  earlyScreen_ = LauncherScreen{origin, workArea, screen, direction, std::nullopt, std::nullopt};
   earlyRow_ = selectedSizeIndex(*earlyScreen_);
   startGame(static_cast<std::size_t>(*earlyRow_), *earlyScreen_, std::nullopt, false);
 }
@@ -82,10 +93,21 @@ void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
   // Before the window is kept: its screen is not known until it is shown.
   fillSizeChooser();
   window_ = &window;
+  const std::optional<LauncherScreen> early = std::move(earlyScreen_);
   earlyScreen_.reset();
   if (earlyRow_) {
     // The start before the window has found its engine, and what the player misses with it.
     window_->showEngineNote(engineNote_);
+    window_->showSizeNote(sizeNote_);
+    // Beside the game's window, which was placed for a launcher of the usual size: this one as it
+    // is, in the direction that it reads.
+    if (gameWindow_ && early && early->workAreaOrigin && early->workArea) {
+      if (const auto place = launcherPlaceBeside(
+              *gameWindow_, launcherFrame(window_->frameSize()),
+              PixelRect{*early->workAreaOrigin, *early->workArea}, window_->readingDirection())) {
+        window_->moveTo(*place);
+      }
+    }
     // The game's window, which may be there already, keeps the keyboard; the chooser shows the
     // size that runs.
     window_->showWithoutFocus();
@@ -112,7 +134,8 @@ const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions()
 
 AppDelegate::LauncherScreen AppDelegate::launcherScreen() const {
   if (window_) {
-    return LauncherScreen{window_->workAreaOrigin(), window_->workArea(), window_->screenSize()};
+    return LauncherScreen{window_->workAreaOrigin(),   window_->workArea(), window_->screenSize(),
+                          window_->readingDirection(), window_->frame(),    window_->frameSize()};
   }
   return earlyScreen_.value_or(LauncherScreen{});
 }
@@ -156,15 +179,16 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   stopHeldProcess();
 
   // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
-  // centred in the work area, where its place is known.
+  // beside the launcher's, where places are known.
   ScreenSizeOption option = sizeOptions()[row];
   std::optional<PixelPoint> place;
+  gameWindow_.reset();
   if (option.fullscreen && screen.size) {
     option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
-  } else if (!option.fullscreen && screen.workAreaOrigin && screen.workArea) {
-    place = emulatorWindowPosition(static_cast<std::int64_t>(row), *screen.workAreaOrigin,
-                                   *screen.workArea);
+  } else if (!option.fullscreen) {
+    place = placeTheWindows(row, screen);
   }
+  showSizeNote(row, screen);
   // Looked for first, as the configuration depends on it; a missing one is told after the file
   // is written, as ever.
   const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
@@ -196,6 +220,55 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   }
   start.takeOver = takeOver;
   beginStart(std::move(start));
+}
+
+std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
+                                                       const LauncherScreen& screen) {
+  if (!screen.workAreaOrigin || !screen.workArea) {
+    return std::nullopt;
+  }
+  const PixelRect area{*screen.workAreaOrigin, *screen.workArea};
+  const PixelSize game = emulatorWindowSize(static_cast<std::int64_t>(row));
+  const LauncherFrame launcher = launcherFrame(screen.launcherSize);
+  std::optional<PixelRect> launcherPlace = screen.launcher;
+  if (!windowsPlaced_) {
+    // Before the player has had a say: both go where they are seen together. Before the window
+    // exists, it goes beside the game's once it is there.
+    windowsPlaced_ = true;
+    launcherPlace = firstLauncherPlace(game, launcher, area, screen.direction);
+    if (launcherPlace && window_) {
+      window_->moveTo(launcherPlace->origin);
+    }
+  }
+  const PixelPoint place =
+      gameWindowPlace(game, launcherPlace, launcher.statusBottom, area, screen.direction);
+  gameWindow_ = PixelRect{place, game};
+  return place;
+}
+
+void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
+  sizeNote_.clear();
+  // Only a window whose very picture and menu bar are larger than the work area, so that the
+  // sentence holds whatever frame the window manager gives it.
+  const PixelSize window = emulatorWindowSize(static_cast<std::int64_t>(row));
+  if (!sizeOptions()[row].fullscreen && screen.workArea &&
+      (window.width - kWindowFrame.width > screen.workArea->width ||
+       window.height - kWindowFrame.height > screen.workArea->height)) {
+    const PixelSize named = screen.size.value_or(*screen.workArea);
+    sizeNote_ =
+        Message(
+            // TRANSLATORS: the chosen size's game window does not fit the screen; the game still
+            // starts at it. {scale} is the size's factor, such as "3×"; {screen} is the screen's
+            // size in pixels, such as "1920 × 1080".
+            "At {scale} the game window is larger than this screen ({screen}), so part of the game "
+            "is off the screen.")
+            .with("scale", std::to_string(row + 1) + "\u00d7")
+            .with("screen", std::to_string(named.width) + " \u00d7 " + std::to_string(named.height))
+            .in(translator());
+  }
+  if (window_) {
+    window_->showSizeNote(sizeNote_);
+  }
 }
 
 void AppDelegate::showLaunchFailure(const Error& error) {
@@ -497,6 +570,7 @@ void AppDelegate::screenSizeChanged() {
     return startGame(row, screen, saved.saveFailure, true);
   }
   choiceShown_ = true;
+  showSizeNote(row, screen);
   if (saved.saveFailure) {
     show(setUnsavedText(option, describe(*saved.saveFailure, translator())));
   } else {

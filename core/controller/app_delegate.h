@@ -69,9 +69,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
   // handed in later then starts none. For a shell that knows the screen before its toolkit
   // starts, and so that the game does not wait for the toolkit. `screen`, the whole screen's
-  // size, picks fullscreen's output.
+  // size, picks fullscreen's output; `direction`, the language's, which side of the game's window
+  // the launcher's is to go.
   void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
-                           std::optional<PixelSize> screen = std::nullopt);
+                           std::optional<PixelSize> screen = std::nullopt,
+                           ReadingDirection direction = ReadingDirection::leftToRight);
   // Takes the shell's window, built around `status` and `sizePopup` with its controls wired to
   // the actions and not yet shown (the shell owns it and keeps it while the controller lives):
   // fills the chooser, shows the window, selects the first size for its screen, then starts the
@@ -106,12 +108,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::optional<PixelPoint> workAreaOrigin;
     std::optional<PixelSize> workArea;
     std::optional<PixelSize> size;
+    ReadingDirection direction = ReadingDirection::leftToRight;
+    // The launcher's window on it: where it is, and its size with its frame.
+    std::optional<PixelRect> launcher;
+    std::optional<PixelSize> launcherSize;
   };
   // The window's screen once the window is there; before it, the one that playBeforeTheWindow
   // was given; else nothing known.
   LauncherScreen launcherScreen() const;
   // The saved choice, with nothing valid stored the first size for `screen`.
   std::int64_t selectedSizeIndex(const LauncherScreen& screen) const;
+  // Where the game's window for windowed row `row` goes on `screen`, and the launcher's with it
+  // when both are placed for the first time; absent where windows cannot be placed.
+  std::optional<PixelPoint> placeTheWindows(std::size_t row, const LauncherScreen& screen);
+  // The note's sentence about row `row` on `screen`, shown in the window (or kept until it is
+  // there): that its window does not fit, or nothing.
+  void showSizeNote(std::size_t row, const LauncherScreen& screen);
   // Starts the emulator for row `row` on `screen` and shows the outcome, with `unsaved` (why the
   // size choice that led to it could not be saved) when there is one. `takeOver`: the player
   // asked for it, so an emulator that another launcher plays on the folder is ended (and that
@@ -164,9 +176,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<LauncherScreen> earlyScreen_;
   std::optional<std::int64_t> earlyRow_;
 
-  // The line about the engine of the last start, in the user's language; shown once the window
-  // is there.
+  // The line about the engine of the last start, and the note's sentence about its size, in the
+  // user's language; shown once the window is there.
   std::string engineNote_;
+  std::string sizeNote_;
+  // The game window of the latest windowed start, where it was placed.
+  std::optional<PixelRect> gameWindow_;
+  // Both windows have been placed once; from then on the launcher stays where the player keeps it.
+  bool windowsPlaced_ = false;
 
   // The shell's window, once handed in; the shell keeps it.
   WindowView* window_ = nullptr;

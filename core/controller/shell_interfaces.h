@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/sizes/screen_size.h"
+#include "core/sizes/window_placement.h"
 
 namespace quillfen {
 
@@ -49,6 +50,19 @@ class WindowView {
   virtual std::optional<PixelPoint> workAreaOrigin() { return std::nullopt; }
   // The whole size of that screen, in the same pixels; absent where it is not known.
   virtual std::optional<PixelSize> screenSize() { return std::nullopt; }
+  // The direction in which its language reads, which the window mirrors for.
+  virtual ReadingDirection readingDirection() { return ReadingDirection::leftToRight; }
+  // The window with its frame, where it is on that screen now; absent before it is shown and where
+  // the platform does not say (Wayland).
+  virtual std::optional<PixelRect> frame() { return std::nullopt; }
+  // Its size with its frame, once it is built (the frame may be a common one's guess).
+  virtual std::optional<PixelSize> frameSize() { return std::nullopt; }
+  // Puts the window, with its frame, at `frameOrigin` of that screen: where it appears when it is
+  // not shown yet. Nothing happens where windows cannot be placed (Wayland).
+  virtual void moveTo(PixelPoint frameOrigin) { static_cast<void>(frameOrigin); }
+  // A sentence that the note shows in place of its own text while it is not empty: what the player
+  // should know of the chosen size on this screen.
+  virtual void showSizeNote(std::string_view text) { static_cast<void>(text); }
 };
 
 }  // namespace quillfen

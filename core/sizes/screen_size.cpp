@@ -1,7 +1,5 @@
 #include "core/sizes/screen_size.h"
 
-#include <algorithm>
-
 namespace quillfen {
 
 std::string ScreenSizeOption::statusTitle() const {
@@ -33,12 +31,8 @@ PixelSize emulatorWindowSize(std::int64_t windowedRow) {
   // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
   // (1280 × 994 at 2×, 2560 × 1954 at 4×).
   const std::int64_t menuBar = factor == 1 ? 17 : 34;
-  // A window manager's title bar and borders; no frame is known before the window is shown, so
-  // this leaves room for a common one (GNOME's title bar is 37 pixels).
-  constexpr std::int64_t frameWidth = 16;
-  constexpr std::int64_t frameHeight = 48;
-  return {kGamePicture.width * factor + frameWidth,
-          kGamePicture.height * factor + menuBar + frameHeight};
+  return {kGamePicture.width * factor + kWindowFrame.width,
+          kGamePicture.height * factor + menuBar + kWindowFrame.height};
 }
 
 std::optional<std::string> fullscreenScaler(PixelSize screen) {
@@ -53,12 +47,6 @@ std::optional<std::string> fullscreenScaler(PixelSize screen) {
 
 bool fullscreenByWholeNumber(const ScreenSizeOption& option) {
   return option.fullscreen && option.scaler != "none";
-}
-
-PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area) {
-  const PixelSize window = emulatorWindowSize(windowedRow);
-  return {origin.x + std::max<std::int64_t>(0, (area.width - window.width) / 2),
-          origin.y + std::max<std::int64_t>(0, (area.height - window.height) / 2)};
 }
 
 std::int64_t firstSizeIndex(std::optional<PixelSize> workArea) {

@@ -50,15 +50,15 @@ inline constexpr PixelSize kGamePicture{640, 480};
 // The six rows; a row's position is its index in the chooser and in the saved preference.
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
 
+// A window manager's title bar and borders around a window's content. No frame is known before a
+// window is shown, so this leaves room for a common one (GNOME's title bar is 37 pixels).
+inline constexpr PixelSize kWindowFrame{16, 48};
+// Of its height, what stands above the content.
+inline constexpr std::int64_t kWindowFrameTop = 40;
+
 // The outer size of the emulator's window for a windowed row: the 640 × 480 picture (text mode
 // and graphics alike) at the row's scale, DOSBox-X's menu bar and a window manager's frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
-
-// Where the emulator's window for a windowed row is placed so that it is centred, with its frame,
-// in the work area at `origin` of size `area`: the frame's top-left corner, which is where an X11
-// window manager puts a window placed by its own request. One larger than the area is placed at
-// the area's corner, with its title bar inside.
-PixelPoint emulatorWindowPosition(std::int64_t windowedRow, PixelPoint origin, PixelSize area);
 
 // The scaler with which the text-mode picture fills the height of a whole `screen` by a whole
 // number and fits its width ("normalNx forced", 2× to 5×); absent where none fills it exactly.

@@ -59,6 +59,17 @@ class RecordingWindow final : public WindowView {
     return workAreaSize ? std::optional<PixelPoint>(PixelPoint{0, 0}) : std::nullopt;
   }
   std::optional<PixelSize> screenSize() override { return screen; }
+  ReadingDirection readingDirection() override { return direction; }
+  std::optional<PixelRect> frame() override {
+    return place && shows + quietShows > 0 ? std::optional<PixelRect>(PixelRect{*place, size})
+                                           : std::nullopt;
+  }
+  std::optional<PixelSize> frameSize() override { return size; }
+  void moveTo(PixelPoint frameOrigin) override {
+    moves.push_back(frameOrigin);
+    place = frameOrigin;
+  }
+  void showSizeNote(std::string_view text) override { sizeNotes.emplace_back(text); }
 
   // The work area of the screen that the window is on once shown; absent: not known.
   std::optional<PixelSize> workAreaSize;
@@ -69,6 +80,13 @@ class RecordingWindow final : public WindowView {
   int quietShows = 0;
   // Every engine note the window was given, in order.
   std::vector<std::string> notes;
+  ReadingDirection direction = ReadingDirection::leftToRight;
+  // Its size with its frame, and where it is once shown (where the window manager put it until
+  // the controller moves it).
+  PixelSize size{496, 268};
+  std::optional<PixelPoint> place = PixelPoint{700, 400};
+  std::vector<PixelPoint> moves;
+  std::vector<std::string> sizeNotes;
   // The status line and the chooser, when given, as they were when the window was first shown.
   const std::vector<std::string>* texts = nullptr;
   std::string statusAtShow;
@@ -339,7 +357,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     std::int64_t row;
     std::string position;
   };
-  for (const Case& c : {Case{std::nullopt, 1, "312,19"}, Case{0, 0, "632,267"}, Case{5, 5, "-"}}) {
+  for (const Case& c : {Case{std::nullopt, 1, "568,19"}, Case{0, 0, "888,267"}, Case{5, 5, "-"}}) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     fs::remove(preferencesFile());
     if (c.stored) {
@@ -368,6 +386,10 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     controller.applicationDidFinishLaunching(window);
     EXPECT_EQ(window.quietShows, 1);
     EXPECT_EQ(window.statusAtShow, running);
+    // Beside the game's window, before it is shown; where the window manager puts it beside a
+    // fullscreen game.
+    const std::vector<PixelPoint> besideTheGame[] = {{{376, 267}}, {{56, 19}}, {}};
+    EXPECT_EQ(window.moves, besideTheGame[std::min<std::int64_t>(c.row, 2)]);
     EXPECT_EQ(window.shows, 0);
     EXPECT_EQ(harness.chooser().items.size(), 6u);
     EXPECT_EQ(harness.chooser().selected, c.row);
@@ -381,6 +403,66 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     }
     controller.stopGame();
     harness.runExitBlock();
+  }
+}
+
+// Both windows in view: the first start puts them side by side, the launcher on the side read
+// first, moving it before the game starts; later starts leave the launcher where it is and put the
+// game beside it. A size whose window is larger than the screen is said in the note, before Play
+// too, and the game starts at it all the same.
+TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
+  const auto placeOf = [](const StandInRun& run) {
+    const std::string& config = *run.config();
+    const auto at = config.find("\nwindowposition=");
+    return config.substr(at + 16, config.find('\n', at + 1) - at - 16);
+  };
+  const std::string tooLarge =
+      "At 2\u00d7 the game window is larger than this screen (1366 \u00d7 768), so part of the "
+      "game is off the screen.";
+  for (const auto direction : {ReadingDirection::leftToRight, ReadingDirection::rightToLeft}) {
+    const bool rightToLeft = direction == ReadingDirection::rightToLeft;
+    SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+    fs::remove(preferencesFile());
+    testing::ControllerHarness harness(install_);
+    auto& controller = harness.controller();
+    RecordingWindow window;
+    window.direction = direction;
+    window.workAreaSize = PixelSize{1366, 768};
+    window.screen = PixelSize{1366, 768};
+    controller.applicationDidFinishLaunching(window);
+    ASSERT_NE(controller.process(), nullptr) << harness.status();
+    // 1×: 656 × 545 beside 496 × 268, the two in the middle.
+    EXPECT_EQ(window.moves, (std::vector<PixelPoint>{{rightToLeft ? 771 : 99, 111}}));
+    EXPECT_EQ(placeOf(harness.runOf(controller.process())), rightToLeft ? "99,111" : "611,111");
+    EXPECT_EQ(window.sizeNotes, std::vector<std::string>{""});
+
+    // The player moves the launcher; the next start goes beside it, and leaves it there.
+    window.place = PixelPoint{800, 300};
+    controller.playGame();
+    EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
+    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "128,223");
+    EXPECT_EQ(window.moves.size(), 1u);
+
+    // 2× is larger than the screen: said at once, and again when it starts, which it does.
+    harness.choose(1);
+    harness.finishPendingStart();
+    ASSERT_NE(controller.process(), nullptr) << harness.status();
+    EXPECT_EQ(harness.status(), running(AppDelegate::sizeOptions()[1].title));
+    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "35,0");
+    EXPECT_EQ(window.sizeNotes.back(), tooLarge);
+    controller.stopGame();
+    harness.runExitBlock();
+    harness.choose(4);
+    EXPECT_EQ(window.sizeNotes.back(),
+              "At 5\u00d7 the game window is larger than this screen (1366 \u00d7 768), so part "
+              "of the game is off the screen.");
+    // Back to one that fits, and to fullscreen, which always does: the note's own text again.
+    harness.choose(0);
+    EXPECT_EQ(window.sizeNotes.back(), "");
+    harness.choose(4);
+    harness.choose(5);
+    EXPECT_EQ(window.sizeNotes.back(), "");
+    EXPECT_EQ(window.moves.size(), 1u);
   }
 }
 

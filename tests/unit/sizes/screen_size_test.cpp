@@ -122,43 +122,6 @@ TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
   }
 }
 
-// The window and its frame centred in the work area, wherever that begins; one that does not fit
-// at the area's corner, so that its title bar stays on the screen.
-TEST(EmulatorWindowPosition, CentredInTheWorkArea) {
-  struct Case {
-    std::int64_t row;
-    PixelPoint origin;
-    PixelSize area;
-    PixelPoint expected;
-  };
-  const Case cases[] = {
-      {0, {0, 0}, {1920, 1080}, {632, 267}},
-      {0, {0, 0}, {1366, 768}, {355, 111}},
-      {1, {0, 0}, {1920, 1080}, {312, 19}},
-      {1, {0, 0}, {1920, 1200}, {312, 79}},
-      // Below GNOME's top bar, and on a second monitor to the right.
-      {0, {0, 32}, {1920, 1048}, {632, 283}},
-      {0, {1920, 0}, {1280, 1024}, {2232, 239}},
-      // Too tall, or too large: at the area's top or corner.
-      {1, {100, 50}, {1000, 2000}, {100, 529}},
-      {2, {0, 0}, {1920, 1440}, {0, 0}},
-      {3, {0, 0}, {1920, 1080}, {0, 0}},
-      {1, {0, 0}, {1366, 768}, {35, 0}},
-  };
-  for (const auto& c : cases) {
-    const PixelPoint place = emulatorWindowPosition(c.row, c.origin, c.area);
-    EXPECT_EQ(place, c.expected) << "row " << c.row << " in " << c.area.width << "x"
-                                 << c.area.height << "+" << c.origin.x << "+" << c.origin.y << ": "
-                                 << place.x << "," << place.y;
-    // Centred: as much room on either side, give or take the odd pixel.
-    const PixelSize window = emulatorWindowSize(c.row);
-    if (window.width <= c.area.width) {
-      const auto left = place.x - c.origin.x;
-      EXPECT_LE(std::abs(left - (c.area.width - window.width - left)), 1);
-    }
-  }
-}
-
 class SavedChoice : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return folder_.path() / "Quillfen" / "preferences.ini"; }

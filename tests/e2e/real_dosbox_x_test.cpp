@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -438,6 +439,51 @@ std::string outputOf(const std::string& command) {
   return output;
 }
 
+// A window's rectangle with its frame, as the screen shows it.
+struct FramedWindow {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+std::optional<FramedWindow> framedWindowTitled(const std::string& title) {
+  const auto place = testing::placeOfWindowTitled(title);
+  if (!place) {
+    return std::nullopt;
+  }
+  return FramedWindow{place->x - place->frameLeft, place->y - place->frameTop,
+                      place->x + place->width + place->frameRight,
+                      place->y + place->height + place->frameBottom};
+}
+
+std::string placesOfBoth() {
+  std::string text;
+  for (const std::string& title : {kGameWindow, std::string("Quillfen")}) {
+    const auto framed = framedWindowTitled(title);
+    text += "\n" + title + ": " +
+            (framed ? std::to_string(framed->left) + "," + std::to_string(framed->top) + " to " +
+                          std::to_string(framed->right) + "," + std::to_string(framed->bottom)
+                    : std::string("not shown"));
+  }
+  return text;
+}
+
+// Both windows wholly on the screen, frames included, side by side and apart: the launcher on the
+// left, or on the right for a language read from right to left.
+bool besideEachOther(const testing::ScreenSize& screen, bool rightToLeft = false) {
+  const auto game = framedWindowTitled(kGameWindow);
+  const auto launcher = framedWindowTitled("Quillfen");
+  if (!game || !launcher) {
+    return false;
+  }
+  const auto onTheScreen = [&](const FramedWindow& window) {
+    return window.left >= 0 && window.top >= 0 && window.right <= screen.width &&
+           window.bottom <= screen.height;
+  };
+  return onTheScreen(*game) && onTheScreen(*launcher) &&
+         (rightToLeft ? game->right <= launcher->left : launcher->right <= game->left);
+}
+
 // The first size for the screen, with the text mode of the shipped demo and a game in 640 × 480
 // graphics alike: one window size in both (char9=false), the largest that fits. On 1920 × 1080
 // that is 2×. The suite runs on 1920 × 1080; run by hand under run-under-xvfb --screen
@@ -487,7 +533,8 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     ASSERT_TRUE(waitFor(
         [&] {
           const auto place = testing::placeOfWindowTitled(kGameWindow);
-          return place && place->width == window.width && place->height == window.height;
+          return place && place->width == window.width && place->height == window.height &&
+                 testing::placeOfWindowTitled("Quillfen");
         },
         kEmulatorStart))
         << launcher.description() << "\nthe game window: " << [&] {
@@ -499,21 +546,14 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     EXPECT_GE(place.y - place.frameTop, 0);
     EXPECT_LE(place.x + place.width + place.frameRight, screen.width);
     EXPECT_LE(place.y + place.height + place.frameBottom, screen.height);
-    // Centred in the screen, give or take the frame that the launcher leaves room for before it
-    // knows it.
-    const int left = place.x - place.frameLeft;
-    const int right = screen.width - (place.x + place.width + place.frameRight);
-    const int top = place.y - place.frameTop;
-    const int bottom = screen.height - (place.y + place.height + place.frameBottom);
-    EXPECT_LE(std::abs(left - right), 48) << left << " to the left, " << right << " to the right";
-    EXPECT_LE(std::abs(top - bottom), 48) << top << " above, " << bottom << " below";
+    // Beside the launcher's window, which is on the screen too.
+    EXPECT_TRUE(besideEachOther(screen)) << placesOfBoth();
     // The game's window belongs to the launcher: the class of its menu entry, for instance and
     // class alike.
     const std::string windowClass = testing::startupWindowClass(QLF_DESKTOP_ENTRY);
     ASSERT_EQ(windowClass, "org.quillfen.Launcher");
     EXPECT_EQ(outputOf("xprop -name '" + kGameWindow + "' WM_CLASS"),
               "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");
-    waitFor([] { return testing::placeOfWindowTitled("Quillfen").has_value(); }, kEmulatorStart);
     const auto launcherPlace = testing::placeOfWindowTitled("Quillfen");
     std::printf("measured on %d × %d, %s: the game window %s; the launcher's %s\n", screen.width,
                 screen.height, c.file, rectangle(place).c_str(),
@@ -552,6 +592,94 @@ TEST_F(RealDosboxXInASession, TheGameWindowKeepsTheFocusWhenTheLaunchersWindowCo
       kEmulatorStart))
       << "the active window: " << active << launcher.description();
   testing::closeWindowAndExpectExit(launcher);
+}
+
+// On each common screen (ctest's 1366x768/, 1920x1080/, 2560x1440/ and 3840x2160/ entries, each
+// with a session and the accessibility bus, as a desktop has them), the first start's two windows
+// lie on the screen side by side, mirrored for Hebrew; a size larger than the screen starts all the
+// same, and the note says so with the screen's size, as a screen reader reads it. With
+// QLF_TEST_SCREENSHOT_FOLDER set, the screen of the first start is kept there.
+TEST_F(RealDosboxXInASession, BothWindowsAreOnTheScreenAndATooLargeSizeIsSaid) {
+  const auto screen = testing::screenSize();
+  const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+  // The first size's factor on each: its window is the largest that fits.
+  const std::map<std::string, int> firstFactors{
+      {"1366x768", 1}, {"1920x1080", 2}, {"2560x1440", 2}, {"3840x2160", 4}};
+  ASSERT_TRUE(firstFactors.contains(size)) << size;
+  const int factor = firstFactors.at(size);
+  // Its picture and DOSBox-X's menu bar, once it has grown to them from its first window.
+  const auto atTheFirstSize = [factor] {
+    const auto place = testing::placeOfWindowTitled(kGameWindow);
+    return place && place->width == 640 * factor &&
+           place->height == 480 * factor + (factor == 1 ? 17 : 34);
+  };
+  struct Case {
+    const char* name;
+    const char* language;
+    std::optional<std::int64_t> stored;
+  };
+  const Case cases[] = {
+      {"the first size", nullptr, std::nullopt},
+      {"the first size, in Hebrew", "he", std::nullopt},
+      {"5\u00d7, larger than every common screen", nullptr, 4},
+  };
+  install_.installCatalogues();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(install_.preferencesFile());
+    if (c.stored) {
+      install_.savePreference(*c.stored);
+    }
+    if (c.language != nullptr) {
+      install_.environment().set("LANG", "C.UTF-8");
+      install_.environment().set("LANGUAGE", c.language);
+    } else {
+      install_.environment().unset("LANGUAGE");
+    }
+    testing::LauncherProcess launcher(install_.executable(), {}, errors());
+    if (!c.stored) {
+      const bool rightToLeft = c.language != nullptr;
+      EXPECT_TRUE(waitFor([&] { return atTheFirstSize() && besideEachOther(screen, rightToLeft); },
+                          kEmulatorStart))
+          << "on " << size << placesOfBoth() << "\n"
+          << launcher.description();
+      std::printf("measured on %s%s:%s\n", size.c_str(), rightToLeft ? ", right to left" : "",
+                  placesOfBoth().c_str());
+      if (const char* folder = std::getenv("QLF_TEST_SCREENSHOT_FOLDER");
+          folder != nullptr && folder[0] != '\0') {
+        // Drawn in full a moment after it has its place.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto shot = testing::imageOfScreen();
+        const fs::path file =
+            fs::path(folder) / ("both-windows-" + size + (rightToLeft ? "-rtl" : "") + ".png");
+        EXPECT_TRUE(shot && testing::savePng(*shot, file)) << file;
+      }
+    } else {
+      // "At 5× the game window is larger than this screen (1920 × 1080), …"
+      const std::string note = "At 5\u00d7 the game window is larger than this screen (" +
+                               std::to_string(screen.width) + " \u00d7 " +
+                               std::to_string(screen.height) + ")";
+      const fs::path heard = install_.root() / "tree";
+      EXPECT_TRUE(waitFor(
+                      [&] {
+                        testing::LauncherProcess reader(QLF_READ_ACCESSIBLE_NAMES,
+                                                        {"--tree", heard.string()},
+                                                        install_.root() / "reader.stderr");
+                        waitFor([&] { return reader.exitStatus().has_value(); }, kEmulatorStart);
+                        return readFile(heard).find(note) != std::string::npos ||
+                               launcher.exitStatus().has_value();
+                      },
+                      kEmulatorStart) &&
+                  readFile(heard).find(note) != std::string::npos)
+          << "awaited \"" << note << "\" in what a screen reader hears:\n"
+          << readFile(heard) << readFile(install_.root() / "reader.stderr")
+          << launcher.description();
+      EXPECT_TRUE(
+          waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 1; }, kEmulatorStart))
+          << "the game window at 5\u00d7" << launcher.description();
+    }
+    testing::closeWindowAndExpectExit(launcher);
+  }
 }
 
 // Lines of text in a console picture: of the 25 rows of text cells below the menu bar at its top,

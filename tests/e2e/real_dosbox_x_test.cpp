@@ -624,6 +624,8 @@ TEST_F(RealDosboxXInASession, BothWindowsAreOnTheScreenAndATooLargeSizeIsSaid) {
       {"5\u00d7, larger than every common screen", nullptr, 4},
   };
   install_.installCatalogues();
+  fs::copy_file(QLF_DEMO_GAME, install_.resources() / "dos" / "QLF.BAT",
+                fs::copy_options::overwrite_existing);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(install_.preferencesFile());

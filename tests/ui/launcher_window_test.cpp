@@ -23,6 +23,7 @@
 #include "core/base/message.h"
 #include "core/controller/emulator_failure.h"
 #include "core/controller/size_status_texts.h"
+#include "core/controller/window_layout.h"
 #include "core/places/install_errors.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
@@ -453,6 +454,36 @@ TEST_F(LauncherWindowTest, ControlsSitAtTheSharedMarginsAndGaps) {
   runLoopFor(std::chrono::milliseconds(50));
   EXPECT_DOUBLE_EQ(boundsIn(shell_->statusLine().widget(), root).width, 440);
   EXPECT_EQ(root.get_width(), 480);
+}
+
+// A size whose window is larger than the screen starts all the same, and the note says so, not
+// dimmed, naming the screen's size; a size that fits brings the note's own text back, before
+// Play.
+TEST_F(LauncherWindowTest, ASizeLargerThanTheScreenIsSaidInTheNote) {
+  install_.savePreference(3);
+  auto& window = launch();
+  auto& note = window.infoLabel();
+  const std::string ownText = window_layout::infoLabelText().in(untranslated());
+  const auto screen = window.screenSize();
+  ASSERT_TRUE(screen.has_value());
+  ASSERT_LT(screen->width, 2560) << "a screen too small for a 4\u00d7 window";
+  EXPECT_EQ(std::string(note.get_text()),
+            "At 4\u00d7 the game window is larger than this screen (" +
+                std::to_string(screen->width) + " \u00d7 " + std::to_string(screen->height) +
+                "), so part of the game is off the screen.");
+  EXPECT_FALSE(note.has_css_class("dim-label"));
+  EXPECT_EQ(status(), "Running at " + k4x + " \u2014 play in the game window.");
+  EXPECT_EQ(runOf(process()).arguments(), install_.windowedArguments("normal4x forced"));
+  // Within the window's width, the controls where they were.
+  EXPECT_EQ(window.content().get_width(), 480);
+  EXPECT_DOUBLE_EQ(layout(window).note.width, 440);
+
+  click(window.stopButton());
+  ASSERT_TRUE(
+      runLoopUntil([&] { return status() == "DOSBox stopped. Click Play to launch again."; }));
+  shell_->sizeChooser().widget().set_selected(0);
+  EXPECT_EQ(std::string(note.get_text()), ownText);
+  EXPECT_TRUE(note.has_css_class("dim-label"));
 }
 
 // With Debian's DOSBox as the engine (the install carries none, and "dosbox" is on the system's

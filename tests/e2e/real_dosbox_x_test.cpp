@@ -869,7 +869,7 @@ Strokes strokesAlong(const std::vector<double>& line) {
   return strokes;
 }
 
-// "2–3": the least and the most of them.
+// "2.00–3.00": the least and the most of them.
 template <typename Number>
 std::string rangeOf(const std::vector<Number>& values) {
   if (values.empty()) {
@@ -887,7 +887,7 @@ std::string rangeOf(const std::vector<Number>& values) {
 // pixels wide. No picture can give each game pixel the same whole number of pixels at 2.25×; with
 // the sharp shader each keeps its own colour inside, at most one blended pixel lies between two,
 // and its width, a blended pixel counted by its share, is the factor give or take a quarter of a
-// pixel. Run by hand under run-under-xvfb --screen 3840x2160 --window-manager it checks 4.5×.
+// pixel. The suite runs it on 1920 × 1080 and on 3840 × 2160 (4.5×).
 TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
   const auto screen = testing::screenSize();
   const double factor = static_cast<double>(screen.height) / kGamePicture.height;

@@ -15,10 +15,15 @@ std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
                       "render aspect=true"});
   } else if (option.fullscreen) {
     // The surface output never scales in fullscreen by itself: the picture would sit unscaled in
-    // the middle of the screen. OpenGL fills the screen's height with 4:3 kept.
+    // the middle of the screen. OpenGL fills the screen's height with 4:3 kept, by a factor that
+    // is not whole (2.25 on 1920 × 1080): nearest-neighbour draws equal 1-pixel strokes 2 or 3
+    // pixels wide. The sharp shader enlarges by the next whole number and takes each screen pixel
+    // from there with the texture's bilinear filter, so each game pixel keeps one colour inside and
+    // blends at most one pixel with its neighbour; it needs "opengl", since under "openglnb"'s
+    // nearest filter its in-between samples snap to a texel and the picture stays uneven.
     arguments.insert(arguments.end(),
                      {"-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop", "-set",
-                      "sdl output=openglnb"});
+                      "sdl output=opengl", "-set", "render glshader=sharp"});
   } else {
     arguments.insert(arguments.end(),
                      {"-set", "sdl fullscreen=false", "-set", "sdl output=surface", "-set",

@@ -846,8 +846,8 @@ void keepPicture(const testing::WindowImage& image, const std::string& name) {
 
 // Fullscreen on a screen whose height the 640 × 480 picture fills by a whole number (2560 × 1440:
 // 3×) starts by that scaler (the surface output, as fast as a window), and the player sees what
-// DOSBox-X's OpenGL output shows there: the picture filling the height, centred, pixel for pixel
-// but for the blinking cursor.
+// DOSBox-X's nearest-neighbour OpenGL output shows there: the picture filling the height, centred,
+// pixel for pixel but for the blinking cursor.
 TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
   const auto screen = testing::screenSize();
   const auto scaler = fullscreenScaler({screen.width, screen.height});
@@ -867,10 +867,13 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
   }
   keepPicture(*surface, "fullscreen-surface-normal" + std::to_string(factor) + "x");
 
-  // The same file through OpenGL, as fullscreen started before.
-  std::vector<std::string> arguments{dosbox_->string()};
-  const auto openGl = install_.fullscreenArguments();
-  arguments.insert(arguments.end(), openGl.begin(), openGl.end());
+  // The same file through OpenGL's nearest-neighbour output, as fullscreen started before.
+  std::vector<std::string> arguments{dosbox_->string(), "-conf", install_.configFile().string(),
+                                     "-noconsole", "-nopromptfolder"};
+  for (const char* set :
+       {"sdl fullscreen=true", "sdl fullresolution=desktop", "sdl output=openglnb"}) {
+    arguments.insert(arguments.end(), {"-set", set});
+  }
   std::vector<char*> argv;
   for (auto& argument : arguments) {
     argv.push_back(argument.data());
@@ -931,6 +934,165 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
   const auto cursor = static_cast<std::size_t>(8 * factor * (3 * factor + 1));
   EXPECT_LE(differing, 2 * cursor) << "the two pictures differ in " << differing << " pixels";
   EXPECT_EQ(textLinesIn(*surface), textLinesIn(*gl));
+}
+
+// A game picture of 1-pixel strokes in the 640 × 480 mode: alternate white and black columns in
+// its top half, alternate rows in its bottom half. It leaves a mark first, then waits for a key.
+constexpr char kStrokesProgram[] =
+    "\xB8\x12\x00\xCD\x10\xB8\x00\xA0\x8E\xC0\x31\xFF\xFC"  // mode 12h; ES:DI at the picture
+    "\xB9\x80\x25\xB8\xAA\xAA\xF3\xAB"                      // 240 rows of 0xAA: the columns
+    "\xBB\x78\x00"                                          // 120 times:
+    "\xB8\xFF\xFF\xB9\x28\x00\xF3\xAB"                      //   a white row
+    "\x31\xC0\xB9\x28\x00\xF3\xAB\x4B\x75\xEE"              //   a black row
+    "\x31\xC0\xCD\x16\xC3";                                 // wait for a key
+
+// The strokes along a line of the stroke picture, each screen pixel given as its share of white:
+// white, black, or a blend of the two in between.
+struct Strokes {
+  // Of each stroke but the two at the ends (which the picture's edge may cut): its pixels of its
+  // own colour alone, and its width with each blended pixel beside it shared by its light.
+  std::vector<int> solid;
+  std::vector<double> width;
+  // The most blended pixels side by side.
+  int blendedInARow = 0;
+};
+
+Strokes strokesAlong(const std::vector<double>& line) {
+  enum class Kind { white, black, blended };
+  const auto kindOf = [](double white) {
+    return white >= 0.88 ? Kind::white : white <= 0.12 ? Kind::black : Kind::blended;
+  };
+  struct Run {
+    Kind kind;
+    std::size_t start;
+    std::size_t length;
+  };
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Kind kind = kindOf(line[i]);
+    if (!runs.empty() && runs.back().kind == kind) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({kind, i, 1});
+    }
+  }
+  Strokes strokes;
+  std::vector<Run> solid;
+  for (const Run& run : runs) {
+    if (run.kind == Kind::blended) {
+      strokes.blendedInARow = std::max(strokes.blendedInARow, static_cast<int>(run.length));
+    } else {
+      solid.push_back(run);
+    }
+  }
+  for (std::size_t i = 1; i + 1 < solid.size(); ++i) {
+    const Run& run = solid[i];
+    double width = static_cast<double>(run.length);
+    for (const std::size_t beside : {run.start - 1, run.start + run.length}) {
+      if (kindOf(line[beside]) == Kind::blended) {
+        width += run.kind == Kind::white ? line[beside] : 1.0 - line[beside];
+      }
+    }
+    strokes.solid.push_back(static_cast<int>(run.length));
+    strokes.width.push_back(width);
+  }
+  return strokes;
+}
+
+// "2.00–3.00": the least and the most of them.
+template <typename Number>
+std::string rangeOf(const std::vector<Number>& values) {
+  if (values.empty()) {
+    return "none";
+  }
+  const auto [least, most] = std::minmax_element(values.begin(), values.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f–%.2f", static_cast<double>(*least),
+                static_cast<double>(*most));
+  return text;
+}
+
+// Fullscreen on a screen whose height the 640 × 480 picture fills by no whole number (1920 × 1080:
+// 2.25×) draws every game pixel equally wide: nearest-neighbour made equal 1-pixel strokes 2 or 3
+// pixels wide. No picture can give each game pixel the same whole number of pixels at 2.25×; with
+// the sharp shader each keeps its own colour inside, at most one blended pixel lies between two,
+// and its width, a blended pixel counted by its share, is the factor give or take a quarter of a
+// pixel. The suite runs it on 1920 × 1080 and on 3840 × 2160 (4.5×).
+TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
+  const auto screen = testing::screenSize();
+  const double factor = static_cast<double>(screen.height) / kGamePicture.height;
+  const fs::path game = install_.resources() / "dos";
+  writeFile(game / "STROKES.COM", std::string(kStrokesProgram, sizeof kStrokesProgram - 1));
+  writeFile(game / "QLF.BAT", "@echo off\r\necho running > RUN.TXT\r\nSTROKES.COM\r\n");
+  install_.savePreference(5);
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+
+  // The picture fills the screen's height, 4:3, centred.
+  const int width = screen.height * 4 / 3;
+  const int left = (screen.width - width) / 2;
+  const auto whiteAt = [](const testing::WindowImage& image, int x, int y) {
+    return image.rgb[static_cast<std::size_t>(y * image.width + x) * 3] / 255.0;
+  };
+  // Drawn in full: its first pixel white (the top half's first column), its middle row white (the
+  // bottom half's first), and the same a moment later.
+  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+  std::optional<testing::WindowImage> shown;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        testing::activateWindowTitled(
+            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow);
+        const auto before = testing::imageOfScreen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = testing::imageOfScreen();
+        return before && shown && *before == *shown && shown->width == screen.width &&
+               whiteAt(*shown, left + 1, 1) > 0.5 &&
+               whiteAt(*shown, screen.width / 2, screen.height / 2 + 1) > 0.5;
+      },
+      kEmulatorStart))
+      << "the stroke picture did not settle; " << launcher.description();
+  keepPicture(*shown, "fullscreen-strokes-" + std::to_string(screen.width) + "x" +
+                          std::to_string(screen.height));
+  EXPECT_LT(whiteAt(*shown, left - 1, screen.height / 4), 0.12) << "lit left of the picture";
+
+  // Along a row through the columns, and down a column through the rows.
+  std::vector<double> row;
+  for (int x = left - 2; x < left + width + 2; ++x) {
+    row.push_back(whiteAt(*shown, x, screen.height / 4));
+  }
+  std::vector<double> column;
+  for (int y = screen.height * 9 / 16; y < screen.height; ++y) {
+    column.push_back(whiteAt(*shown, screen.width / 2, y));
+  }
+  struct Line {
+    const char* name;
+    const std::vector<double>& pixels;
+    std::size_t gamePixels;  // that it crosses whole, but for the ones at its ends
+  };
+  for (const Line& line :
+       {Line{"along a row", row, static_cast<std::size_t>(kGamePicture.width - 1)},
+        Line{"down a column", column, static_cast<std::size_t>(column.size() / factor) - 1}}) {
+    SCOPED_TRACE(line.name);
+    const Strokes strokes = strokesAlong(line.pixels);
+    std::printf("measured %s on %d × %d: %zu strokes, solid %s, wide %s, blended in a row: %d\n",
+                line.name, screen.width, screen.height, strokes.solid.size(),
+                rangeOf(strokes.solid).c_str(), rangeOf(strokes.width).c_str(),
+                strokes.blendedInARow);
+    // Each game pixel its own stroke: none lost, none merged with its neighbour.
+    EXPECT_NEAR(static_cast<double>(strokes.solid.size()), static_cast<double>(line.gamePixels),
+                1.0);
+    EXPECT_LE(strokes.blendedInARow, 1);
+    ASSERT_FALSE(strokes.solid.empty());
+    const auto [fewest, most] = std::minmax_element(strokes.solid.begin(), strokes.solid.end());
+    EXPECT_LE(*most - *fewest, 1) << "solid " << rangeOf(strokes.solid);
+    for (const double stroke : strokes.width) {
+      EXPECT_NEAR(stroke, factor, 0.25) << "strokes " << rangeOf(strokes.width) << " wide";
+      if (std::abs(stroke - factor) > 0.25) {
+        break;
+      }
+    }
+  }
+  testing::closeWindowAndExpectExit(launcher);
 }
 
 }  // namespace

@@ -137,9 +137,10 @@ std::vector<std::string> LauncherInstall::fullscreenArguments(const std::string&
             "-set",  "sdl output=surface",  "-set",       "render scaler=" + scaler,
             "-set",  "render aspect=true",  "-savedir",   saveFolder().string()};
   }
-  return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
-          "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
-          "-set",  "sdl output=openglnb", "-savedir",   saveFolder().string()};
+  return {"-conf",    configFile().string(), "-noconsole", "-nopromptfolder",
+          "-set",     "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
+          "-set",     "sdl output=opengl",   "-set",       "render glshader=sharp",
+          "-savedir", saveFolder().string()};
 }
 
 }  // namespace quillfen::testing

@@ -50,7 +50,14 @@ TEST(EmulatorArguments, EachKindOfRowWithAndWithoutASaveFolder) {
        std::nullopt,
        {"-conf", "/home/ann/.local/share/Quill \"Fen\"/dosbox-x.conf", "-noconsole",
         "-nopromptfolder", "-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop",
-        "-set", "sdl output=openglnb"}},
+        "-set", "sdl output=opengl", "-set", "render glshader=sharp"}},
+      {"fullscreen by OpenGL",
+       sizeOptions()[5],
+       save,
+       {"-conf", "/home/ann/.local/share/Quill \"Fen\"/dosbox-x.conf", "-noconsole",
+        "-nopromptfolder", "-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop",
+        "-set", "sdl output=opengl", "-set", "render glshader=sharp", "-savedir",
+        "-save folder/Zo\xC3\xAB's $HOME"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(emulatorArguments(c.option, config, c.saveFolder), c.arguments) << c.name;

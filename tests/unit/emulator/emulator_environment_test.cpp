@@ -32,7 +32,7 @@ TEST(EmulatorEnvironment, TheStartingEnvironmentAndTheWindowsOwnVariables) {
        "org.quillfen.Launcher",
        {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
         "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher", "SDL_FRAMEBUFFER_ACCELERATION=0"}},
-      // Fullscreen draws through OpenGL (output=openglnb): its texture is wanted.
+      // Fullscreen draws through OpenGL (output=opengl, the sharp shader): its texture is wanted.
       {"fullscreen",
        fullscreen(),
        "org.quillfen.Launcher",

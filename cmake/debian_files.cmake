@@ -1,5 +1,6 @@
-# Writes the Debian packaging files that name the product (control, copyright and, for a product
-# of its own, changelog) from the templates in debian/ beside this script and a product file.
+# Writes the Debian packaging files that name the product (control, copyright, the source
+# package's lintian overrides and, for a product of its own, changelog) from the templates in
+# debian/ beside this script and a product file.
 # debian/ of the sources holds them as made for Quillfen's product file, so that a plain
 # dpkg-buildpackage builds Quillfen; scripts/package writes them anew for another product.
 #   cmake -DQLF_PRODUCT_FILE=<file> -DQLF_DEBIAN_DIR=<debian folder>
@@ -14,8 +15,11 @@ endif()
 
 if(QLF_PRODUCT_HOMEPAGE STREQUAL "")
   set(QLF_DEBIAN_HOMEPAGE "")
+  set(QLF_DEBIAN_HOMEPAGE_OVERRIDE
+      "# The product file gives no homepage (Homepage is optional), so the package names none.\nno-homepage-field")
 else()
   set(QLF_DEBIAN_HOMEPAGE "Homepage: ${QLF_PRODUCT_HOMEPAGE}\n")
+  set(QLF_DEBIAN_HOMEPAGE_OVERRIDE "")
 endif()
 
 # The long description: the product's paragraphs as Debian writes them (a blank in front of each
@@ -67,6 +71,8 @@ set(QLF_DEBIAN_DATE "${weekdayName}, ${dayText} ${monthName} ${year} 12:00:00 +0
 set(templates "${CMAKE_CURRENT_LIST_DIR}/debian")
 configure_file("${templates}/control.in" "${QLF_DEBIAN_DIR}/control" @ONLY)
 configure_file("${templates}/copyright.in" "${QLF_DEBIAN_DIR}/copyright" @ONLY)
+configure_file("${templates}/source-lintian-overrides.in" "${QLF_DEBIAN_DIR}/source/lintian-overrides"
+               @ONLY)
 if(QLF_DEBIAN_CHANGELOG)
   configure_file("${templates}/changelog.in" "${QLF_DEBIAN_DIR}/changelog" @ONLY)
 endif()

@@ -145,14 +145,20 @@ int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const
 // another disk): a regular file is copied whole, flushed, and only then removed. Answers 0, or
 // the errno with which it failed, having left the original where it was and no partial copy.
 int copyThenRemove(int fromFolder, const char* from, int toFolder, const char* to) {
-  const FileDescriptor source(
-      ::openat(fromFolder, from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
-  if (!source.valid() || ::fstat(source.get(), &status) != 0) {
+  if (::fstatat(fromFolder, from, &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno;
   }
   if (!S_ISREG(status.st_mode)) {
     return EXDEV;  // a link, a folder, …: moved only as a whole
+  }
+  const FileDescriptor source(
+      ::openat(fromFolder, from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!source.valid() || ::fstat(source.get(), &status) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return EXDEV;
   }
   FileDescriptor target(::openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  status.st_mode & 0777));

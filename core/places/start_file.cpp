@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "core/base/launcher_error.h"
@@ -71,19 +70,23 @@ struct DirectoryCloser {
 struct StartFileEntries {
   std::vector<std::string> copies;
   std::vector<std::string> records;
+  // The errno with which the folder could not be read; 0 when it was read whole.
+  int failure = 0;
 };
 
-std::optional<StartFileEntries> startFileEntries(int descriptor) {
+StartFileEntries startFileEntries(int descriptor) {
+  StartFileEntries found;
   const int listed = ::dup(descriptor);
   if (listed < 0) {
-    return std::nullopt;
+    found.failure = errno;
+    return found;
   }
   const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(listed));
   if (!directory) {
+    found.failure = errno;
     ::close(listed);
-    return std::nullopt;
+    return found;
   }
-  StartFileEntries found;
   errno = 0;
   while (const dirent* entry = ::readdir(directory.get())) {
     const std::string_view name = entry->d_name;
@@ -94,7 +97,8 @@ std::optional<StartFileEntries> startFileEntries(int descriptor) {
     }
   }
   if (errno != 0) {
-    return std::nullopt;
+    found.failure = errno;
+    return found;
   }
   // In a fixed order, so that the kept names follow the entries' names and not the folder's.
   std::sort(found.copies.begin(), found.copies.end());
@@ -231,36 +235,36 @@ Result<StartFileRestored> restoreGameStartFile(const fs::path& supportFolder,
     return cannotRead(errno);
   }
   const auto entries = startFileEntries(drive.get());
-  if (!entries) {
-    return cannotRead(errno);
+  if (entries.failure != 0) {
+    return cannotRead(entries.failure);
   }
   StartFileRestored restored;
-  if (entries->copies.empty() && entries->records.empty()) {
+  if (entries.copies.empty() && entries.records.empty()) {
     return restored;
   }
   if (!isPlayersAlone(drive.get())) {
     const std::string& first =
-        entries->copies.empty() ? entries->records.front() : entries->copies.front();
+        entries.copies.empty() ? entries.records.front() : entries.copies.front();
     return leftThere(driveC, driveC / first);
   }
-  if (!entries->copies.empty()) {
+  if (!entries.copies.empty()) {
     // Made the player's alone: what the game printed into a batch file may be anything.
     if (::mkdirat(support.get(), asideName.c_str(), 0700) != 0 && errno != EEXIST) {
-      return cannotMove(driveC / entries->copies.front(), aside, errno);
+      return cannotMove(driveC / entries.copies.front(), aside, errno);
     }
     // Never through a link, which could lead out of the support folder.
     const FileDescriptor kept(::openat(support.get(), asideName.c_str(),
                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!kept.valid()) {
-      return cannotMove(driveC / entries->copies.front(), aside, errno);
+      return cannotMove(driveC / entries.copies.front(), aside, errno);
     }
     if (!isPlayersAlone(kept.get())) {
-      return leftThere(aside, driveC / entries->copies.front());
+      return leftThere(aside, driveC / entries.copies.front());
     }
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     ::localtime_r(&seconds, &local);
-    for (const auto& copy : entries->copies) {
+    for (const auto& copy : entries.copies) {
       int failure = EEXIST;
       std::string name;
       for (int attempt = 1; failure == EEXIST && attempt <= 1000; ++attempt) {
@@ -278,7 +282,7 @@ Result<StartFileRestored> restoreGameStartFile(const fs::path& supportFolder,
       restored.keptCopies.push_back(aside / name);
     }
   }
-  for (const auto& record : entries->records) {
+  for (const auto& record : entries.records) {
     // A link is removed as the link it is. A folder under such a name, which DOSBox-X never makes
     // but reads as a record all the same, is not emptied: the start fails and names it.
     if (::unlinkat(drive.get(), record.c_str(), 0) != 0) {

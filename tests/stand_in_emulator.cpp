@@ -31,7 +31,10 @@
 // mounted. Control bytes in a mount path it reads wrong, as measured: with 0x01, 0x0B, 0x0C or
 // 0x1F in the overlay's path the overlay is not mounted (the game writes into its own folder),
 // with 0x07, 0x08, 0x09 or 0x1B the overlay takes the writes and loses them, and with 0x01 or a
-// tab in the game folder's path QLF.BAT is not found.
+// tab in the game folder's path QLF.BAT is not found. QLF.BAT is run from the overlay folder when
+// it holds a file of that very name (a link followed; one that leads nowhere counts as none, and
+// so does a name in another case); a folder of that name there, or a record of its deletion
+// (hidesQlfBat), leaves it unfound; otherwise it is the game folder's.
 // With the one argument --version it answers as DOSBox-X does, before anything else: a blank
 // line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
 //   QLF_STANDIN_SAY   a line (or several, with line breaks) that it writes to its standard error
@@ -50,6 +53,7 @@
 //                     on), flood (writes 16 MiB to
 //                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
 //                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -102,6 +106,42 @@ bool isFolder(const std::string& path) {
 bool isFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether an entry at the top of an overlay folder is a record by which DOSBox-X hides the
+// game folder's QLF.BAT as deleted, as its Overlay_Drive::update_cache reads them at the mount:
+// ".DBOVERLAY" (with case), any one character, the operation up to the next "_" ("DEL", or "RMD",
+// which counts as a deleted file too), then the name in any case; more than 15 bytes in all, and
+// any kind of entry. When the game deletes QLF.BAT it writes ".DBOVERLAY_DEL_QLF.BAT", holding
+// the 5 bytes "empty".
+bool hidesQlfBat(const std::string& name) {
+  const std::string prefix = ".DBOVERLAY";
+  if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  const std::string rest = name.substr(prefix.size() + 1);
+  const auto underscore = rest.find('_');
+  if (underscore == std::string::npos || underscore == 0) {
+    return false;
+  }
+  const std::string operation = rest.substr(0, underscore);
+  std::string file = rest.substr(underscore + 1);
+  std::transform(file.begin(), file.end(), file.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return (operation == "DEL" || operation == "RMD") && file == "QLF.BAT";
+}
+
+bool overlayHidesQlfBat(const std::string& overlay) {
+  DIR* folder = ::opendir(overlay.c_str());
+  if (folder == nullptr) {
+    return false;
+  }
+  bool hidden = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    hidden = hidden || hidesQlfBat(entry->d_name);
+  }
+  ::closedir(folder);
+  return hidden;
 }
 
 // The path between the quotes of `line` when it is `prefix` + '"' + path + '"', optionally with
@@ -203,6 +243,16 @@ DriveC runAutoexec(const std::string& config) {
       drive.mounted = isFolder(base);
       drive.gameUnfound = holdsAnyOf(base, "\x01\x09");
     } else if (line == "QLF.BAT" && drive.mounted && !drive.gameUnfound) {
+      if (drive.overlay) {
+        const std::string own = *drive.overlay + "/QLF.BAT";
+        if (isFile(own)) {
+          drive.game = own;
+          continue;
+        }
+        if (isFolder(own) || overlayHidesQlfBat(*drive.overlay)) {
+          continue;
+        }
+      }
       const std::string found = reReadInCodePage437(base) + "/QLF.BAT";
       if (isFile(found)) {
         drive.game = found;

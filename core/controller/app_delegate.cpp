@@ -1,5 +1,8 @@
 #include "core/controller/app_delegate.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,6 +21,8 @@
 #include "core/places/emulator_lock.h"
 #include "core/places/locations.h"
 #include "core/places/odd_lock_entries.h"
+#include "core/places/start_file.h"
+#include "core/process/posix_io.h"
 
 namespace quillfen {
 
@@ -217,6 +222,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
                      std::move(unsaved)};
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
+    start.overlaid = true;
   }
   start.takeOver = takeOver;
   beginStart(std::move(start));
@@ -420,6 +426,21 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
+  // Every start runs the game's own QLF.BAT: a copy of the player's on drive C, or the record of
+  // its deletion there, would hide it at every start to come, the install's updates included.
+  // Put aside while no emulator runs on drive C (the start lock is held).
+  StartFileRestored restored;
+  if (start.overlaid) {
+    auto done = restoreGameStartFile(start.configFile.parent_path());
+    if (!done) {
+      return done.error();
+    }
+    restored = std::move(done).value();
+  }
+  std::string restoredLines;
+  for (const auto& line : restoredStartFileLines(restored)) {
+    restoredLines += line.in(translator()) + "\n";
+  }
   auto created = EmulatorLock::create(start.configFile.parent_path());
   if (!created) {
     return created.error();
@@ -443,11 +464,17 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   if (const auto folder = services_.userFolders->logFolder()) {
     if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
-      task->setErrorLog(std::move(opened.file), kLogBytesPerStart);
+      // The launcher's own lines come first, and count towards the start's share.
+      const std::size_t told = std::min(restoredLines.size(), kLogBytesPerStart);
+      writeAll(opened.file.get(), std::string_view(restoredLines).substr(0, told));
+      task->setErrorLog(std::move(opened.file), kLogBytesPerStart - told);
       logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
     } else {
       logFailure = log.error();
     }
+  }
+  if (!logPath) {
+    writeAll(STDERR_FILENO, restoredLines);
   }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
   // goes before the end is told, so that no start or quit after it finds it.

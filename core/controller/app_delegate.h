@@ -147,6 +147,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::optional<std::filesystem::path> saveFolder = std::nullopt;
     // An emulator that another launcher plays is ended (the player asked to play here).
     bool takeOver = false;
+    // Drive C has the support folder's drive-c over the game folder (DOSBox-X), where the player
+    // may have written over the game's QLF.BAT or deleted it.
+    bool overlaid = false;
   };
   // Takes the support folder's start lock and starts at once when nothing else runs there;
   // otherwise waits for it off the main thread (resumeStart).

@@ -198,6 +198,79 @@ TEST_F(RealDosboxX, AControlByteInAFolderPathStillLeadsTheGamesWritesToDriveC) {
   }
 }
 
+// The game's QLF.BAT, run through the real emulator, overwrites itself with a copy of another
+// file or deletes itself (DOSBox-X then writes its own record of the deletion): the next Play
+// runs the game's own again, which leaves its mark once more, with the player's copy kept aside
+// and named in the log.
+TEST_F(RealDosboxX, TheGamesOwnQlfBatStartsAgainAfterItWasOverwrittenOrDeleted) {
+  struct Case {
+    const char* name;
+    // What the game's second batch file does to QLF.BAT.
+    std::string change;
+    // What drive-c holds for QLF.BAT afterwards, and what the next start's log begins with.
+    std::string entry;
+    std::string entryBytes;
+    bool keepsACopy;
+  };
+  const std::string mine = "@echo off\r\necho mine> MINE.TXT\r\nexit\r\n";
+  const Case cases[] = {
+      {"overwritten", "copy MINE.TXT QLF.BAT >NUL", "QLF.BAT", mine, true},
+      {"deleted", "del QLF.BAT", ".DBOVERLAY_DEL_QLF.BAT", "empty", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LauncherInstall install;
+    useRealEngine(install);
+    const fs::path game = install.resources() / "dos";
+    writeFile(game / "QLF.BAT", "@echo off\r\necho game>> RUNS.TXT\r\nCHANGE.BAT\r\n");
+    writeFile(game / "CHANGE.BAT", c.change + "\r\necho done> DONE.TXT\r\nexit\r\n");
+    writeFile(game / "MINE.TXT", mine);
+    const fs::path done = install.driveC() / "DONE.TXT";
+    testing::ControllerHarness harness(install);
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(start);
+      fs::remove(done);
+      harness.controller().playGame();
+      ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+      ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+      ASSERT_TRUE(gameStarted(done)) << readFile(install.emulatorLog());
+      EXPECT_EQ(harness.runExitBlock(), 1);
+      EXPECT_EQ(harness.status(), kStopped);
+      // The game's own ran each time (the player's copy would have left MINE.TXT instead), and
+      // changed QLF.BAT again.
+      std::string runs;
+      for (int i = 0; i < start; ++i) {
+        runs += "game\r\n";
+      }
+      EXPECT_EQ(readFile(install.driveC() / "RUNS.TXT"), runs);
+      EXPECT_FALSE(fs::exists(install.driveC() / "MINE.TXT"));
+      EXPECT_EQ(readFile(install.driveC() / c.entry), c.entryBytes);
+    }
+    const fs::path aside = install.supportFolder() / "drive-c-aside";
+    const std::string log = readFile(install.emulatorLog());
+    if (c.keepsACopy) {
+      const auto kept = testing::entryNames(aside);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(readFile(aside / kept.front()), mine);
+      EXPECT_EQ(
+          log.rfind("[Quillfen] Your own QLF.BAT on drive C was moved to " +
+                        (aside / kept.front()).string() + ", so that the game's own starts.\n",
+                    0),
+          0u)
+          << log;
+    } else {
+      EXPECT_FALSE(fs::exists(aside));
+      EXPECT_EQ(log.rfind("[Quillfen] The game's QLF.BAT had been deleted from drive C; it is back "
+                          "and starts.\n",
+                          0),
+                0u)
+          << log;
+    }
+    EXPECT_EQ(testing::entryNames(game),
+              (std::vector<std::string>{"CHANGE.BAT", "MINE.TXT", "QLF.BAT"}));
+  }
+}
+
 TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   testing::LauncherInstall install("\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B");
   useRealEngine(install);

@@ -55,13 +55,13 @@
 //   QLF_STANDIN_SLOT  the save slot that host key + S and host key + L use (1 unless given), as
 //                     DOSBox-X's [dosbox] saveslot sets it
 //
-// While it runs (and in a child that it leaves running), SIGUSR1 stands for host key + S and
-// SIGUSR2 for host key + L, and each does what a DOSBox-X release does with the launcher's
-// configuration (no dialog for a remark), writing to its standard error what its log writes there:
-// a save writes <savedir>/<slot>.sav (the folder after -savedir, else "save" in its working
-// folder, which it does not make) and says "LOG: Saving state to slot: N", then
-// "LOG: [HH:MM:SS]: Saved. (Slot N)", or "LOG: Failed to save the current state." where the file
-// cannot be written; a load says "LOG: Loading state from slot: N", then
+// From before it makes "started" on, while it runs (and in a child that it leaves running),
+// SIGUSR1 stands for host key + S and SIGUSR2 for host key + L, and each does what a DOSBox-X
+// release does with the launcher's configuration (no dialog for a remark), writing to its standard
+// error what its log writes there: a save writes <savedir>/<slot>.sav (the folder after -savedir,
+// else "save" in its working folder, which it does not make) and says "LOG: Saving state to slot:
+// N", then "LOG: [HH:MM:SS]: Saved. (Slot N)", or "LOG: Failed to save the current state." where
+// the file cannot be written; a load says "LOG: Loading state from slot: N", then
 // "LOG: [HH:MM:SS]: Loaded. (Slot N)", or "LOG: No saved slot - N (<file>)" where there is none
 // (DOSBox-X's dialogs about the failures are left out).
 #include <fcntl.h>

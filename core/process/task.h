@@ -68,8 +68,9 @@ class Task {
   void setErrorLog(FileDescriptor log, std::size_t limit);
   // Which line of its standard error ExitOutcome::lastErrorLine gives; without a filter, none.
   void setErrorLineFilter(ErrorLineFilter filter);
-  // Told every line of its standard error as it comes, on a thread of the task's; the last ones
-  // before the termination handler runs.
+  // Told every line of its standard error (and, with a log, its standard output) as it comes, on
+  // a thread of the task's: what the child wrote before its end comes before the termination
+  // handler runs, unless what it started holds the output open longer than its last words take.
   void setErrorLineWatcher(ErrorLineWatcher watcher);
 
   // Starts the child. Fails with the system's error when the system refuses the start (not

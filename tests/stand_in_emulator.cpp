@@ -45,14 +45,28 @@
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), hold-term
 //                     (SIGTERM blocked: it stays pending, until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
-//                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
-//                     the process group for a session of its own first), fork-setsid-run (the
-//                     same, and this process runs on), fork-hidden-exit (as fork-setsid-exit,
-//                     and the child makes itself undumpable, so that no other process of its user
-//                     can read its descriptors), fork-hidden-run (the same, and this process runs
-//                     on), flood (writes 16 MiB to
-//                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
-//                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
+//                     <dir>/<pid>/grandchild), fork-streams-exit (the same, but the child keeps
+//                     only descriptors 0, 1 and 2, and so not the launcher's lock, as a program
+//                     that DOSBox-X starts may), fork-setsid-exit (the same as fork-exit, but the
+//                     child leaves the process group for a session of its own first),
+//                     fork-setsid-run (the same, and this process runs on), fork-hidden-exit (as
+//                     fork-setsid-exit, and the child makes itself undumpable, so that no other
+//                     process of its user can read its descriptors), fork-hidden-run (the same, and
+//                     this process runs on), flood (writes 16 MiB to standard output, then makes
+//                     <dir>/<pid>/flooded and runs), flood-errors (the same to standard error),
+//                     close-streams (closes 0, 1 and 2, then runs)
+//   QLF_STANDIN_SLOT  the save slot that host key + S and host key + L use (1 unless given), as
+//                     DOSBox-X's [dosbox] saveslot sets it
+//
+// From before it makes "started" on, while it runs (and in a child that it leaves running),
+// SIGUSR1 stands for host key + S and SIGUSR2 for host key + L, and each does what a DOSBox-X
+// release does with the launcher's configuration (no dialog for a remark), writing to its standard
+// error what its log writes there: a save writes <savedir>/<slot>.sav (the folder after -savedir,
+// else "save" in its working folder, which it does not make) and says "LOG: Saving state to slot:
+// N", then "LOG: [HH:MM:SS]: Saved. (Slot N)", or "LOG: Failed to save the current state." where
+// the file cannot be written; a load says "LOG: Loading state from slot: N", then
+// "LOG: [HH:MM:SS]: Loaded. (Slot N)", or "LOG: No saved slot - N (<file>)" where there is none
+// (DOSBox-X's dialogs about the failures are left out).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -266,6 +280,15 @@ DriveC runAutoexec(const std::string& config) {
 std::string recordFolder;
 std::string terminatedMarker;
 
+// Host key + S and host key + L, as the signals that stand for them have asked.
+volatile sig_atomic_t saveAsked = 0;
+volatile sig_atomic_t loadAsked = 0;
+// The save-state folder and slot that they use.
+std::string saveFolder = "save";
+int saveSlot = 1;
+// The signal mask to wait with: the one it runs with, but for the two signals.
+sigset_t waitMask;
+
 void writeFile(const std::string& path, const std::string& data) {
   const std::string temporary = path + ".tmp";
   std::ofstream out(temporary, std::ios::binary);
@@ -285,9 +308,73 @@ void onTerminate(int) {
   ::_exit(0);
 }
 
+void onSaveKeys(int) {
+  saveAsked = 1;
+}
+
+void onLoadKeys(int) {
+  loadAsked = 1;
+}
+
+// A line as DOSBox-X's log writes it to its standard error.
+void logLine(const std::string& text) {
+  std::fprintf(stderr, "LOG: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The time that DOSBox-X stamps a done save or load with.
+std::string timeStamp() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[16] = "";
+  std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
+  return std::string("[") + stamp + "]: ";
+}
+
+void saveState() {
+  const std::string slot = std::to_string(saveSlot);
+  logLine("Saving state to slot: " + slot);
+  std::ofstream state(saveFolder + "/" + slot + ".sav", std::ios::binary | std::ios::trunc);
+  state << "DOSBox-X save state of the stand-in";
+  state.close();
+  logLine(state ? timeStamp() + "Saved. (Slot " + slot + ")" : "Failed to save the current state.");
+}
+
+void loadState() {
+  const std::string slot = std::to_string(saveSlot);
+  logLine("Loading state from slot: " + slot);
+  const std::string file = saveFolder + "/" + slot + ".sav";
+  logLine(isFile(file) ? timeStamp() + "Loaded. (Slot " + slot + ")"
+                       : "No saved slot - " + slot + " (" + file + ")");
+}
+
+// Host key + S and + L are taken in turn, never inside a signal handler.
+void takeSaveStateKeys() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  sigaddset(&keys, SIGUSR1);
+  sigaddset(&keys, SIGUSR2);
+  ::sigprocmask(SIG_BLOCK, &keys, &waitMask);
+  sigdelset(&waitMask, SIGUSR1);
+  sigdelset(&waitMask, SIGUSR2);
+  struct sigaction save {};
+  save.sa_handler = onSaveKeys;
+  ::sigaction(SIGUSR1, &save, nullptr);
+  struct sigaction load {};
+  load.sa_handler = onLoadKeys;
+  ::sigaction(SIGUSR2, &load, nullptr);
+}
+
 [[noreturn]] void runUntilSignalled() {
   for (;;) {
-    ::pause();
+    ::sigsuspend(&waitMask);
+    if (saveAsked) {
+      saveAsked = 0;
+      saveState();
+    }
+    if (loadAsked) {
+      loadAsked = 0;
+      loadState();
+    }
   }
 }
 
@@ -338,6 +425,15 @@ int main(int argc, char** argv) {
     ::sigprocmask(SIG_BLOCK, &term, nullptr);
   } else {
     ::signal(SIGTERM, onTerminate);
+  }
+  takeSaveStateKeys();
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-savedir") == 0) {
+      saveFolder = argv[i + 1];
+    }
+  }
+  if (const char* slot = std::getenv("QLF_STANDIN_SLOT"); slot != nullptr && slot[0] != '\0') {
+    saveSlot = std::atoi(slot);
   }
   if (const char* say = std::getenv("QLF_STANDIN_SAY"); say != nullptr && say[0] != '\0') {
     std::fprintf(stderr, "%s\n", say);
@@ -421,7 +517,9 @@ int main(int argc, char** argv) {
   }
   const bool runsOn = behaviour == "fork-setsid-run" || behaviour == "fork-hidden-run";
   const bool hidden = behaviour == "fork-hidden-exit" || behaviour == "fork-hidden-run";
-  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" || runsOn || hidden) {
+  const bool onlyStreams = behaviour == "fork-streams-exit";
+  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" || runsOn || hidden ||
+      onlyStreams) {
     // The child says when it is set up, so that it is set up when this process has ended.
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -429,7 +527,7 @@ int main(int argc, char** argv) {
     }
     const pid_t child = ::fork();
     if (child == 0) {
-      if (behaviour != "fork-exit") {
+      if (behaviour != "fork-exit" && !onlyStreams) {
         ::setsid();
       }
       if (hidden) {
@@ -438,6 +536,11 @@ int main(int argc, char** argv) {
       ::signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
       ::close(ready[1]);
+      if (onlyStreams) {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+          ::close(descriptor);
+        }
+      }
       runUntilSignalled();
     }
     ::close(ready[1]);

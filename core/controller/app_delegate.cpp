@@ -9,6 +9,7 @@
 
 #include "core/base/product.h"
 #include "core/controller/emulator_failure.h"
+#include "core/controller/save_state_status.h"
 #include "core/controller/size_status_texts.h"
 #include "core/controller/window_layout.h"
 #include "core/emulator/emulator_command_line.h"
@@ -17,6 +18,7 @@
 #include "core/emulator/emulator_error_line.h"
 #include "core/emulator/emulator_log.h"
 #include "core/emulator/engine_kind.h"
+#include "core/emulator/save_state_line.h"
 #include "core/emulator/sound_font.h"
 #include "core/places/emulator_lock.h"
 #include "core/places/locations.h"
@@ -457,6 +459,21 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
       start.option, services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
+  // DOSBox-X tells of a save state only in its log. On the tee's thread: the line is only looked
+  // at, and what it says (a kind and a slot's number, nothing of its text) posted.
+  if (start.saveFolder) {
+    task->setErrorLineWatcher([queue = services_.mainQueue, controller = weak_from_this(),
+                               startNumber = start.startNumber,
+                               folder = *start.saveFolder](std::string_view line) {
+      if (const auto report = saveStateReport(line)) {
+        queue->post([controller, startNumber, report = *report, folder] {
+          if (const auto self = controller.lock()) {
+            self->saveStateReported(startNumber, report, folder);
+          }
+        });
+      }
+    });
+  }
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
   std::optional<ProcessLog> logPath;
@@ -555,6 +572,16 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
                                  : std::nullopt));
   }
   process_.reset();
+}
+
+void AppDelegate::saveStateReported(std::uint64_t startNumber, const SaveStateReport& report,
+                                    const std::filesystem::path& saveFolder) {
+  // Only the emulator that plays now: not one that a later start replaced or that was stopped,
+  // nor one whose end has been told (what it started may still write to its output).
+  if (startNumber != startCount_ || !process_) {
+    return;
+  }
+  show(saveStateText(report, saveFolder));
 }
 
 void AppDelegate::fillSizeChooser() {

@@ -13,6 +13,7 @@
 #include "core/base/message.h"
 #include "core/controller/main_queue.h"
 #include "core/controller/shell_interfaces.h"
+#include "core/emulator/save_state_line.h"
 #include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
 #include "core/process/escaped_descendants.h"
@@ -47,8 +48,8 @@ struct AppServices {
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
-// text. Everything here runs on the main thread; only the emulator's termination handler runs on
-// a waiter thread, and it only posts to the main queue.
+// text. Everything here runs on the main thread; only the emulator's termination handler and the
+// watcher of its output's lines run on threads of their own, and they only post to the main queue.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   struct PassKey {};
 
@@ -168,6 +169,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The exit block, on the main thread, for the process of start number `startNumber`;
   // `takenOver`: another launcher ended it to play the game there.
   void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome, bool takenOver);
+  // On the main thread, for what the emulator of start number `startNumber` told of a save state
+  // in `saveFolder`.
+  void saveStateReported(std::uint64_t startNumber, const SaveStateReport& report,
+                         const std::filesystem::path& saveFolder);
   // Asks the held process to end and lets go of it; its grace period follows it.
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.

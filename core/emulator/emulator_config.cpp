@@ -53,6 +53,9 @@ namespace {
 //   without a SoundFont it has nothing to play, and "default" is the platform's own synthesiser.
 // - saveremark=false: a save state (host key + S) is made at once, with no dialog in front of the
 //   game.
+// - log console=false: what the game prints stays out of the emulator's log, whatever DOSBox-X's
+//   own configuration says; with "quiet" every line of it would come as one of DOSBox-X's own log
+//   lines ("LOG: …"), and the launcher believes those about save states.
 // - [autoexec]: only the game's own output shows, not the commands nor the mounts' reports with
 //   the player's folders in them (DOSBox 0.74 has no quiet mount option, but both have NUL).
 constexpr std::string_view kTemplate = R"([sdl]
@@ -105,6 +108,7 @@ oplrate=44100
 xms=true
 ems=true
 umb=true
+log console=false
 
 [dosbox]
 title={title}

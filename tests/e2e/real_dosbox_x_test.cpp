@@ -850,11 +850,49 @@ void typeIntoGameWindow(const std::string& keys) {
   outputOf("xdotool search --name '^" + kGameWindow + "$' windowfocus --sync " + keys + " 2>&1");
 }
 
+// The game on a desktop with a screen reader: a session bus and GTK's accessibility bus
+// (run-test's session,desktop,atspi), over which the test hears the launcher's status as a
+// reader does.
+class RealDosboxXWithAScreenReader : public RealDosboxXOnADesktop {
+ protected:
+  void SetUp() override {
+    RealDosboxXOnADesktop::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    const char* a11y = std::getenv("GTK_A11Y");
+    if ((a11y != nullptr && std::string_view(a11y) == "none") || std::getenv("NO_AT_BRIDGE") ||
+        !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest -R "
+                      "RealDosboxXWithAScreenReader)";
+    }
+  }
+  // Whether a screen reader, walking the accessibility bus afresh each round, hears `status`
+  // before the launcher ends or the deadline passes.
+  bool heard(const std::string& status, testing::LauncherProcess& launcher) const {
+    const fs::path names = install_.root() / "heard";
+    return waitFor(
+               [&] {
+                 testing::LauncherProcess reader(QLF_READ_ACCESSIBLE_NAMES, {names.string()},
+                                                 install_.root() / "reader.stderr");
+                 waitFor([&] { return reader.exitStatus().has_value(); }, std::chrono::seconds(60));
+                 return readFile(names).find(status) != std::string::npos ||
+                        launcher.exitStatus().has_value();
+               },
+               kEmulatorStart) &&
+           readFile(names).find(status) != std::string::npos;
+  }
+  std::string heardLast() const {
+    return readFile(install_.root() / "heard") + readFile(install_.root() / "reader.stderr");
+  }
+};
+
 // A save state (host key + S) lands in the support folder's "save" at once, with no dialog in
 // front of the game and nothing in the folder that the launcher was started from; host key + L
 // loads it: the game's screen is back as it was saved. (Only the emulated machine is saved: the
-// batch file goes on where it is, as DOSBox-X runs batch files itself.)
-TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere) {
+// batch file goes on where it is, as DOSBox-X runs batch files itself.) The launcher's status
+// says each, with the slot and the keys that load it.
+TEST_F(RealDosboxXWithAScreenReader, ASaveStateLandsInTheSupportFolderLoadsFromThereAndIsTold) {
   writeFile(install_.resources() / "dos" / "QLF.BAT",
             "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn First\r\necho first > "
             "FIRST.TXT\r\nchoice /c:yn Second\r\nchoice /c:yn Third\r\n");
@@ -896,6 +934,9 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << "no " << state << "; " << launcher->description();
   EXPECT_GT(fs::file_size(state), 0u);
   EXPECT_TRUE(testing::entryNames(startedFrom).empty());
+  EXPECT_TRUE(heard("Game state saved in slot 1. DOSBox's host key (normally F12) + L loads it.",
+                    *launcher))
+      << heardLast() << launcher->description();
 
   typeIntoGameWindow("key y");
   ASSERT_TRUE(waitFor([&] { return linesShown() == 2; }, kEmulatorStart))
@@ -906,6 +947,10 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << launcher->description();
   EXPECT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
       << "the screen of the saved state is not back";
+  EXPECT_TRUE(
+      heard("Game state loaded from slot 1. DOSBox's host key (normally F12) + L loads it again.",
+            *launcher))
+      << heardLast() << launcher->description();
   EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
   testing::closeWindowAndExpectExit(*launcher);
 }

@@ -66,6 +66,11 @@ struct StatusTexts {
   std::string fullscreenRunning;
   std::string fullscreenSet;
   std::string fullscreenApplying;
+  // What DOSBox-X said of a save state: (the slot), and (the save folder) for a failed save.
+  Text stateSaved;
+  Text stateLoaded;
+  Text emptySlot;
+  Text saveFailed;
 };
 
 const std::string kEnglishStop = "DOSBox stopped. Click Play to launch again.";
@@ -108,6 +113,19 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
       "Running at fullscreen (desktop) \u2014 play in the game window.",
       "Screen size set to fullscreen (desktop). Click Play when ready.",
       "Applying fullscreen (desktop) \u2014 restarting DOSBox\u2026",
+      [](auto& n) {
+        return "Game state saved in slot " + n + ". DOSBox's host key (normally F12) + L loads it.";
+      },
+      [](auto& n) {
+        return "Game state loaded from slot " + n +
+               ". DOSBox's host key (normally F12) + L loads it again.";
+      },
+      [](auto& n) {
+        return "Slot " + n +
+               " holds no saved game state. DOSBox's host key (normally F12) + S "
+               "saves one.";
+      },
+      [](auto& p) { return "DOSBox could not save the game state in " + p + "."; },
   };
 }
 
@@ -163,6 +181,20 @@ const StatusTexts kGerman{
     "Bildschirmgr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
     "bereit sind.",
     "Vollbild wird \u00fcbernommen. DOSBox wird neu gestartet \u2026",
+    [](auto& n) {
+      return "Spielzustand in Slot " + n +
+             " gespeichert. Die Host-Taste von DOSBox (normalerweise F12) + L l\u00e4dt ihn.";
+    },
+    [](auto& n) {
+      return "Spielzustand aus Slot " + n +
+             " geladen. Die Host-Taste von DOSBox (normalerweise F12) + L l\u00e4dt ihn erneut.";
+    },
+    [](auto& n) {
+      return "In Slot " + n +
+             " ist kein Spielzustand gespeichert. Die Host-Taste von DOSBox (normalerweise F12) + "
+             "S speichert einen.";
+    },
+    [](auto& p) { return "DOSBox konnte den Spielzustand nicht in " + p + " speichern."; },
 };
 
 const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour le relancer.";
@@ -212,6 +244,22 @@ const StatusTexts kFrench{
     "Lanc\u00e9 en plein \u00e9cran. Jouez dans la fen\u00eatre du jeu.",
     "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
     "Passage en plein \u00e9cran. Red\u00e9marrage de DOSBox\u2026",
+    [](auto& n) {
+      return "\u00c9tat du jeu enregistr\u00e9 dans l\u2019emplacement " + n +
+             ". La touche h\u00f4te de DOSBox (normalement F12) + L le charge.";
+    },
+    [](auto& n) {
+      return "\u00c9tat du jeu charg\u00e9 depuis l\u2019emplacement " + n +
+             ". La touche h\u00f4te de DOSBox (normalement F12) + L le charge de nouveau.";
+    },
+    [](auto& n) {
+      return "L\u2019emplacement " + n +
+             " ne contient aucun \u00e9tat du jeu enregistr\u00e9. La touche h\u00f4te de DOSBox "
+             "(normalement F12) + S en enregistre un.";
+    },
+    [](auto& p) {
+      return "DOSBox n\u2019a pas pu enregistrer l\u2019\u00e9tat du jeu dans " + p + ".";
+    },
 };
 
 const std::string kHebrewAgain =
@@ -235,6 +283,11 @@ const std::string kHebrewWhenReady =
     "\u05d4\u201d \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
 const std::string kHebrewCouldNotSave =
     "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05d4\u05d9\u05d4 \u05dc\u05e9\u05de\u05d5\u05e8 ";
+// "Pressing L together with DOSBox's host key (normally F12) ", after the slot's sentence.
+const std::string kHebrewWithL =
+    " \u05d4\u05e7\u05e9\u05d4 \u05e2\u05dc L \u05d9\u05d7\u05d3 \u05e2\u05dd \u05de\u05e7\u05e9 "
+    "\u05d4\u05de\u05d0\u05e8\u05d7 \u05e9\u05dc DOSBox (\u05d1\u05d3\u05e8\u05da "
+    "\u05db\u05dc\u05dc \u2066F12\u2069) ";
 const StatusTexts kHebrew{
     "Hebrew",
     "he",
@@ -297,6 +350,30 @@ const StatusTexts kHebrew{
     "\u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.",
     "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. DOSBox "
     "\u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026",
+    [](auto& n) {
+      return "\u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05e0\u05e9\u05de\u05e8 "
+             "\u05d1\u05de\u05e9\u05d1\u05e6\u05ea " +
+             n + "." + kHebrewWithL + "\u05d8\u05d5\u05e2\u05e0\u05ea \u05d0\u05d5\u05ea\u05d5.";
+    },
+    [](auto& n) {
+      return "\u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05e0\u05d8\u05e2\u05df "
+             "\u05de\u05de\u05e9\u05d1\u05e6\u05ea " +
+             n + "." + kHebrewWithL +
+             "\u05d8\u05d5\u05e2\u05e0\u05ea \u05d0\u05d5\u05ea\u05d5 \u05e9\u05d5\u05d1.";
+    },
+    [](auto& n) {
+      return "\u05d1\u05de\u05e9\u05d1\u05e6\u05ea " + n +
+             " \u05d0\u05d9\u05df \u05de\u05e6\u05d1 \u05de\u05e9\u05d7\u05e7 "
+             "\u05e9\u05de\u05d5\u05e8. \u05d4\u05e7\u05e9\u05d4 \u05e2\u05dc S \u05d9\u05d7\u05d3 "
+             "\u05e2\u05dd \u05de\u05e7\u05e9 \u05d4\u05de\u05d0\u05e8\u05d7 \u05e9\u05dc DOSBox "
+             "(\u05d1\u05d3\u05e8\u05da \u05db\u05dc\u05dc \u2066F12\u2069) "
+             "\u05e9\u05d5\u05de\u05e8\u05ea \u05de\u05e6\u05d1 \u05d7\u05d3\u05e9.";
+    },
+    [](auto& p) {
+      return "DOSBox \u05dc\u05d0 \u05d4\u05e6\u05dc\u05d9\u05d7 \u05dc\u05e9\u05de\u05d5\u05e8 "
+             "\u05d0\u05ea \u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05d1\u05be" +
+             ltr(p) + ".";
+    },
 };
 
 // Runs the exit blocks as the main loop would, until the held emulator's end has been noticed.
@@ -382,6 +459,37 @@ void expectEveryStatusText(const StatusTexts& texts) {
   controller.stopGame();
   awaitTheEnd(harness);
   harness.choose(2);
+
+  // What DOSBox-X says of save states (the stand-in takes SIGUSR1 for host key + S and SIGUSR2
+  // for host key + L).
+  controller.playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  ASSERT_NE(controller.process(), nullptr) << harness.status();
+  // Once it has recorded itself, it takes the signals.
+  const pid_t emulator = harness.runOf(controller.process()).pid;
+  ASSERT_NE(emulator, -1);
+  const struct {
+    int signal;
+    bool withoutFolder;
+    std::string told;
+  } presses[] = {
+      {SIGUSR2, false, texts.emptySlot("1")},
+      {SIGUSR1, false, texts.stateSaved("1")},
+      {SIGUSR2, false, texts.stateLoaded("1")},
+      {SIGUSR1, true, texts.saveFailed(install.saveFolder().string())},
+  };
+  for (const auto& press : presses) {
+    if (press.withoutFolder) {
+      fs::remove_all(install.saveFolder());
+    }
+    ASSERT_EQ(::kill(emulator, press.signal), 0);
+    EXPECT_TRUE(testing::waitFor([&] {
+      harness.queue().drain();
+      return harness.status() == press.told;
+    })) << harness.status();
+  }
+  controller.stopGame();
+  awaitTheEnd(harness);
 
   // The emulator's own line stays as it wrote it; the signal's name is the system's.
   const std::string line = "E_Exit: Can't init SDL x11 not available";

@@ -310,6 +310,128 @@ TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
   runExitBlock();
 }
 
+// What DOSBox-X says of a save state in its log (the stand-in takes SIGUSR1 for host key + S and
+// SIGUSR2 for host key + L) is told with the slot and the keys, until the next outcome replaces
+// it: here the emulator's end.
+TEST_F(AppDelegateTest, WhatDosboxXSaysOfASaveStateIsToldUntilTheNextOutcome) {
+  environment_.set("QLF_STANDIN_SLOT", "100");
+  controller_->playGame();
+  const pid_t pid = runOf(controller_->process()).pid;
+  const struct {
+    const char* name;
+    int signal;
+    std::function<void()> before;
+    std::string told;
+  } presses[] = {
+      {"a load from an empty slot", SIGUSR2, [] {},
+       "Slot 100 holds no saved game state. DOSBox's host key (normally F12) + S saves one."},
+      {"a save", SIGUSR1, [] {},
+       "Game state saved in slot 100. DOSBox's host key (normally F12) + L loads it."},
+      {"a load", SIGUSR2, [] {},
+       "Game state loaded from slot 100. DOSBox's host key (normally F12) + L loads it again."},
+      {"a save without its folder", SIGUSR1, [&] { fs::remove_all(install_.saveFolder()); },
+       "DOSBox could not save the game state in " + install_.saveFolder().string() + "."},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    press.before();
+    ASSERT_EQ(::kill(pid, press.signal), 0);
+    EXPECT_TRUE(waitFor([&] {
+      queue_->drain();
+      return status() == press.told;
+    })) << status()
+        << "\n"
+        << readFile(install_.emulatorLog());
+  }
+  EXPECT_NE(readFile(install_.emulatorLog()).find("LOG: No saved slot - 100 ("), std::string::npos);
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+}
+
+// Only the emulator that plays now is told of: not a line of one that a restart replaced, nor
+// one that comes after the end was told (from a program that the emulator left running with its
+// output), nor one of DOSBox 0.74, nor a look-alike.
+TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
+  const auto toldOfAState = [&](std::size_t from) {
+    for (std::size_t i = from; i < texts_->size(); ++i) {
+      if ((*texts_)[i].find("slot") != std::string::npos ||
+          (*texts_)[i].find("game state") != std::string::npos) {
+        return (*texts_)[i];
+      }
+    }
+    return std::string();
+  };
+  const auto logged = [&](const std::string& line) {
+    return waitFor(
+        [&] { return readFile(install_.emulatorLog()).find(line) != std::string::npos; });
+  };
+  environment_.set("QLF_STANDIN_SAY",
+                   "LOG: DOS CON: [12:00:00]: Saved. (Slot 1)\nLOG: [12:00:00]: Saved. (Slot 0)");
+  controller_->playGame();
+  const pid_t first = runOf(controller_->process()).pid;
+  ASSERT_EQ(::kill(first, SIGUSR1), 0);
+  // In its log before the restart, told on the main queue only after it.
+  ASSERT_TRUE(logged("Saved. (Slot 1)\n"));
+  std::size_t from = texts_->size();
+  controller_->playGame();
+  finishRestart();
+  queue_->drain();
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_EQ(toldOfAState(0), "");
+
+  // The emulator ends and leaves a child running with its output (not with its lock, so the next
+  // start goes on beside it), which saves after the end was told, and again while the next
+  // emulator plays.
+  environment_.set("QLF_STANDIN_MODE", "fork-streams-exit");
+  controller_->playGame();
+  finishRestart();
+  const auto run = runOf(controller_->process());
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
+  const pid_t grandchild = std::stoi(readFile(run.folder / "grandchild"));
+  const auto saveIn = [&](const fs::path& log, int saves) {
+    ASSERT_EQ(::kill(grandchild, SIGUSR1), 0);
+    ASSERT_TRUE(waitFor([&] {
+      const std::string text = readFile(log);
+      std::size_t found = 0;
+      for (auto at = text.find("Saved. (Slot 1)\n"); at != std::string::npos;
+           at = text.find("Saved. (Slot 1)\n", at + 1)) {
+        ++found;
+      }
+      return found == static_cast<std::size_t>(saves);
+    })) << readFile(log);
+    EXPECT_GE(queue_->waitAndDrain(), 1);
+  };
+  from = texts_->size();
+  saveIn(install_.emulatorLog(), 1);
+  EXPECT_EQ(status(), kStopped);
+  environment_.unset("QLF_STANDIN_MODE");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  // The new start moved the earlier one's log down.
+  saveIn(install_.logFolder() / "dosbox.1.log", 2);
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_EQ(toldOfAState(from), "");
+  ::kill(grandchild, SIGKILL);
+  controller_->stopGame();
+  runExitBlock();
+
+  // DOSBox 0.74 has no save states: what it writes is never looked at.
+  environment_.unset("QLF_STANDIN_MODE");
+  environment_.set("QLF_STANDIN_SAY", "LOG: [12:00:00]: Saved. (Slot 1)");
+  fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
+  fs::remove(engine());
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  ASSERT_TRUE(logged("Saved. (Slot 1)"));
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  EXPECT_EQ(toldOfAState(0), "");
+}
+
 // The start before the window finds the engine; the window, once built, tells what it misses.
 TEST_F(AppDelegateTest, TheEngineNoteOfAStartBeforeTheWindowShowsWithTheWindow) {
   fs::remove(engine());

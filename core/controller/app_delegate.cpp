@@ -178,21 +178,22 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   cancelPendingStart();
   stopHeldProcess();
 
-  // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
-  // beside the launcher's, where places are known.
+  // Looked for first, as the configuration depends on it; a missing one is told after the file
+  // is written, as ever.
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
+  const bool dosboxX = executable && !isPlainDosbox(executable.value());
+  // A window beside the launcher's, where places are known. DOSBox 0.74 draws fullscreen by the
+  // whole-number scaler that fills the screen, where there is one; DOSBox-X by OpenGL, which fills
+  // it in every mode of the game.
   ScreenSizeOption option = sizeOptions()[row];
   std::optional<PixelPoint> place;
   gameWindow_.reset();
-  if (option.fullscreen && screen.size) {
+  if (option.fullscreen && screen.size && !dosboxX) {
     option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
   } else if (!option.fullscreen) {
     place = placeTheWindows(row, screen);
   }
   showSizeNote(row, screen);
-  // Looked for first, as the configuration depends on it; a missing one is told after the file
-  // is written, as ever.
-  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
-  const bool dosboxX = executable && !isPlainDosbox(executable.value());
   // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
   std::optional<std::filesystem::path> soundFont;
   if (dosboxX && services_.soundFontLocation) {
@@ -218,6 +219,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
   }
+  start.picture = PictureSettings{dosboxX, !product::kAspect};
   start.takeOver = takeOver;
   beginStart(std::move(start));
 }
@@ -430,10 +432,11 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(emulatorArguments(start.option, start.configFile, start.saveFolder));
+  task->setArguments(
+      emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      start.option, services_.emulatorWindowClass));
+      start.option, start.picture, services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -1093,6 +1094,179 @@ TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
     }
   }
   testing::closeWindowAndExpectExit(launcher);
+}
+
+// A game in each common video mode, drawn by PATTERN.COM (tests/fixtures/pattern): its width and
+// height in game pixels, and the letter that picks it.
+struct VideoMode {
+  const char* name;
+  char letter;
+  int width;
+  int height;
+};
+constexpr VideoMode kVideoModes[] = {
+    {"320 \u00d7 200 (13h)", 'v', 320, 200},
+    {"640 \u00d7 480 (12h)", 'g', 640, 480},
+    {"text mode, 640 \u00d7 400", 't', 640, 400},
+};
+
+// What a line of the pattern must show at `factor` screen pixels a game pixel, as the sharp
+// shader draws it: where the factor is whole, every game pixel exactly that many pixels; where it
+// is not, each its own stroke of a whole number of pixels (all within one of each other), at most
+// one blended pixel between two, and as wide as the factor give or take a quarter of a pixel.
+// Below 2 the shader enlarges by 2 and blends more: a game pixel may have no pixel of its own.
+void expectEvenStrokes(const Strokes& strokes, double factor, std::size_t pixels) {
+  std::printf("  %zu strokes at %.3f: solid %s, wide %s, blended in a row: %d\n",
+              strokes.solid.size(), factor, rangeOf(strokes.solid).c_str(),
+              rangeOf(strokes.width).c_str(), strokes.blendedInARow);
+  ASSERT_FALSE(strokes.solid.empty());
+  const auto [fewest, most] = std::minmax_element(strokes.solid.begin(), strokes.solid.end());
+  const bool whole = std::abs(factor - std::round(factor)) < 1e-9;
+  if (whole) {
+    EXPECT_NEAR(static_cast<double>(strokes.solid.size()), pixels / factor - 2, 2.0);
+    EXPECT_EQ(*fewest, static_cast<int>(factor)) << "solid " << rangeOf(strokes.solid);
+    EXPECT_EQ(*most, static_cast<int>(factor)) << "solid " << rangeOf(strokes.solid);
+    EXPECT_EQ(strokes.blendedInARow, 0);
+  } else if (factor >= 2) {
+    EXPECT_NEAR(static_cast<double>(strokes.solid.size()), pixels / factor - 2, 2.0);
+    EXPECT_LE(*most - *fewest, 1) << "solid " << rangeOf(strokes.solid);
+    EXPECT_LE(strokes.blendedInARow, 1);
+    for (const double stroke : strokes.width) {
+      EXPECT_NEAR(stroke, factor, 0.25) << "strokes " << rangeOf(strokes.width) << " wide";
+      if (std::abs(stroke - factor) > 0.25) {
+        break;
+      }
+    }
+  } else {
+    EXPECT_LE(*most, 2) << "solid " << rangeOf(strokes.solid);
+    EXPECT_LE(strokes.blendedInARow, 2);
+  }
+}
+
+// Where the picture lies in `image` and how its strokes come out, for a game in `mode` shown at
+// `picture` in the image's middle (a window's picture fills it).
+void expectThePattern(const testing::WindowImage& image, const VideoMode& mode, PixelSize picture) {
+  const int width = static_cast<int>(picture.width);
+  const int height = static_cast<int>(picture.height);
+  const int left = (image.width - width) / 2;
+  const int top = (image.height - height) / 2;
+  const auto whiteAt = [&](int x, int y) {
+    return image.rgb[static_cast<std::size_t>(y * image.width + x) * 3] / 255.0;
+  };
+  // Its first column and its first row white; dark beside it.
+  EXPECT_GT(whiteAt(left, top + height / 4), 0.5) << "the picture's left edge";
+  EXPECT_GT(whiteAt(left + width / 2, top + 1), 0.5) << "the picture's top edge";
+  if (left > 0) {
+    EXPECT_LT(whiteAt(left - 1, top + height / 4), 0.12) << "lit left of the picture";
+  }
+  if (top > 0) {
+    EXPECT_LT(whiteAt(left + width / 2, top - 1), 0.12) << "lit above the picture";
+  }
+  // Along a row through the columns in the top half, down a column through the rows below.
+  std::vector<double> row;
+  for (int x = std::max(0, left - 2); x < std::min(image.width, left + width + 2); ++x) {
+    row.push_back(whiteAt(x, top + height / 4));
+  }
+  std::vector<double> column;
+  for (int y = top + height * 9 / 16; y < std::min(image.height, top + height + 2); ++y) {
+    column.push_back(whiteAt(left + width / 2, y));
+  }
+  {
+    SCOPED_TRACE("along a row");
+    expectEvenStrokes(strokesAlong(row), static_cast<double>(width) / mode.width, row.size());
+  }
+  {
+    SCOPED_TRACE("down a column");
+    expectEvenStrokes(strokesAlong(column), static_cast<double>(height) / mode.height,
+                      column.size());
+  }
+}
+
+// The batch file that shows each mode in turn, the next one after a key, with a mark on drive C
+// before each: RUN.TXT, then MODE.TXT holding the mode's letter.
+std::string patternGame() {
+  std::string batch = "@echo off\r\necho running > RUN.TXT\r\n";
+  for (const auto& mode : kVideoModes) {
+    batch += std::string("echo ") + mode.letter + " > MODE.TXT\r\nPATTERN " + mode.letter + "\r\n";
+  }
+  return batch;
+}
+
+// A key for the game, in its window (titled otherwise while fullscreen holds the mouse).
+void pressAKeyInTheGame() {
+  outputOf("xdotool search --name '^" + kGameWindow +
+           "' windowactivate --sync key --clearmodifiers space 2>&1");
+}
+
+// Every mode of a game fills the picture that its row names: a windowed row's window is that size
+// whatever the mode, and keeps it as the game switches from text mode to 320 × 200 to 640 × 480
+// and back to text; fullscreen fills the screen's height at 4:3. Each game pixel is as item one
+// measures it: exact where the factor is whole (640 × 480 at 1× and 2×), else the sharp shader's
+// whole pixels with one blended edge (320 × 200 is 2.4 rows a game row at 1×, 4.8 at 2×, 5.4 in
+// fullscreen on 1920 × 1080). QLF_TEST_SCREENSHOTS keeps each picture.
+TEST_F(RealDosboxXOnADesktop, EveryModeFillsThePictureItsRowNamesWithEvenPixels) {
+  const auto screen = testing::screenSize();
+  ASSERT_GE(screen.height, 1080) << "the 2× window needs a 1920 × 1080 screen";
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", patternGame());
+  for (const std::int64_t row : {0, 1, 5}) {
+    const ScreenSizeOption& option = sizeOptions()[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(option.title);
+    install_.savePreference(row);
+    fs::remove(install_.driveC() / "RUN.TXT");
+    fs::remove(install_.driveC() / "MODE.TXT");
+    testing::LauncherProcess launcher(install_.executable(), {}, errors());
+    ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+    // Fullscreen: the screen's height at 4:3, in the middle.
+    const PixelSize picture =
+        option.fullscreen ? PixelSize{screen.height * 4 / 3, screen.height} : windowPicture(option);
+    for (const auto& mode : kVideoModes) {
+      SCOPED_TRACE(mode.name);
+      if (&mode != &kVideoModes[0]) {
+        pressAKeyInTheGame();
+      }
+      ASSERT_TRUE(
+          waitFor([&] { return readFile(install_.driveC() / "MODE.TXT").starts_with(mode.letter); },
+                  kEmulatorStart))
+          << "the game did not come to " << mode.name << "; " << launcher.description();
+      // Drawn in full: its first pixel white, and the same a moment later.
+      std::optional<testing::WindowImage> shown;
+      const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+      ASSERT_TRUE(waitFor(
+          [&] {
+            const std::string title =
+                testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
+            const auto take = [&] {
+              return option.fullscreen ? testing::imageOfScreen()
+                                       : testing::imageOfWindowTitled(title);
+            };
+            const auto before = take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            shown = take();
+            if (!before || !shown || !(*before == *shown)) {
+              return false;
+            }
+            const int left = (shown->width - static_cast<int>(picture.width)) / 2;
+            const int top = (shown->height - static_cast<int>(picture.height)) / 2;
+            return left >= 0 && top >= 0 &&
+                   shown->rgb[static_cast<std::size_t>((top + 1) * shown->width + left) * 3] > 0x80;
+          },
+          kEmulatorStart))
+          << "no settled picture of " << mode.name << "; " << launcher.description();
+      keepPicture(*shown, std::string("pattern-") + mode.letter + "-" +
+                              (option.fullscreen ? "fullscreen" : std::to_string(row + 1) + "x"));
+      if (!option.fullscreen) {
+        const auto place = testing::placeOfWindowTitled(kGameWindow);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->width, picture.width);
+        EXPECT_EQ(place->height, picture.height);
+      }
+      std::printf("measured %s, %s:\n", option.title.c_str(), mode.name);
+      expectThePattern(*shown, mode, picture);
+    }
+    testing::closeWindowAndExpectExit(launcher);
+  }
 }
 
 }  // namespace

@@ -485,8 +485,8 @@ bool besideEachOther(const testing::ScreenSize& screen, bool rightToLeft = false
          (rightToLeft ? game->right <= launcher->left : launcher->right <= game->left);
 }
 
-// The first size for the screen, with the text mode of the shipped demo and a game in 640 × 480
-// graphics alike: one window size in both (char9=false), the largest that fits. On 1920 × 1080
+// The first size for the screen, with the text mode of the shipped demo and games in 640 × 480 and
+// 320 × 200 graphics alike: one window size in all of them, the largest that fits. On 1920 × 1080
 // that is 2×. The suite runs on 1920 × 1080; run by hand under run-under-xvfb --screen
 // 1366x768, 2560x1440 or 3840x2160 --window-manager it checks those screens too. Each window's
 // rectangle is printed, and with QLF_TEST_SCREENSHOT_FOLDER set the whole screen is kept there.
@@ -502,8 +502,9 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     return s.width == screen.width && s.height == screen.height;
   });
   ASSERT_NE(known, std::end(screens)) << screen.width << " × " << screen.height;
-  // The picture at the first size and DOSBox-X's menu bar (17 pixels at 1×, 34 from 2× on).
-  const PixelSize window{640 * known->factor, 480 * known->factor + (known->factor == 1 ? 17 : 34)};
+  // The picture at the first size, which is the whole window: its sharp shader hides DOSBox-X's
+  // menu bar.
+  const PixelSize window{640 * known->factor, 480 * known->factor};
   struct Case {
     const char* name;
     const char* file;
@@ -519,6 +520,12 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
        [&] {
          writeFile(game / "VGA.COM", std::string(kVgaProgram, sizeof kVgaProgram - 1));
          writeFile(game / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
+       }},
+      {"a game in 320 × 200 graphics", "graphics-320x200",
+       [&] {
+         fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM",
+                       fs::copy_options::overwrite_existing);
+         writeFile(game / "QLF.BAT", "@echo off\r\nPATTERN v\r\n");
        }},
   };
   const auto rectangle = [](const testing::WindowPlace& place) {
@@ -608,11 +615,10 @@ TEST_F(RealDosboxXInASession, BothWindowsAreOnTheScreenAndATooLargeSizeIsSaid) {
       {"1366x768", 1}, {"1920x1080", 2}, {"2560x1440", 2}, {"3840x2160", 4}};
   ASSERT_TRUE(firstFactors.contains(size)) << size;
   const int factor = firstFactors.at(size);
-  // Its picture and DOSBox-X's menu bar, once it has grown to them from its first window.
+  // Its picture, which is the whole window (the sharp shader hides DOSBox-X's menu bar).
   const auto atTheFirstSize = [factor] {
     const auto place = testing::placeOfWindowTitled(kGameWindow);
-    return place && place->width == 640 * factor &&
-           place->height == 480 * factor + (factor == 1 ? 17 : 34);
+    return place && place->width == 640 * factor && place->height == 480 * factor;
   };
   struct Case {
     const char* name;
@@ -845,30 +851,32 @@ void keepPicture(const testing::WindowImage& image, const std::string& name) {
   }
 }
 
-// Fullscreen on a screen whose height the 640 × 480 picture fills by a whole number (2560 × 1440:
-// 3×) starts by that scaler (the surface output, as fast as a window), and the player sees what
+// Fullscreen on a screen whose height a 640 × 480 game fills by a whole number (2560 × 1440: 3×)
+// draws through the sharp shader as on any other, and by that whole factor it shows what
 // DOSBox-X's nearest-neighbour OpenGL output shows there: the picture filling the height, centred,
-// pixel for pixel but for the blinking cursor.
-TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
+// pixel for pixel. (The surface output's whole-number scaler, which fullscreen took here before,
+// filled a third of the screen with a 320 × 200 game; text mode, 400 lines, is 3.6× here.)
+TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatNearestNeighbourShows) {
   const auto screen = testing::screenSize();
-  const auto scaler = fullscreenScaler({screen.width, screen.height});
-  ASSERT_TRUE(scaler) << "no whole number fills " << screen.width << " × " << screen.height;
+  ASSERT_TRUE(fullscreenScaler({screen.width, screen.height}))
+      << "no whole number fills " << screen.width << " × " << screen.height;
   const int factor = static_cast<int>(screen.height / kGamePicture.height);
-  fs::copy_file(QLF_DEMO_GAME, install_.resources() / "dos" / "QLF.BAT",
-                fs::copy_options::overwrite_existing);
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", "@echo off\r\nPATTERN g\r\n");
   install_.savePreference(5);
-  std::optional<testing::WindowImage> surface;
+  std::optional<testing::WindowImage> sharp;
   {
     testing::LauncherProcess launcher(install_.executable(), {}, errors());
-    surface = settledPictureOfTheGame();
-    ASSERT_TRUE(surface) << launcher.description();
-    EXPECT_NE(readFile(install_.configFile()).find("\nscaler=" + *scaler + "\n"), std::string::npos)
+    sharp = settledPictureOfTheGame();
+    ASSERT_TRUE(sharp) << launcher.description();
+    EXPECT_NE(readFile(install_.configFile()).find("\nscaler=none\n"), std::string::npos)
         << readFile(install_.configFile());
     testing::closeWindowAndExpectExit(launcher);
   }
-  keepPicture(*surface, "fullscreen-surface-normal" + std::to_string(factor) + "x");
+  keepPicture(*sharp, "fullscreen-sharp-" + std::to_string(factor) + "x");
 
-  // The same file through OpenGL's nearest-neighbour output, as fullscreen started before.
+  // The same file through OpenGL's nearest-neighbour output.
   std::vector<std::string> arguments{dosbox_->string(), "-conf", install_.configFile().string(),
                                      "-noconsole", "-nopromptfolder"};
   for (const char* set :
@@ -889,10 +897,10 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
   ASSERT_TRUE(gl) << "DOSBox-X with output=openglnb showed no settled picture";
   keepPicture(*gl, "fullscreen-openglnb");
 
-  ASSERT_EQ(surface->width, screen.width);
-  ASSERT_EQ(surface->height, screen.height);
-  ASSERT_EQ(gl->width, surface->width);
-  ASSERT_EQ(gl->height, surface->height);
+  ASSERT_EQ(sharp->width, screen.width);
+  ASSERT_EQ(sharp->height, screen.height);
+  ASSERT_EQ(gl->width, sharp->width);
+  ASSERT_EQ(gl->height, sharp->height);
   // The lit part of each picture, and the pixels in which the two differ.
   struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -910,31 +918,23 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
     }
     return box;
   };
-  const Box surfaceBox = litBox(*surface);
+  const Box sharpBox = litBox(*sharp);
   const Box glBox = litBox(*gl);
-  EXPECT_EQ(surfaceBox.left, glBox.left);
-  EXPECT_EQ(surfaceBox.right, glBox.right);
-  EXPECT_NEAR(surfaceBox.top, glBox.top, 1);
-  // Both stretch 400 lines to the screen's height, and may repeat a different line here and there:
-  // a pixel matches when OpenGL's picture shows it there or one line above or below.
+  EXPECT_EQ(sharpBox.left, glBox.left);
+  EXPECT_EQ(sharpBox.right, glBox.right);
+  EXPECT_EQ(sharpBox.top, glBox.top);
   const auto at = [](const testing::WindowImage& image, int x, int y) {
     const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
     return std::array<std::uint8_t, 3>{pixel[0], pixel[1], pixel[2]};
   };
   std::size_t differing = 0;
-  for (int y = 0; y < surface->height; ++y) {
-    for (int x = 0; x < surface->width; ++x) {
-      const auto shown = at(*surface, x, y);
-      const bool matches = shown == at(*gl, x, y) || (y > 0 && shown == at(*gl, x, y - 1)) ||
-                           (y + 1 < gl->height && shown == at(*gl, x, y + 1));
-      differing += matches ? 0 : 1;
+  for (int y = 0; y < sharp->height; ++y) {
+    for (int x = 0; x < sharp->width; ++x) {
+      const auto shown = at(*sharp, x, y);
+      differing += shown == at(*gl, x, y) ? 0 : 1;
     }
   }
-  // The cursor, an underline of one 8 × 16 cell two lines high, is 8N × 2.4N pixels at N× with
-  // the aspect kept; it may blink on in one picture and off in the other.
-  const auto cursor = static_cast<std::size_t>(8 * factor * (3 * factor + 1));
-  EXPECT_LE(differing, 2 * cursor) << "the two pictures differ in " << differing << " pixels";
-  EXPECT_EQ(textLinesIn(*surface), textLinesIn(*gl));
+  EXPECT_EQ(differing, 0u) << "the two pictures differ in " << differing << " pixels";
 }
 
 // A game picture of 1-pixel strokes in the 640 × 480 mode: alternate white and black columns in

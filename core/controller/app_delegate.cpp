@@ -250,7 +250,7 @@ std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
 
 void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
   sizeNote_.clear();
-  // Only a window whose very picture and menu bar are larger than the work area, so that the
+  // Only a window whose very picture is larger than the work area, so that the
   // sentence holds whatever frame the window manager gives it.
   const PixelSize window = emulatorWindowSize(static_cast<std::int64_t>(row));
   if (!sizeOptions()[row].fullscreen && screen.workArea &&

@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 
+#include "core/emulator/emulator_command_line.h"
+#include "core/emulator/emulator_config.h"
 #include "core/emulator/sound_font.h"
 #include "core/sizes/screen_size.h"
 #include "tests/e2e/launcher_process.h"
@@ -1198,6 +1200,33 @@ void pressAKeyInTheGame() {
            "' windowactivate --sync key --clearmodifiers space 2>&1");
 }
 
+// The game's window (the screen, in fullscreen) once the pattern is drawn in full: `picture`'s
+// first pixel white, in the middle of it, and the same a moment later.
+std::optional<testing::WindowImage> settledPattern(bool fullscreen, PixelSize picture) {
+  std::optional<testing::WindowImage> shown;
+  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+  const bool settled = waitFor(
+      [&] {
+        const std::string title =
+            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
+        const auto take = [&] {
+          return fullscreen ? testing::imageOfScreen() : testing::imageOfWindowTitled(title);
+        };
+        const auto before = take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = take();
+        if (!before || !shown || !(*before == *shown)) {
+          return false;
+        }
+        const int left = (shown->width - static_cast<int>(picture.width)) / 2;
+        const int top = (shown->height - static_cast<int>(picture.height)) / 2;
+        return left >= 0 && top >= 0 &&
+               shown->rgb[static_cast<std::size_t>((top + 1) * shown->width + left) * 3] > 0x80;
+      },
+      kEmulatorStart);
+  return settled ? shown : std::nullopt;
+}
+
 // Every mode of a game fills the picture that its row names: a windowed row's window is that size
 // whatever the mode, and keeps it as the game switches from text mode to 320 × 200 to 640 × 480
 // and back to text; fullscreen fills the screen's height at 4:3. Each game pixel is as item one
@@ -1230,30 +1259,8 @@ TEST_F(RealDosboxXOnADesktop, EveryModeFillsThePictureItsRowNamesWithEvenPixels)
           waitFor([&] { return readFile(install_.driveC() / "MODE.TXT").starts_with(mode.letter); },
                   kEmulatorStart))
           << "the game did not come to " << mode.name << "; " << launcher.description();
-      // Drawn in full: its first pixel white, and the same a moment later.
-      std::optional<testing::WindowImage> shown;
-      const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
-      ASSERT_TRUE(waitFor(
-          [&] {
-            const std::string title =
-                testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
-            const auto take = [&] {
-              return option.fullscreen ? testing::imageOfScreen()
-                                       : testing::imageOfWindowTitled(title);
-            };
-            const auto before = take();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            shown = take();
-            if (!before || !shown || !(*before == *shown)) {
-              return false;
-            }
-            const int left = (shown->width - static_cast<int>(picture.width)) / 2;
-            const int top = (shown->height - static_cast<int>(picture.height)) / 2;
-            return left >= 0 && top >= 0 &&
-                   shown->rgb[static_cast<std::size_t>((top + 1) * shown->width + left) * 3] > 0x80;
-          },
-          kEmulatorStart))
-          << "no settled picture of " << mode.name << "; " << launcher.description();
+      const auto shown = settledPattern(option.fullscreen, picture);
+      ASSERT_TRUE(shown) << "no settled picture of " << mode.name << "; " << launcher.description();
       keepPicture(*shown, std::string("pattern-") + mode.letter + "-" +
                               (option.fullscreen ? "fullscreen" : std::to_string(row + 1) + "x"));
       if (!option.fullscreen) {
@@ -1266,6 +1273,70 @@ TEST_F(RealDosboxXOnADesktop, EveryModeFillsThePictureItsRowNamesWithEvenPixels)
       expectThePattern(*shown, mode, picture);
     }
     testing::closeWindowAndExpectExit(launcher);
+  }
+}
+
+// A product that wants square pixels (Aspect=false) gets DOSBox-X's pixel-perfect output: each
+// game pixel the same whole number of screen pixels across and down, the largest that fits the
+// row's picture, in the middle (320 × 200 at 4× in the 2× window: 1280 × 800 in 1280 × 960, at 5×
+// in fullscreen on 1920 × 1080). Started as the launcher starts it for such a product.
+TEST_F(RealDosboxXOnADesktop, SquarePixelsAreWholeInEveryMode) {
+  const auto screen = testing::screenSize();
+  ASSERT_GE(screen.height, 1080) << "the 2× window needs a 1920 × 1080 screen";
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", patternGame());
+  fs::create_directories(install_.driveC());
+  fs::create_directories(install_.saveFolder());
+  const fs::path support = install_.supportFolder();
+  constexpr PictureSettings kSquare{true, true};
+  for (const std::int64_t row : {1, 5}) {
+    const ScreenSizeOption& option = sizeOptions()[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(option.title);
+    const auto text = emulatorConfigText(
+        option, {support / "mapper-qlf.map", support / "captures", {game, install_.driveC()}});
+    ASSERT_TRUE(text);
+    writeFile(install_.configFile(), text.value());
+    fs::remove(install_.driveC() / "RUN.TXT");
+    fs::remove(install_.driveC() / "MODE.TXT");
+    std::vector<std::string> command{dosbox_->string()};
+    for (const auto& argument :
+         emulatorArguments(option, install_.configFile(), kSquare, install_.saveFolder())) {
+      command.push_back(argument);
+    }
+    testing::LauncherProcess emulator(command.front(),
+                                      std::vector<std::string>(command.begin() + 1, command.end()),
+                                      install_.root() / "emulator.log");
+    ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << emulator.description();
+    const PixelSize area =
+        option.fullscreen ? PixelSize{screen.width, screen.height} : windowPicture(option);
+    for (const auto& mode : kVideoModes) {
+      SCOPED_TRACE(mode.name);
+      if (&mode != &kVideoModes[0]) {
+        pressAKeyInTheGame();
+      }
+      ASSERT_TRUE(
+          waitFor([&] { return readFile(install_.driveC() / "MODE.TXT").starts_with(mode.letter); },
+                  kEmulatorStart))
+          << "the game did not come to " << mode.name << "; " << emulator.description();
+      const std::int64_t factor = std::min(area.width / mode.width, area.height / mode.height);
+      const PixelSize picture{mode.width * factor, mode.height * factor};
+      const auto shown = settledPattern(option.fullscreen, picture);
+      ASSERT_TRUE(shown) << "no settled picture of " << mode.name << "; " << emulator.description();
+      keepPicture(*shown, std::string("square-") + mode.letter + "-" +
+                              (option.fullscreen ? "fullscreen" : std::to_string(row + 1) + "x"));
+      if (!option.fullscreen) {
+        const auto place = testing::placeOfWindowTitled(kGameWindow);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->width, area.width);
+        EXPECT_EQ(place->height, area.height);
+      }
+      std::printf("measured square pixels, %s, %s:\n", option.title.c_str(), mode.name);
+      expectThePattern(*shown, mode, picture);
+    }
+    ::kill(emulator.pid(), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return emulator.exitStatus().has_value(); }))
+        << emulator.description();
   }
 }
 

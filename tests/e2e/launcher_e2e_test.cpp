@@ -697,10 +697,9 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     install_.environment().set("XDG_CACHE_HOME", cache.string());
     install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
     std::vector<std::string> expected = processEnvironment();
-    // The first start is windowed here.
+    // The first start is windowed here, by OpenGL: no framebuffer setting.
     expected.insert(expected.end(), {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
-                                     "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher",
-                                     "SDL_FRAMEBUFFER_ACCELERATION=0"});
+                                     "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher"});
     fs::remove_all(install_.records());
     auto launcher = start();
     const auto run = firstRun(*launcher);

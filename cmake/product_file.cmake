@@ -36,7 +36,8 @@ set(QLF_PRODUCT_KEYS
     Maintainer MAINTAINER required
     GameLicense GAME_LICENSE required
     GameLicenseFile GAME_LICENSE_FILE optional
-    GameCopyright GAME_COPYRIGHT required)
+    GameCopyright GAME_COPYRIGHT required
+    Aspect ASPECT optional)
 
 # The launcher's own licence: a game under it needs no licence text of its own in the package,
 # whose copyright file states that licence already.
@@ -220,6 +221,10 @@ function(_qlf_check_product_value file key value)
   elseif(key STREQUAL "GameCopyright")
     if(NOT value MATCHES "^${text}+$")
       _qlf_product_refuse("${file}" "GameCopyright must be one line, such as 1993 Quillfen Games")
+    endif()
+  elseif(key STREQUAL "Aspect")
+    if(NOT value STREQUAL "true" AND NOT value STREQUAL "false")
+      _qlf_product_refuse("${file}" "Aspect '${value}' is neither true (the 4:3 screen the game was made for) nor false (square pixels)")
     endif()
   endif()
 endfunction()
@@ -422,6 +427,12 @@ macro(qlf_product_texts)
     string(REPLACE "\\" "\\\\" QLF_PRODUCT_${_key}_C "${QLF_PRODUCT_${_key}}")
     string(REPLACE "\"" "\\\"" QLF_PRODUCT_${_key}_C "${QLF_PRODUCT_${_key}_C}")
   endforeach()
+  # As a C++ bool: the 4:3 picture unless the product asks for square pixels.
+  if(QLF_PRODUCT_ASPECT STREQUAL "false")
+    set(QLF_PRODUCT_ASPECT_C false)
+  else()
+    set(QLF_PRODUCT_ASPECT_C true)
+  endif()
   # The metadata's licence: the launcher's, and the game's where it differs.
   if(QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE)
     set(QLF_PROJECT_LICENSE "${QLF_LAUNCHER_LICENSE}")

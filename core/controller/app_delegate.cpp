@@ -185,21 +185,22 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   cancelPendingStart();
   stopHeldProcess();
 
-  // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
-  // beside the launcher's, where places are known.
+  // Looked for first, as the configuration depends on it; a missing one is told after the file
+  // is written, as ever.
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
+  const bool dosboxX = executable && !isPlainDosbox(executable.value());
+  // A window beside the launcher's, where places are known. DOSBox 0.74 draws fullscreen by the
+  // whole-number scaler that fills the screen, where there is one; DOSBox-X by OpenGL, which fills
+  // it in every mode of the game.
   ScreenSizeOption option = sizeOptions()[row];
   std::optional<PixelPoint> place;
   gameWindow_.reset();
-  if (option.fullscreen && screen.size) {
+  if (option.fullscreen && screen.size && !dosboxX) {
     option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
   } else if (!option.fullscreen) {
     place = placeTheWindows(row, screen);
   }
   showSizeNote(row, screen);
-  // Looked for first, as the configuration depends on it; a missing one is told after the file
-  // is written, as ever.
-  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
-  const bool dosboxX = executable && !isPlainDosbox(executable.value());
   // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
   std::optional<std::filesystem::path> soundFont;
   if (dosboxX && services_.soundFontLocation) {
@@ -226,6 +227,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
     start.overlaid = true;
   }
+  start.picture = PictureSettings{dosboxX, !product::kAspect};
   start.takeOver = takeOver;
   beginStart(std::move(start));
 }
@@ -256,7 +258,7 @@ std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
 
 void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
   sizeNote_.clear();
-  // Only a window whose very picture and menu bar are larger than the work area, so that the
+  // Only a window whose very picture is larger than the work area, so that the
   // sentence holds whatever frame the window manager gives it.
   const PixelSize window = emulatorWindowSize(static_cast<std::int64_t>(row));
   if (!sizeOptions()[row].fullscreen && screen.workArea &&
@@ -453,10 +455,11 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(emulatorArguments(start.option, start.configFile, start.saveFolder));
+  task->setArguments(
+      emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      start.option, services_.emulatorWindowClass));
+      start.option, start.picture, services_.emulatorWindowClass));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
   // DOSBox-X tells of a save state only in its log. On the tee's thread: the line is only looked

@@ -13,6 +13,7 @@
 #include "core/base/message.h"
 #include "core/controller/main_queue.h"
 #include "core/controller/shell_interfaces.h"
+#include "core/emulator/emulator_command_line.h"
 #include "core/emulator/save_state_line.h"
 #include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
@@ -146,6 +147,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::optional<Error> unsaved;
     // Where DOSBox-X keeps its save states; absent for an engine that knows no such option.
     std::optional<std::filesystem::path> saveFolder = std::nullopt;
+    // How the engine draws the game's picture.
+    PictureSettings picture = {};
     // An emulator that another launcher plays is ended (the player asked to play here).
     bool takeOver = false;
     // Drive C has the support folder's drive-c over the game folder (DOSBox-X), where the player

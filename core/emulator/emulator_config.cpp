@@ -47,8 +47,10 @@ namespace {
 //   runs and keeps running, so Stop and every restart would leave it behind.
 // - fastbioslogo, startbanner: straight to the game, no BIOS logo that waits a second for a key,
 //   no welcome banner.
-// - char9=false: text mode in 8-pixel characters is 640 × 400, made 640 × 480 by the aspect
-//   setting, so the window keeps one size in text and graphics and the size titles hold for both.
+// - char9=false: text mode in 8-pixel characters is 640 × 400, whose columns a picture 640 wide
+//   (times the row's factor) shows whole; 9-pixel ones, 720 wide, would each get 0.89 of a pixel.
+// - scaler: DOSBox 0.74's, which its surface output multiplies the game's mode by; DOSBox-X's
+//   rows set none on the command line, as its OpenGL output scales the picture to the window.
 // - mididevice=synth: DOSBox-X's own FluidSynth, mixed into its audio like every other sound;
 //   without a SoundFont it has nothing to play, and "default" is the platform's own synthesiser.
 // - saveremark=false: a save state (host key + S) is made at once, with no dialog in front of the

@@ -473,7 +473,7 @@ TEST_F(LauncherWindowTest, ASizeLargerThanTheScreenIsSaidInTheNote) {
                 "), so part of the game is off the screen.");
   EXPECT_FALSE(note.has_css_class("dim-label"));
   EXPECT_EQ(status(), "Running at " + k4x + " \u2014 play in the game window.");
-  EXPECT_EQ(runOf(process()).arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(runOf(process()).arguments(), install_.windowedArguments(4));
   // Within the window's width, the controls where they were.
   EXPECT_EQ(window.content().get_width(), 480);
   EXPECT_DOUBLE_EQ(layout(window).note.width, 440);
@@ -927,7 +927,7 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   auto& window = launch();
   EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
   const auto first = runOf(process());
-  EXPECT_EQ(first.arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(first.arguments(), install_.windowedArguments(4));
 
   // Stop: nothing is written until the end is noticed from the main loop.
   click(window.stopButton());
@@ -964,7 +964,7 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   })) << status();
   EXPECT_TRUE(second.terminated());
   const auto third = runOf(process());
-  EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
+  EXPECT_EQ(third.arguments(), install_.windowedArguments(1));
   // The replaced one's end, noticed later, leaves the new start's text alone. Its end is posted
   // to the main loop as soon as it is reaped, within milliseconds of its record; 100 ms of the
   // loop is many times that, and a slow machine could only let a fault slip through.

@@ -34,7 +34,7 @@ std::vector<std::string> processEnvironment() {
 
 std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
                                              const ScreenSizeOption& row,
-                                             std::string_view windowClass) {
+                                             std::string_view windowClass, bool padBound) {
   if (!windowClass.empty()) {
     setUnlessSet(started, "SDL_VIDEO_X11_WMCLASS", windowClass);
     setUnlessSet(started, "SDL_VIDEO_WAYLAND_WMCLASS", windowClass);
@@ -44,6 +44,9 @@ std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
   // (with a software driver, about 100 ms and 100 MiB).
   if (!row.fullscreen || fullscreenByWholeNumber(row)) {
     setUnlessSet(started, "SDL_FRAMEBUFFER_ACCELERATION", "0");
+  }
+  if (padBound) {
+    setUnlessSet(started, "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   }
   return started;
 }

@@ -5,6 +5,7 @@
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/path_programs.h"
+#include "platform/linux/sdl_gamepads.h"
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -20,12 +21,14 @@ std::shared_ptr<const Translator> installTranslator() {
 AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment,
                           std::shared_ptr<const Translator> translator,
                           std::string emulatorWindowClass) {
-  return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
+  AppServices services{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
                      std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
                      std::move(emulatorEnvironment), std::move(translator),
                      std::make_unique<PathPrograms>(), std::move(emulatorWindowClass),
                      // Debian's alternative for the General MIDI SoundFont that is installed
                      std::filesystem::path("/usr/share/sounds/sf2/default-GM.sf2")};
+  services.gamepads = std::make_shared<SdlGamepads>();
+  return services;
 }
 
 }  // namespace quillfen::linux_platform

@@ -159,9 +159,9 @@ std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const 
 
 Result<std::filesystem::path> AppDelegate::writeConf(
     const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
-    std::optional<std::filesystem::path> soundFont) const {
+    std::optional<std::filesystem::path> soundFont, bool hideJoystick) const {
   return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
-                             std::move(soundFont));
+                             std::move(soundFont), hideJoystick);
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -207,7 +207,19 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX && services_.soundFontLocation) {
     soundFont = usableSoundFont(*services_.soundFontLocation);
   }
-  const auto configFile = writeConf(option, place, soundFont);
+  // The pad seen last (looking for one now would hold up the start), for DOSBox-X's mapper.
+  std::optional<PadForStart> pad;
+  std::optional<Error> padProblem;
+  bool hideJoystick = false;
+  if (dosboxX && services_.gamepads) {
+    if (auto map = installedGamepadMap(*services_.bundle); !map) {
+      padProblem = map.error();
+    } else if (const auto data = services_.userFolders->applicationSupportFolder()) {
+      pad = padForStart(lastLook_, map.value(), data.value() / kProductFolderName);
+      hideJoystick = pad && !map.value().gameUsesJoystick;
+    }
+  }
+  const auto configFile = writeConf(option, place, soundFont, hideJoystick);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -227,14 +239,8 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
     start.overlaid = true;
-    // The pad seen last: looking for one now would hold up the start.
-    if (services_.gamepads) {
-      if (auto map = installedGamepadMap(*services_.bundle)) {
-        start.pad = padForStart(lastLook_, map.value(), configFile.value().parent_path());
-      } else {
-        start.padProblem = map.error();
-      }
-    }
+    start.pad = std::move(pad);
+    start.padProblem = std::move(padProblem);
   }
   start.takeOver = takeOver;
   beginStart(std::move(start));

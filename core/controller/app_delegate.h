@@ -136,7 +136,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
                  bool takeOver);
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
                                           std::optional<PixelPoint> windowPosition,
-                                          std::optional<std::filesystem::path> soundFont) const;
+                                          std::optional<std::filesystem::path> soundFont,
+                                          bool hideJoystick) const;
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;

@@ -118,9 +118,14 @@ TEST_F(GamepadStartTest, APadFoundAfterTheStartIsBoundFromTheNextAndTheLastPadIs
   EXPECT_FALSE(hasVariable(run.environment(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"));
   EXPECT_EQ(harness_.status(), kPlayAgain);
 
+  EXPECT_EQ(run.config()->find("[joystick]"), std::string::npos);
+
   run = play(1);
   EXPECT_EQ(harness_.status(), testing::kRunning4x);
   EXPECT_TRUE(hasVariable(run.environment(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"));
+  // A game without a joystick of its own sees none, where the engine knows how.
+  EXPECT_NE(run.config()->find("\n[joystick]\nhidejoystick=true\n\n[autoexec]\n"),
+            std::string::npos);
   const auto record = mapperRecord(readFile(mapperFile()));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->pad, kPad.guid);

@@ -157,9 +157,10 @@ std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const 
   return quillfen::savedSizeIndex(*services_.preferences, screen.workArea);
 }
 
-Result<std::filesystem::path> AppDelegate::writeConf(
-    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
-    std::optional<std::filesystem::path> soundFont, bool hideJoystick) const {
+Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option,
+                                                     std::optional<PixelPoint> windowPosition,
+                                                     std::optional<std::filesystem::path> soundFont,
+                                                     bool hideJoystick) const {
   return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
                              std::move(soundFont), hideJoystick);
 }
@@ -437,14 +438,13 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
   if (!odd.empty()) {
     // Any bytes may stand in the entry's name: it is cleaned as a reason is.
     const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
-    text = followedBy(std::move(text),
-                      Message(
-                          // TRANSLATORS: {path} is a file or folder named as the launcher's lock
-                          // files are (".emulator-…") in its support folder, which is not one of
-                          // them.
-                          "{path} is not a lock file of yours and was left alone.")
-                          .with("path", name)
-                          .in(translator()));
+    text = followedBy(std::move(text), Message(
+                                           // TRANSLATORS: {path} is a file or folder named as the
+                                           // launcher's lock files are (".emulator-…") in its
+                                           // support folder, which is not one of them.
+                                           "{path} is not a lock file of yours and was left alone.")
+                                           .with("path", name)
+                                           .in(translator()));
   }
   runningText_ = text;
   if (padProblem_) {

@@ -41,7 +41,8 @@ Result<GamepadMap> installedGamepadMap(const Bundle& bundle) {
   std::string text;
   char buffer[4096];
   ssize_t got = 0;
-  while ((got = ::read(opened.get(), buffer, sizeof(buffer))) > 0 && text.size() <= kLongestMapFile) {
+  while ((got = ::read(opened.get(), buffer, sizeof(buffer))) > 0 &&
+         text.size() <= kLongestMapFile) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   if (got < 0 || text.size() > kLongestMapFile) {
@@ -97,8 +98,8 @@ std::optional<PadForStart> padForStart(const std::optional<std::vector<Connected
 }
 
 Result<void> bindPadForStart(const PadForStart& pad, const fs::path& supportFolder) {
-  auto bound = bindPadInMapperFile(supportFolder / kMapperFileName, supportFolder, pad.pad,
-                                   pad.binds);
+  auto bound =
+      bindPadInMapperFile(supportFolder / kMapperFileName, supportFolder, pad.pad, pad.binds);
   if (!bound) {
     return bound.error();
   }
@@ -131,8 +132,7 @@ std::optional<std::string> gamepadNote(const std::optional<PadForStart>& bound,
 Message gamepadNotBoundNote(const Error& reason, const Translator& translator) {
   // TRANSLATORS: a note after the status: the gamepad's buttons give the game no keys;
   // {reason} says why.
-  return Message("The gamepad is not bound: {reason}")
-      .with("reason", describe(reason, translator));
+  return Message("The gamepad is not bound: {reason}").with("reason", describe(reason, translator));
 }
 
 GamepadLook::~GamepadLook() {

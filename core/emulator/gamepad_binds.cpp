@@ -12,19 +12,17 @@ namespace {
 const std::set<std::string_view>& keyNames() {
   static const std::set<std::string_view> names = [] {
     std::set<std::string_view> all = {
-        "space",     "esc",      "equals",    "grave",       "tab",       "enter",
-        "bspace",    "lbracket", "rbracket",  "minus",       "capslock",  "semicolon",
-        "quote",     "backslash", "lshift",   "rshift",      "lalt",      "ralt",
-        "lctrl",     "rctrl",    "comma",     "period",      "slash",     "printscreen",
-        "scrolllock", "pause",   "pagedown",  "pageup",      "insert",    "home",
-        "delete",    "end",      "up",        "left",        "down",      "right",
-        "numlock",   "kp_divide", "kp_multiply", "kp_minus", "kp_plus",   "kp_period",
-        "kp_enter",  "lessthan", "f1",        "f2",          "f3",        "f4",
-        "f5",        "f6",       "f7",        "f8",          "f9",        "f10",
-        "f11",       "f12",      "kp_0",      "kp_1",        "kp_2",      "kp_3",
-        "kp_4",      "kp_5",     "kp_6",      "kp_7",        "kp_8",      "kp_9",
-        "0",         "1",        "2",         "3",           "4",         "5",
-        "6",         "7",        "8",         "9",
+        "space",    "esc",      "equals",      "grave",       "tab",       "enter",    "bspace",
+        "lbracket", "rbracket", "minus",       "capslock",    "semicolon", "quote",    "backslash",
+        "lshift",   "rshift",   "lalt",        "ralt",        "lctrl",     "rctrl",    "comma",
+        "period",   "slash",    "printscreen", "scrolllock",  "pause",     "pagedown", "pageup",
+        "insert",   "home",     "delete",      "end",         "up",        "left",     "down",
+        "right",    "numlock",  "kp_divide",   "kp_multiply", "kp_minus",  "kp_plus",  "kp_period",
+        "kp_enter", "lessthan", "f1",          "f2",          "f3",        "f4",       "f5",
+        "f6",       "f7",       "f8",          "f9",          "f10",       "f11",      "f12",
+        "kp_0",     "kp_1",     "kp_2",        "kp_3",        "kp_4",      "kp_5",     "kp_6",
+        "kp_7",     "kp_8",     "kp_9",        "0",           "1",         "2",        "3",
+        "4",        "5",        "6",           "7",           "8",         "9",
     };
     static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
     for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -88,11 +86,22 @@ GamepadMap defaultGamepadMap() {
 }
 
 const std::vector<std::string_view>& gamepadMapKeys() {
-  static const std::vector<std::string_view> keys = {
-      "A",          "B",           "X",          "Y",
-      "Back",       "Start",       "LeftShoulder", "RightShoulder",
-      "LeftTrigger", "RightTrigger", "LeftStickClick", "RightStickClick",
-      "DPad",       "LeftStick",   "RightStick", "Joystick"};
+  static const std::vector<std::string_view> keys = {"A",
+                                                     "B",
+                                                     "X",
+                                                     "Y",
+                                                     "Back",
+                                                     "Start",
+                                                     "LeftShoulder",
+                                                     "RightShoulder",
+                                                     "LeftTrigger",
+                                                     "RightTrigger",
+                                                     "LeftStickClick",
+                                                     "RightStickClick",
+                                                     "DPad",
+                                                     "LeftStick",
+                                                     "RightStick",
+                                                     "Joystick"};
   return keys;
 }
 
@@ -258,10 +267,18 @@ std::vector<PadBind> padBinds(const GamepadMap& map, std::string_view mapping) {
       binds.push_back({std::string(event), std::move(*input)});
     }
   };
-  static constexpr std::array<std::string_view, kPadButtonCount> buttonNames = {
-      "a",    "b",     "x",            "y",
-      "back", "start", "leftshoulder", "rightshoulder",
-      "lefttrigger", "righttrigger", "leftstick", "rightstick"};
+  static constexpr std::array<std::string_view, kPadButtonCount> buttonNames = {"a",
+                                                                                "b",
+                                                                                "x",
+                                                                                "y",
+                                                                                "back",
+                                                                                "start",
+                                                                                "leftshoulder",
+                                                                                "rightshoulder",
+                                                                                "lefttrigger",
+                                                                                "righttrigger",
+                                                                                "leftstick",
+                                                                                "rightstick"};
   for (std::size_t i = 0; i < kPadButtonCount; ++i) {
     if (const auto input = control(buttonNames[i])) {
       bind(map.buttons[i], pressInput(*input));

@@ -145,7 +145,8 @@ bool dosboxXJoystickDefault(std::string_view event, std::string_view input) {
     for (int stick = 0; stick < 2; ++stick) {
       for (int axis = 0; axis < (stick == 0 ? 4 : 2); ++axis) {
         const std::string name = "jaxis_" + std::to_string(stick) + "_" + std::to_string(axis);
-        const std::string input = "stick_" + std::to_string(stick) + " axis " + std::to_string(axis);
+        const std::string input =
+            "stick_" + std::to_string(stick) + " axis " + std::to_string(axis);
         all.insert({name + "-", input + " 0"});
         all.insert({name + "+", input + " 1"});
       }
@@ -225,7 +226,8 @@ ParsedFile parse(std::string_view text) {
       if (key == "pad" && !trimmed(value).empty()) {
         parsed.record->pad = std::string(trimmed(value));
       } else if ((key == "want" || key == "added") && recordBind(value)) {
-        (key == "want" ? parsed.record->wanted : parsed.record->added).push_back(*recordBind(value));
+        (key == "want" ? parsed.record->wanted : parsed.record->added)
+            .push_back(*recordBind(value));
       } else if (key != "name") {
         parsed.recordDamaged = true;
       }
@@ -250,7 +252,7 @@ bool readableAsWritten(std::string_view text) {
 
 Result<MapperFile> readMapperFile(const fs::path& file, const fs::path& supportFolder) {
   MapperFile mapper{file, std::nullopt};
-  struct stat entry{};
+  struct stat entry {};
   if (::lstat(file.c_str(), &entry) != 0) {
     if (errno == ENOENT) {
       return mapper;
@@ -290,7 +292,7 @@ Result<MapperFile> readMapperFile(const fs::path& file, const fs::path& supportF
     return systemError(errno,
                        Message("Cannot read {path}").withFileName("path", mapper.target.string()));
   }
-  struct stat status{};
+  struct stat status {};
   if (::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return notChangeable(
         // TRANSLATORS: {path} is DOSBox-X's key-mapper file in the launcher's support folder, which
@@ -349,7 +351,8 @@ Result<std::string> mapperTextWithPad(const std::optional<std::string>& text, co
   } else {
     lines = parsed.bindLines;
   }
-  const std::vector<PadBind> oldAdded = parsed.record ? parsed.record->added : std::vector<PadBind>{};
+  const std::vector<PadBind> oldAdded =
+      parsed.record ? parsed.record->added : std::vector<PadBind>{};
 
   // The player's part: each line, less the launcher's old binds and DOSBox-X's joystick ones.
   struct Line {

@@ -22,11 +22,11 @@ AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnviro
                           std::shared_ptr<const Translator> translator,
                           std::string emulatorWindowClass) {
   AppServices services{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
-                     std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
-                     std::move(emulatorEnvironment), std::move(translator),
-                     std::make_unique<PathPrograms>(), std::move(emulatorWindowClass),
-                     // Debian's alternative for the General MIDI SoundFont that is installed
-                     std::filesystem::path("/usr/share/sounds/sf2/default-GM.sf2")};
+                       std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
+                       std::move(emulatorEnvironment), std::move(translator),
+                       std::make_unique<PathPrograms>(), std::move(emulatorWindowClass),
+                       // Debian's alternative for the General MIDI SoundFont that is installed
+                       std::filesystem::path("/usr/share/sounds/sf2/default-GM.sf2")};
   services.gamepads = std::make_shared<SdlGamepads>();
   return services;
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <set>
-#include <thread>
-#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/emulator/dosbox_x_mapper_defaults.h"
 #include "core/emulator/mapper_file.h"
@@ -73,8 +73,8 @@ Layout evdev() {
           "axis 0 -32767\naxis 0 32767\naxis 1 -32767\naxis 1 32767\n"};
 }
 const std::vector<std::string> kDefaultKeys = {
-    kEnter, kEsc,  kSpace, kLeftCtrl, kNoShift, kLeftAlt, kNoShift, kLeftShift, kNoShift, kEnter,
-    kEsc,   kUp,   kDown,  kLeft,     kRight,   kLeft,    kRight,   kUp,        kDown};
+    kEnter, kEsc, kSpace, kLeftCtrl, kNoShift, kLeftAlt, kNoShift, kLeftShift, kNoShift, kEnter,
+    kEsc,   kUp,  kDown,  kLeft,     kRight,   kLeft,    kRight,   kUp,        kDown};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> all;
@@ -121,8 +121,7 @@ class RealGamepad : public ::testing::TestWithParam<Layout> {
     install_.environment().set("QLF_TEST_PAD", GetParam().name);
     install_.environment().set("QLF_TEST_PAD_SCRIPT", script().string());
     install_.environment().unset("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
-    harness_.emplace(install_, nullptr, nullptr,
-                     std::make_shared<linux_platform::SdlGamepads>());
+    harness_.emplace(install_, nullptr, nullptr, std::make_shared<linux_platform::SdlGamepads>());
   }
   void TearDown() override {
     for (const pid_t child : testing::liveChildren()) {
@@ -249,7 +248,8 @@ bool knowsHideJoystick(const fs::path& engine) {
   std::string carry;
   std::vector<char> buffer(1 << 20);
   while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    const std::string chunk = carry + std::string(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    const std::string chunk =
+        carry + std::string(buffer.data(), static_cast<std::size_t>(in.gcount()));
     if (chunk.find(name) != std::string::npos) {
       return true;
     }

@@ -18,9 +18,10 @@ ControllerHarness::ControllerHarness(const LauncherInstall& install,
                                      std::shared_ptr<EscapedDescendants> descendants,
                                      std::shared_ptr<GamepadScanner> gamepads)
     : install_(install),
-      controller_(AppDelegate::create(withDescendants(install.services(queue_, std::move(translator)),
-                                                      std::move(descendants), std::move(gamepads)),
-                                      statusLine_, sizeChooser_)) {}
+      controller_(
+          AppDelegate::create(withDescendants(install.services(queue_, std::move(translator)),
+                                              std::move(descendants), std::move(gamepads)),
+                              statusLine_, sizeChooser_)) {}
 
 ControllerHarness::~ControllerHarness() {
   controller_.reset();

@@ -211,7 +211,8 @@ void attach() {
     desc.vendor_id = 0x045e;
     desc.product_id = 0x028e;
   }
-  const auto attachVirtual = sdl<int (*)(const SDL_VirtualJoystickDesc*)>("SDL_JoystickAttachVirtualEx");
+  const auto attachVirtual =
+      sdl<int (*)(const SDL_VirtualJoystickDesc*)>("SDL_JoystickAttachVirtualEx");
   const int index = attachVirtual(&desc);
   if (index < 0) {
     say(std::string("cannot attach: ") + sdl<const char* (*)()>("SDL_GetError")());
@@ -228,7 +229,7 @@ void attach() {
     char guid[33];
     const auto guidOf = sdl<SDL_JoystickGUID (*)(int)>("SDL_JoystickGetDeviceGUID");
     sdl<void (*)(SDL_JoystickGUID, char*, int)>("SDL_JoystickGetGUIDString")(guidOf(index), guid,
-                                                                              sizeof(guid));
+                                                                             sizeof(guid));
     const std::string mapping = std::string(guid) + "," + name + "," + kEvdevMapping;
     if (const auto addMapping = sdl<int (*)(const char*)>("SDL_GameControllerAddMapping")) {
       addMapping(mapping.c_str());

@@ -43,25 +43,24 @@ TEST_P(PadBindsForALayout, TheDefaultMapGivesEachButtonItsKeyInThePadsOwnNumberi
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PadBindsForALayout,
-    ::testing::Values(
-        LayoutCase{"hidapi", kHidapi,
-                   "key_enter=stick_0 button 0; key_esc=stick_0 button 1; "
-                   "key_space=stick_0 button 2; key_lctrl=stick_0 button 3; "
-                   "key_esc=stick_0 button 4; key_enter=stick_0 button 6; "
-                   "key_lalt=stick_0 button 9; key_lshift=stick_0 button 10; "
-                   "key_left=stick_0 button 13; key_right=stick_0 button 14; "
-                   "key_up=stick_0 button 11; key_down=stick_0 button 12; "
-                   "key_left=stick_0 axis 0 0; key_right=stick_0 axis 0 1; "
-                   "key_up=stick_0 axis 1 0; key_down=stick_0 axis 1 1; "},
-        LayoutCase{"evdev", kEvdev,
-                   "key_enter=stick_0 button 0; key_esc=stick_0 button 1; "
-                   "key_space=stick_0 button 2; key_lctrl=stick_0 button 3; "
-                   "key_esc=stick_0 button 6; key_enter=stick_0 button 7; "
-                   "key_lalt=stick_0 button 4; key_lshift=stick_0 button 5; "
-                   "key_left=stick_0 hat 0 8; key_right=stick_0 hat 0 2; "
-                   "key_up=stick_0 hat 0 1; key_down=stick_0 hat 0 4; "
-                   "key_left=stick_0 axis 0 0; key_right=stick_0 axis 0 1; "
-                   "key_up=stick_0 axis 1 0; key_down=stick_0 axis 1 1; "}),
+    ::testing::Values(LayoutCase{"hidapi", kHidapi,
+                                 "key_enter=stick_0 button 0; key_esc=stick_0 button 1; "
+                                 "key_space=stick_0 button 2; key_lctrl=stick_0 button 3; "
+                                 "key_esc=stick_0 button 4; key_enter=stick_0 button 6; "
+                                 "key_lalt=stick_0 button 9; key_lshift=stick_0 button 10; "
+                                 "key_left=stick_0 button 13; key_right=stick_0 button 14; "
+                                 "key_up=stick_0 button 11; key_down=stick_0 button 12; "
+                                 "key_left=stick_0 axis 0 0; key_right=stick_0 axis 0 1; "
+                                 "key_up=stick_0 axis 1 0; key_down=stick_0 axis 1 1; "},
+                      LayoutCase{"evdev", kEvdev,
+                                 "key_enter=stick_0 button 0; key_esc=stick_0 button 1; "
+                                 "key_space=stick_0 button 2; key_lctrl=stick_0 button 3; "
+                                 "key_esc=stick_0 button 6; key_enter=stick_0 button 7; "
+                                 "key_lalt=stick_0 button 4; key_lshift=stick_0 button 5; "
+                                 "key_left=stick_0 hat 0 8; key_right=stick_0 hat 0 2; "
+                                 "key_up=stick_0 hat 0 1; key_down=stick_0 hat 0 4; "
+                                 "key_left=stick_0 axis 0 0; key_right=stick_0 axis 0 1; "
+                                 "key_up=stick_0 axis 1 0; key_down=stick_0 axis 1 1; "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PadBinds, AProductsMapBindsTriggersSticksAndTheDosJoystick) {
@@ -105,12 +104,13 @@ TEST(GamepadMap, AnythingElseThanItsKeysAndValuesIsRefusedWithTheLine) {
     const char* text;
     const char* problem;
   };
-  for (const Case& c : {Case{"A=return", "A=return: not a DOSBox-X key name, button1 to button4 or none"},
-                        Case{"A=button5", "A=button5: not a DOSBox-X key name, button1 to button4 or none"},
-                        Case{"Turbo=a", "Turbo=a: unknown key"},
-                        Case{"DPad=keypad", "DPad=keypad: neither arrows, joystick nor none"},
-                        Case{"Joystick=yes", "Joystick=yes: neither true nor false"},
-                        Case{"just words", "just words: not Key=Value"}}) {
+  for (const Case& c :
+       {Case{"A=return", "A=return: not a DOSBox-X key name, button1 to button4 or none"},
+        Case{"A=button5", "A=button5: not a DOSBox-X key name, button1 to button4 or none"},
+        Case{"Turbo=a", "Turbo=a: unknown key"},
+        Case{"DPad=keypad", "DPad=keypad: neither arrows, joystick nor none"},
+        Case{"Joystick=yes", "Joystick=yes: neither true nor false"},
+        Case{"just words", "just words: not Key=Value"}}) {
     std::string problem;
     EXPECT_FALSE(parseGamepadMap(c.text, &problem)) << c.text;
     EXPECT_EQ(problem, c.problem);

@@ -55,7 +55,8 @@ std::string savedByDosboxX(const std::string& text, const std::string& changedLi
       continue;
     }
     if (section == "[SDL2]") {
-      if (!changedLine.empty() && line.rfind(changedLine.substr(0, changedLine.find(' ')) + " ", 0) == 0) {
+      if (!changedLine.empty() &&
+          line.rfind(changedLine.substr(0, changedLine.find(' ')) + " ", 0) == 0) {
         line = changedLine;
         replaced = true;
       }
@@ -128,8 +129,8 @@ TEST_F(MapperFileTest, APlayersOwnBindOfAPadInputWinsOverTheLaunchers) {
   // DOSBox-X's own bind of the pad to the DOS joystick is not the player's: it goes.
   EXPECT_EQ(lineOf(text, "jbutton_0_0"), "jbutton_0_0 ");
   EXPECT_EQ(lineOf(text, "key_enter"), "");
-  EXPECT_EQ(mapperRecord(text)->added,
-            (std::vector<PadBind>{{"key_up", "stick_0 button 11"}, {"key_lctrl", "stick_0 button 3"}}));
+  EXPECT_EQ(mapperRecord(text)->added, (std::vector<PadBind>{{"key_up", "stick_0 button 11"},
+                                                             {"key_lctrl", "stick_0 button 3"}}));
 }
 
 TEST_F(MapperFileTest, AFileWithOnlyOtherSectionsStandsForDosboxXsDefaults) {
@@ -147,8 +148,9 @@ TEST_F(MapperFileTest, AFileThatDosboxXWouldNotReadAsWrittenIsKept) {
     writeFile(file(), text);
     const auto bound = bindPadInMapperFile(file(), folder_.path(), "pad-one", kPadOne);
     ASSERT_FALSE(bound);
-    EXPECT_EQ(bound.error().description(),
-              file().string() + " is not in the form that DOSBox-X writes, so it was left as it is");
+    EXPECT_EQ(
+        bound.error().description(),
+        file().string() + " is not in the form that DOSBox-X writes, so it was left as it is");
     EXPECT_EQ(readFile(file()), text);
   }
 }

@@ -476,6 +476,14 @@ void AppDelegate::lookForPads(const std::filesystem::path& supportFolder) {
 void AppDelegate::padsFound(const std::filesystem::path& supportFolder,
                             std::vector<ConnectedPad> pads) {
   lastLook_ = std::move(pads);
+  std::optional<ConnectedPad> first;
+  for (const auto& pad : *lastLook_) {
+    if (pad.index == 0) {
+      first = pad;
+    }
+  }
+  // For the next run's first start, which has not looked yet.
+  rememberPad(supportFolder, first);
   // Told only while the running game's status is still shown.
   if (!process_ || !process_->isRunning() || shownText_ != runningText_ || padProblem_) {
     return;

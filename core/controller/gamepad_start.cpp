@@ -1,12 +1,14 @@
 #include "core/controller/gamepad_start.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
 
 #include "core/emulator/emulator_config.h"
 #include "core/emulator/mapper_file.h"
+#include "core/places/atomic_file.h"
 #include "core/process/file_descriptor.h"
 
 namespace quillfen {
@@ -80,10 +82,69 @@ std::optional<PadForStart> padFromLook(const std::vector<ConnectedPad>& pads,
   return std::nullopt;
 }
 
+namespace {
+
+std::string lastPadText(const ConnectedPad& pad) {
+  return pad.guid + "\n" + pad.name + "\n" + pad.mapping + "\n";
+}
+
+// The file's text, when it is a regular file of at most 16 KiB.
+std::optional<std::string> smallFile(const fs::path& file) {
+  FileDescriptor opened(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!opened.valid() || ::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > 16 * 1024) {
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(status.st_size), '\0');
+  if (::read(opened.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<ConnectedPad> rememberedPad(const fs::path& supportFolder) {
+  const auto text = smallFile(supportFolder / kLastPadFileName);
+  if (!text) {
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  if (lines.size() != 3 || lines[0].empty()) {
+    return std::nullopt;
+  }
+  return ConnectedPad{0, lines[0], lines[1], lines[2]};
+}
+
+}  // namespace
+
+void rememberPad(const fs::path& supportFolder, const std::optional<ConnectedPad>& pad) {
+  const fs::path file = supportFolder / kLastPadFileName;
+  if (!pad) {
+    ::unlink(file.c_str());
+    return;
+  }
+  const std::string text = lastPadText(*pad);
+  if (smallFile(file) == text) {
+    return;
+  }
+  // Only a hint for the next start: one that cannot be kept costs that start its pad, which the
+  // look after it finds again.
+  static_cast<void>(writeFileAtomically(file, text, Durability::replaceOnly));
+}
+
 std::optional<PadForStart> padForStart(const std::optional<std::vector<ConnectedPad>>& lastLook,
                                        const GamepadMap& map, const fs::path& supportFolder) {
   if (lastLook) {
     return padFromLook(*lastLook, map);
+  }
+  if (const auto remembered = rememberedPad(supportFolder)) {
+    return padFromLook({*remembered}, map);
   }
   const fs::path file = supportFolder / kMapperFileName;
   const auto read = readMapperFile(file, supportFolder);

@@ -32,9 +32,19 @@ struct PadForStart {
   friend bool operator==(const PadForStart&, const PadForStart&) = default;
 };
 
+// Where the pad that the last look found is kept for the next run, in the support folder: its
+// GUID, name and mapping, one a line. There only while a pad is connected.
+inline constexpr std::string_view kLastPadFileName = "last-gamepad.txt";
+
+// Keeps `pad` (DOSBox-X's first joystick as a look found it) for the next start, or removes what
+// was kept when there is none; a file that holds it already is left as it is.
+void rememberPad(const std::filesystem::path& supportFolder,
+                 const std::optional<ConnectedPad>& pad);
+
 // Which pad a start binds, without looking for one: DOSBox-X's first joystick as the last look of
-// this run found it (`lastLook`), else the pad that the mapper file in `supportFolder` was last
-// bound for; none where no pad was seen, or the first joystick is no game controller.
+// this run found it (`lastLook`), else as the last run's look left it in `supportFolder`, else the
+// pad that the mapper file there was last bound for; none where no pad was seen, or the first
+// joystick is no game controller.
 std::optional<PadForStart> padForStart(const std::optional<std::vector<ConnectedPad>>& lastLook,
                                        const GamepadMap& map,
                                        const std::filesystem::path& supportFolder);

@@ -105,6 +105,7 @@ TEST_F(GamepadStartTest, WithoutAPadTheConfigurationMapperFileAndEnvironmentAreA
     } else {
       EXPECT_FALSE(fs::exists(mapperFile()));
     }
+    EXPECT_FALSE(fs::exists(install_.supportFolder() / "last-gamepad.txt"));
     harness_.controller().stopGame();
     harness_.runExitBlock();
   }
@@ -133,7 +134,8 @@ TEST_F(GamepadStartTest, APadFoundAfterTheStartIsBoundFromTheNextAndTheLastPadIs
   harness_.controller().stopGame();
   harness_.runExitBlock();
 
-  // A new launcher takes the pad that the file names before it has looked.
+  // A new launcher takes the pad that the last look found before it has looked itself.
+  EXPECT_TRUE(fs::exists(install_.supportFolder() / "last-gamepad.txt"));
   const std::string file = readFile(mapperFile());
   testing::ControllerHarness next(install_, {}, nullptr, pads_);
   next.controller().playGame();
@@ -143,6 +145,30 @@ TEST_F(GamepadStartTest, APadFoundAfterTheStartIsBoundFromTheNextAndTheLastPadIs
   EXPECT_EQ(readFile(mapperFile()), file);
   next.controller().stopGame();
   next.runExitBlock();
+}
+
+TEST_F(GamepadStartTest, ALaunchersFirstStartBindsThePadThatTheLastRunFound) {
+  pads_->set({kPad});
+  play(0);
+  EXPECT_EQ(harness_.status(), kPlayAgain);
+  harness_.controller().stopGame();
+  harness_.runExitBlock();
+  {
+    testing::ControllerHarness next(install_, {}, nullptr, pads_);
+    next.controller().playGame();
+    ASSERT_NE(next.controller().process(), nullptr) << next.status();
+    EXPECT_TRUE(hasVariable(next.runOf(next.controller().process()).environment(),
+                            "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"));
+    EXPECT_EQ(mapperRecord(readFile(mapperFile()))->pad, kPad.guid);
+    next.controller().stopGame();
+    next.runExitBlock();
+  }
+  // The pad gone: what was kept of it goes too, and the mapper file stays as it is.
+  pads_->set({});
+  const std::string file = readFile(mapperFile());
+  play(pads_->looks());
+  EXPECT_FALSE(fs::exists(install_.supportFolder() / "last-gamepad.txt"));
+  EXPECT_EQ(readFile(mapperFile()), file);
 }
 
 TEST_F(GamepadStartTest, AMapperFileThatCannotTakeThePadIsKeptAndTheReasonIsTold) {

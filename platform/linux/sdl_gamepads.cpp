@@ -14,6 +14,10 @@ constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
 SdlGamepads::~SdlGamepads() {
   if (library_ != nullptr) {
+    // What SDL keeps between looks (its mapping database, its hints) goes with it.
+    if (const auto quit = reinterpret_cast<void (*)()>(symbol("SDL_Quit"))) {
+      quit();
+    }
     ::dlclose(library_);
   }
 }
@@ -47,6 +51,7 @@ std::vector<ConnectedPad> SdlGamepads::connectedPads() {
   const auto guidText =
       reinterpret_cast<void (*)(SDL_JoystickGUID, char*, int)>(symbol("SDL_JoystickGetGUIDString"));
   const auto release = reinterpret_cast<void (*)(void*)>(symbol("SDL_free"));
+  const auto cleanUpThread = reinterpret_cast<void (*)()>(symbol("SDL_TLSCleanup"));
   if (!init || !quit || !count || !isController || !mappingFor || !nameFor || !guidFor ||
       !guidText || !release) {
     return {};
@@ -54,6 +59,9 @@ std::vector<ConnectedPad> SdlGamepads::connectedPads() {
   // Only the joystick side: no window, no video. The mapping is read from SDL's database
   // without opening a pad, so that none is reset (a HIDAPI pad's lights) for a look.
   if (init(SDL_INIT_GAMECONTROLLER) != 0) {
+    if (cleanUpThread) {
+      cleanUpThread();
+    }
     return {};
   }
   std::vector<ConnectedPad> pads;
@@ -73,6 +81,11 @@ std::vector<ConnectedPad> SdlGamepads::connectedPads() {
     release(mapping);
   }
   quit(SDL_INIT_GAMECONTROLLER);
+  // SDL keeps a thread's error text in data of that thread, which it frees only for threads of
+  // its own; a look runs on one of the launcher's.
+  if (cleanUpThread) {
+    cleanUpThread();
+  }
   return pads;
 }
 

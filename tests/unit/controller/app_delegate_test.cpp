@@ -412,7 +412,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
 // too, and the game starts at it all the same.
 TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
   const auto placeOf = [](const StandInRun& run) {
-    const std::string& config = *run.config();
+    const std::string config = run.config().value_or("");
     const auto at = config.find("\nwindowposition=");
     return config.substr(at + 16, config.find('\n', at + 1) - at - 16);
   };

@@ -35,8 +35,8 @@ std::string lineOf(const std::string& text, const std::string& name) {
   return "";
 }
 
-// What DOSBox-X's mapper writes when the player saves: [SDL2] with each event's binds (the last
-// read first), then the file's other sections, each line with a blank after it.
+// What DOSBox-X's mapper writes when the player saves: [SDL2] with each event's binds, then the
+// file's other sections, each line (their headers too) with a blank after it.
 std::string savedByDosboxX(const std::string& text, const std::string& changedLine) {
   std::string out;
   bool replaced = false;
@@ -50,7 +50,7 @@ std::string savedByDosboxX(const std::string& text, const std::string& changedLi
     if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
       section = line;
       if (section != "[SDL2]") {
-        others += line + "\n";
+        others += line + " \n";
       }
       continue;
     }
@@ -119,6 +119,7 @@ TEST_F(MapperFileTest, ThePlayersSavedChangesSurviveEveryStartAndEveryOtherPad) 
   EXPECT_EQ(lineOf(text, "key_lctrl"), "key_lctrl ");
   EXPECT_EQ(text.find("stick_0 button 11"), std::string::npos);
   EXPECT_NE(text.find("[mine]\nkeep me  \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[launcher gamepad] "), std::string::npos) << text;
   EXPECT_EQ(mapperRecord(text), (MapperRecord{"pad-two", kPadTwo, kPadTwo}));
 }
 

@@ -54,6 +54,9 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLin
 
 AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
     : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
+  if (services_.gamepads) {
+    look_ = std::make_unique<GamepadLook>(services_.gamepads);
+  }
   // TRANSLATORS: shown while the launcher starts the emulator; {name} is the game's name
   // ("Quillfen").
   show(Message("Starting {name}\u2026").with("name", product::kName));
@@ -71,7 +74,8 @@ const Translator& AppDelegate::translator() const {
 }
 
 void AppDelegate::show(const Message& text) {
-  status_.setText(text.in(translator()));
+  shownText_ = text.in(translator());
+  status_.setText(shownText_);
 }
 
 void AppDelegate::finishStopping() {
@@ -155,11 +159,12 @@ std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const 
   return quillfen::savedSizeIndex(*services_.preferences, screen.workArea);
 }
 
-Result<std::filesystem::path> AppDelegate::writeConf(
-    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
-    std::optional<std::filesystem::path> soundFont) const {
+Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option,
+                                                     std::optional<PixelPoint> windowPosition,
+                                                     std::optional<std::filesystem::path> soundFont,
+                                                     bool hideJoystick) const {
   return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
-                             std::move(soundFont));
+                             std::move(soundFont), hideJoystick);
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -206,7 +211,19 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX && services_.soundFontLocation) {
     soundFont = usableSoundFont(*services_.soundFontLocation);
   }
-  const auto configFile = writeConf(option, place, soundFont);
+  // The pad seen last (looking for one now would hold up the start), for DOSBox-X's mapper.
+  std::optional<PadForStart> pad;
+  std::optional<Error> padProblem;
+  bool hideJoystick = false;
+  if (dosboxX && services_.gamepads) {
+    if (auto map = installedGamepadMap(*services_.bundle); !map) {
+      padProblem = map.error();
+    } else if (const auto data = services_.userFolders->applicationSupportFolder()) {
+      pad = padForStart(lastLook_, map.value(), data.value() / kProductFolderName);
+      hideJoystick = pad && !map.value().gameUsesJoystick;
+    }
+  }
+  const auto configFile = writeConf(option, place, soundFont, hideJoystick);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -226,6 +243,8 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
     start.overlaid = true;
+    start.pad = std::move(pad);
+    start.padProblem = std::move(padProblem);
   }
   start.picture = PictureSettings{dosboxX, !product::kAspect};
   start.takeOver = takeOver;
@@ -408,25 +427,83 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
   const Message running = start.unsaved
                               ? runningUnsavedText(row, describe(*start.unsaved, translator()))
                               : runningText(row);
+  const auto followedBy = [this](std::string status, const std::string& note) {
+    return Message(
+               // TRANSLATORS: a status, then a note that follows it; keep the space between them,
+               // or what your language puts between two sentences.
+               "{status} {note}")
+        .with("status", std::move(status))
+        .with("note", note)
+        .in(translator());
+  };
+  std::string text = running.in(translator());
   // What the start left alone in the support folder, which the player may want to look at.
   const auto odd = oddLockEntries(start.configFile.parent_path());
-  if (odd.empty()) {
-    return show(running);
+  if (!odd.empty()) {
+    // Any bytes may stand in the entry's name: it is cleaned as a reason is.
+    const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
+    text = followedBy(std::move(text), Message(
+                                           // TRANSLATORS: {path} is a file or folder named as the
+                                           // launcher's lock files are (".emulator-…") in its
+                                           // support folder, which is not one of them.
+                                           "{path} is not a lock file of yours and was left alone.")
+                                           .with("path", name)
+                                           .in(translator()));
   }
-  // Any bytes may stand in the entry's name: it is cleaned as a reason is.
-  const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
-  show(Message(
-           // TRANSLATORS: a status, then a note that follows it; keep the space between them, or
-           // what your language puts between two sentences.
-           "{status} {note}")
-           .with("status", running.in(translator()))
-           .with("note",
-                 Message(
-                     // TRANSLATORS: {path} is a file or folder named as the launcher's lock files
-                     // are (".emulator-…") in its support folder, which is not one of them.
-                     "{path} is not a lock file of yours and was left alone.")
-                     .with("path", name)
-                     .in(translator())));
+  runningText_ = text;
+  if (padProblem_) {
+    text = followedBy(std::move(text),
+                      gamepadNotBoundNote(*padProblem_, translator()).in(translator()));
+  }
+  shownText_ = text;
+  status_.setText(text);
+  if (start.overlaid) {
+    lookForPads(start.configFile.parent_path());
+  }
+}
+
+void AppDelegate::lookForPads(const std::filesystem::path& supportFolder) {
+  if (!look_) {
+    return;
+  }
+  // Runs on the look's thread: only posts.
+  look_->start([queue = services_.mainQueue, controller = weak_from_this(),
+                supportFolder](std::vector<ConnectedPad> pads) {
+    queue->post([controller, supportFolder, pads = std::move(pads)]() mutable {
+      if (const auto self = controller.lock()) {
+        self->padsFound(supportFolder, std::move(pads));
+      }
+    });
+  });
+}
+
+void AppDelegate::padsFound(const std::filesystem::path& supportFolder,
+                            std::vector<ConnectedPad> pads) {
+  lastLook_ = std::move(pads);
+  std::optional<ConnectedPad> first;
+  for (const auto& pad : *lastLook_) {
+    if (pad.index == 0) {
+      first = pad;
+    }
+  }
+  // For the next run's first start, which has not looked yet.
+  rememberPad(supportFolder, first);
+  // Told only while the running game's status is still shown.
+  if (!process_ || !process_->isRunning() || shownText_ != runningText_ || padProblem_) {
+    return;
+  }
+  const auto map = installedGamepadMap(*services_.bundle);
+  if (!map) {
+    return;
+  }
+  const auto found = padFromLook(*lastLook_, map.value());
+  if (const auto note = gamepadNote(boundPad_, found, supportFolder, translator())) {
+    shownText_ = Message("{status} {note}")
+                     .with("status", runningText_)
+                     .with("note", *note)
+                     .in(translator());
+    status_.setText(shownText_);
+  }
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
@@ -457,9 +534,20 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   task->setExecutable(start.executable);
   task->setArguments(
       emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
+  // The pad's binds go into the mapper file while no emulator runs on the support folder; a file
+  // that cannot take them is kept as it is, and the game starts without them.
+  std::optional<Error> padProblem = start.padProblem;
+  bool padBound = false;
+  if (start.pad) {
+    if (auto bound = bindPadForStart(*start.pad, start.configFile.parent_path())) {
+      padBound = true;
+    } else {
+      padProblem = bound.error();
+    }
+  }
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      start.option, start.picture, services_.emulatorWindowClass));
+      start.option, start.picture, services_.emulatorWindowClass, padBound));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
   // DOSBox-X tells of a save state only in its log. On the tee's thread: the line is only looked
@@ -529,6 +617,8 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
     return launched.error();  // the unused lock file goes with the handler
   }
   lock->started(task->processIdentifier());
+  boundPad_ = padBound ? start.pad : std::nullopt;
+  padProblem_ = std::move(padProblem);
   processLog_ = std::move(logPath);
   logFailure_ = std::move(logFailure);
   processGone_ = std::move(gone);

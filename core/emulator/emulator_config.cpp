@@ -130,7 +130,8 @@ QLF.BAT)";
 }  // namespace
 
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
-                                       std::optional<PixelPoint> windowPosition) {
+                                       std::optional<PixelPoint> windowPosition,
+                                       bool hideJoystick) {
   // Fullscreen's too: "none" under OpenGL, or the whole-number scaler that it starts with.
   const std::string_view scaler = option.scaler;
   // (The size table's scalers never hold a line break; checking them keeps the layout fixed for
@@ -157,12 +158,17 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
       {"game", paths.driveC.game.native()},
       {"overlay", paths.driveC.overlay.native()},
   };
-  return fillSlots(kTemplate, slots);
+  std::string text = fillSlots(kTemplate, slots);
+  if (hideJoystick) {
+    // Only with a pad bound: without one the file stays as it was before there were pads.
+    text.insert(text.find("[autoexec]"), "[joystick]\nhidejoystick=true\n\n");
+  }
+  return text;
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
                            const UserFolders& folders, std::optional<PixelPoint> windowPosition,
-                           std::optional<fs::path> soundFont) {
+                           std::optional<fs::path> soundFont, bool hideJoystick) {
   auto gameFolder = dosDirectory(bundle);
   if (!gameFolder) {
     return gameFolder.error();
@@ -186,7 +192,7 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
   }
   paths.driveC = std::move(driveC).value();
 
-  auto text = emulatorConfigText(option, paths, windowPosition);
+  auto text = emulatorConfigText(option, paths, windowPosition, hideJoystick);
   if (!text) {
     return text.error();
   }

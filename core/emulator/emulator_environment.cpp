@@ -35,7 +35,7 @@ std::vector<std::string> processEnvironment() {
 std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
                                              const ScreenSizeOption& row,
                                              const PictureSettings& picture,
-                                             std::string_view windowClass) {
+                                             std::string_view windowClass, bool padBound) {
   if (!windowClass.empty()) {
     setUnlessSet(started, "SDL_VIDEO_X11_WMCLASS", windowClass);
     setUnlessSet(started, "SDL_VIDEO_WAYLAND_WMCLASS", windowClass);
@@ -45,6 +45,9 @@ std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
   // output draws by a context of its own, and starts no sooner with it (measured).
   if (drawsBySurface(row, picture)) {
     setUnlessSet(started, "SDL_FRAMEBUFFER_ACCELERATION", "0");
+  }
+  if (padBound) {
+    setUnlessSet(started, "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   }
   return started;
 }

@@ -16,10 +16,13 @@ std::vector<std::string> processEnvironment();
 // was started with) and, where it does not set them already, what the emulator's window needs
 // here: the launcher's window class `windowClass` (none when empty), so that a desktop groups the
 // game window with the launcher's menu entry, and where it draws by its surface output no GPU
-// texture behind the window that it draws into without one.
+// texture behind the window that it draws into without one. With `padBound` (a gamepad's binds
+// are in its mapper file), the pad's presses count also while its window lacks the keyboard focus:
+// SDL drops them otherwise, and a window manager may give the game's window the focus only a
+// moment after it is shown, or not at all when another window keeps it.
 std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
                                              const ScreenSizeOption& row,
                                              const PictureSettings& picture,
-                                             std::string_view windowClass);
+                                             std::string_view windowClass, bool padBound = false);
 
 }  // namespace quillfen

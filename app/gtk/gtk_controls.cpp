@@ -98,9 +98,16 @@ Gtk::Label& GtkStatusLine::widget() {
   label.set_yalign(0.0F);
   label.set_valign(Gtk::Align::START);
   // Every word of every status shows, a failure's reason too: a long text takes more lines (and
-  // the window grows, up to the area's bound), and a long path breaks between its letters.
+  // the window grows, up to the area's bound), a path breaks after its folders (the window's
+  // translator marks them), and a name too long for a line between its letters.
   label.set_wrap(true);
   label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  // A word cut at the line's end keeps its letters only: Pango's hyphen there would read as part
+  // of a file name ("dosbox-" and "x.conf").
+  const std::unique_ptr<PangoAttrList, decltype(&pango_attr_list_unref)> attributes(
+      pango_attr_list_new(), &pango_attr_list_unref);
+  pango_attr_list_insert(attributes.get(), pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(label.gobj(), attributes.get());
   setText(std::string(text_));
   return label;
 }

@@ -136,6 +136,8 @@ void GtkStatusLine::setText(std::string_view text) {
 
 namespace {
 
+constexpr int kTitleArrowGap = 6;
+
 // The rows: each a label with its title, in the button and in the pop-up.
 Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   auto factory = Gtk::SignalListItemFactory::create();
@@ -143,6 +145,9 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
     auto* label = Gtk::make_managed<WindowDirectionLabel>();
     label->set_xalign(0.0F);
+    // In the button, the drop-down's arrow follows the title at once: at twice the text size
+    // "480" touched it. The end is the arrow's side in either direction.
+    label->set_margin_end(kTitleArrowGap);
     item->set_child(*label);
   });
   factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {

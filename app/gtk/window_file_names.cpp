@@ -28,9 +28,11 @@ std::string breakableAtFolders(std::string_view path) {
   const char* at = path.data();
   for (int i = 0; i < characters; ++i) {
     const char* next = g_utf8_next_char(at);
-    // The edges are the sentence's: a break before the path, or after it, stays as it is.
+    // The edges are the sentence's: a break before the path, or after it, stays as it is. The
+    // root's "/" begins the path, no folder ends there: a line that ended in it would read as a
+    // sentence's slash.
     if (i > 0) {
-      const bool afterSeparator = at[-1] == '/';
+      const bool afterSeparator = at[-1] == '/' && !(i == 1 && path.front() == '/');
       if (afterSeparator && !breaks[static_cast<std::size_t>(i)].is_line_break) {
         marked += kZeroWidthSpace;
       } else if (!afterSeparator && breaks[static_cast<std::size_t>(i)].is_line_break) {

@@ -694,8 +694,8 @@ std::vector<bool> lineBreaks(const std::string& text) {
 }
 
 // Inside a path, a line may end only after a folder separator: each break that Pango would make
-// in the marked path comes right after a "/", and after every "/" there is one; the path reads
-// as it is once the marks are gone.
+// in the marked path comes right after a "/", and after every "/" but the root's there is one;
+// the path reads as it is once the marks are gone.
 TEST(BreakableAtFolders, APathBreaksOnlyAfterItsFolderSeparators) {
   const std::string paths[] = {
       "/home/anne-marie/.local/state/Quillfen/runs/de-crash-2/dosbox-x.conf",
@@ -722,10 +722,13 @@ TEST(BreakableAtFolders, APathBreaksOnlyAfterItsFolderSeparators) {
          at < marked.size();
          previous = at, at = static_cast<std::size_t>(g_utf8_next_char(marked.c_str() + at) -
                                                       marked.c_str())) {
-      // After a separator, or after the zero-width space that follows one.
+      // After a separator, or after the zero-width space that follows one; never after the
+      // root's, which begins the path.
       const bool afterSeparator =
-          (marked[previous] == '/' && !isMark(marked, at)) ||
-          (isMark(marked, previous) && previous > 0 && marked[previous - 1] == '/');
+          ((marked[previous] == '/' && !isMark(marked, at)) ||
+           (isMark(marked, previous) && previous > 0 && marked[previous - 1] == '/')) &&
+          !(marked.front() == '/' &&
+            (previous == 0 || (isMark(marked, previous) && previous == 1)));
       EXPECT_EQ(breaks[at], afterSeparator)
           << "at \"" << withoutBreakMarks(marked.substr(0, at)) << "\"";
     }

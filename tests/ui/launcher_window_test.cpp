@@ -558,20 +558,20 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
     Gtk::TextDirection direction;
   };
   const Texts languages[] = {
-      {"de", "Bildschirmgr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
-       "Die Gr\u00f6\u00dfe nutzt eine feste Skalierung, damit die Pixel des Spiels mit dem "
-       "Fenster wachsen. Eine neue Gr\u00f6\u00dfe startet DOSBox neu.",
+      {"de", "Anzeigegr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
+       "Jede Gr\u00f6\u00dfe nutzt eine fest eingestellte Skalierung, damit die Pixel des "
+       "Spiels mit dem Fenster wachsen. Ein Gr\u00f6\u00dfenwechsel startet DOSBox neu.",
        "L\u00e4uft in der Gr\u00f6\u00dfe 1\u00d7 \u2014 640 \u00d7 480. Spielen Sie im "
        "Spielfenster.",
        "Vollbild", Gtk::TextDirection::LTR},
-      {"fr", "Taille d\u2019\u00e9cran", "Jouer", "Arr\u00eater DOSBox",
+      {"fr", "Taille d\u2019affichage", "Jouer", "Arr\u00eater DOSBox",
        "La taille impose une mise \u00e0 l\u2019\u00e9chelle, pour que les pixels du jeu "
        "grandissent avec la fen\u00eatre. Changer de taille red\u00e9marre DOSBox.",
        "Lanc\u00e9 \u00e0 la taille 1\u00d7 \u2014 640 \u00d7 480. Jouez dans la fen\u00eatre du "
        "jeu.",
        "Plein \u00e9cran", Gtk::TextDirection::LTR},
-      {"he", "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da", "\u05d4\u05e4\u05e2\u05dc\u05d4",
-       "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
+      {"he", "\u05d2\u05d5\u05d3\u05dc \u05ea\u05e6\u05d5\u05d2\u05d4",
+       "\u05d4\u05e4\u05e2\u05dc\u05d4", "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
        "\u05db\u05dc \u05d2\u05d5\u05d3\u05dc \u05de\u05e9\u05ea\u05de\u05e9 "
        "\u05d1\u05de\u05e1\u05e0\u05df \u05d4\u05d2\u05d3\u05dc\u05d4 \u05e7\u05d1\u05d5\u05e2, "
        "\u05db\u05da \u05e9\u05e4\u05d9\u05e7\u05e1\u05dc\u05d9 \u05d4\u05de\u05e9\u05d7\u05e7 "

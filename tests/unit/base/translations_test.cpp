@@ -129,7 +129,7 @@ const StatusTexts kGerman{
       return "Gr\u00f6\u00dfe " + s + " wird \u00fcbernommen. DOSBox wird neu gestartet \u2026";
     },
     [](auto& s) {
-      return "Bildschirmgr\u00f6\u00dfe auf " + s +
+      return "Anzeigegr\u00f6\u00dfe auf " + s +
              " gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.";
     },
     [](auto& n, auto& log) {
@@ -152,7 +152,7 @@ const StatusTexts kGerman{
     [](auto& p, auto& r) { return p + " kann nicht gestartet werden: " + r; },
     [](auto& p) { return p + " fehlt"; },
     [](auto& s) {
-      return "Bildschirmgr\u00f6\u00dfe " + s +
+      return "Anzeigegr\u00f6\u00dfe " + s +
              " gilt bis zum Beenden des Starters; sie konnte nicht gespeichert werden: ";
     },
     ". Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.",
@@ -164,7 +164,7 @@ const StatusTexts kGerman{
     [](auto& p) { return "Ordner " + p + " kann nicht angelegt werden: "; },
     "Vollbild",
     "L\u00e4uft im Vollbild. Spielen Sie im Spielfenster.",
-    "Bildschirmgr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
+    "Anzeigegr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
     "bereit sind.",
     "Vollbild wird \u00fcbernommen. DOSBox wird neu gestartet \u2026",
 };
@@ -181,7 +181,7 @@ const StatusTexts kFrench{
     },
     "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
     [](auto& s) { return "Passage \u00e0 la taille " + s + ". Red\u00e9marrage de DOSBox\u2026"; },
-    [](auto& s) { return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
+    [](auto& s) { return "Taille d\u2019affichage r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
     [](auto& n, auto& log) {
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
              "). Son journal complet se trouve dans " + log + "." + kFrenchAgain;
@@ -202,7 +202,7 @@ const StatusTexts kFrench{
     [](auto& p, auto& r) { return "Impossible de d\u00e9marrer " + p + "\u00a0: " + r; },
     [](auto& p) { return p + " est introuvable"; },
     [](auto& s) {
-      return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
+      return "Taille d\u2019affichage r\u00e9gl\u00e9e sur " + s +
              " pour cette session\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
     },
     kFrenchPlay,
@@ -214,7 +214,7 @@ const StatusTexts kFrench{
     [](auto& p) { return "Impossible de cr\u00e9er le dossier " + p + "\u00a0: "; },
     "Plein \u00e9cran",
     "Lanc\u00e9 en plein \u00e9cran. Jouez dans la fen\u00eatre du jeu.",
-    "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
+    "Taille d\u2019affichage r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
     "Passage en plein \u00e9cran. Red\u00e9marrage de DOSBox\u2026",
 };
 
@@ -223,7 +223,7 @@ const std::string kHebrewAgain =
     "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05d0\u05d5\u05ea\u05d5 "
     "\u05e9\u05d5\u05d1.";
 const std::string kHebrewError =
-    "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
+    "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05d1\u05e9\u05dc \u05e9\u05d2\u05d9\u05d0\u05d4";
 // "The full log is in ", before the path.
 const std::string kHebrewFullLog =
     " \u05d4\u05d9\u05d5\u05de\u05df \u05d4\u05de\u05dc\u05d0 \u05e0\u05de\u05e6\u05d0 "
@@ -233,7 +233,8 @@ const std::string kHebrewPlayHere =
     ". \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.";
 const std::string kHebrewSizeSetTo =
-    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 \u05dc\u05be";
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05ea\u05e6\u05d5\u05d2\u05d4 \u05e0\u05e7\u05d1\u05e2 "
+    "\u05dc\u05be";
 const std::string kHebrewWhenReady =
     ". \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc"
     "\u05d4\u201d \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
@@ -295,7 +296,7 @@ const StatusTexts kHebrew{
     "\u05e4\u05d5\u05e2\u05dc \u05d1\u05de\u05e1\u05da \u05de\u05dc\u05d0. "
     "\u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.",
-    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 "
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05ea\u05e6\u05d5\u05d2\u05d4 \u05e0\u05e7\u05d1\u05e2 "
     "\u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 "
     "\u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc\u05d4\u201d "
     "\u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.",

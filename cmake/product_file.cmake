@@ -470,6 +470,8 @@ macro(qlf_product_texts)
   foreach(_key NAME PACKAGE VERSION)
     _qlf_roff("${QLF_PRODUCT_${_key}}" QLF_PRODUCT_${_key}_ROFF)
   endforeach()
+  # Wherever a translation's lines put it, the name never begins a line as a request would ('Tis).
+  set(QLF_PRODUCT_NAME_ROFF "\\&${QLF_PRODUCT_NAME_ROFF}")
   string(TOUPPER "${QLF_PRODUCT_PACKAGE_ROFF}" QLF_PRODUCT_PACKAGE_ROFF_UPPER)
   # As C++ string literals' text: the copyright line may hold quotes or backslashes.
   foreach(_key NAME ID PACKAGE VERSION GAME_LICENSE GAME_COPYRIGHT)
@@ -493,16 +495,12 @@ macro(qlf_product_texts)
   _qlf_xml("${QLF_PRODUCT_DESCRIPTION}" _description)
   qlf_wrap_paragraphs("${_description}" "      " 96 "    <p>\n" "\n    </p>" "\n"
                       QLF_PRODUCT_DESCRIPTION_XML)
-  # The manual page's copyright section says whose the game is where it is not the launcher's.
-  if(QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE)
-    set(QLF_MAN_COPYRIGHT "${QLF_PRODUCT_NAME} is free software under the GNU General Public License, version 2 or later. The\nDOSBox-X it carries is by the DOSBox-X Team, under the same licence.")
-  else()
-    set(QLF_MAN_COPYRIGHT "The game's files are copyright ${QLF_PRODUCT_GAME_COPYRIGHT}, under ${QLF_PRODUCT_GAME_LICENSE}.\nThe launcher is free software under the GNU General Public License, version 2 or later; the\nDOSBox-X it carries is by the DOSBox-X Team, under the same licence.")
-  endif()
-  string(REPLACE "\\" "\\e" QLF_MAN_COPYRIGHT "${QLF_MAN_COPYRIGHT}")
-  string(REPLACE "-" "\\-" QLF_MAN_COPYRIGHT "${QLF_MAN_COPYRIGHT}")
-  # A line that starts with a name such as 'Tis would be read as a request.
-  set(QLF_MAN_COPYRIGHT "\\&${QLF_MAN_COPYRIGHT}")
+  # The manual page's copyright section: whose the game's files are, under which licence, as
+  # words inside a sentence of its text.
+  foreach(_key GAME_COPYRIGHT GAME_LICENSE)
+    string(REPLACE "\\" "\\e" QLF_MAN_${_key} "${QLF_PRODUCT_${_key}}")
+    string(REPLACE "-" "\\-" QLF_MAN_${_key} "${QLF_MAN_${_key}}")
+  endforeach()
   # The homepage, where there is one.
   if(QLF_PRODUCT_HOMEPAGE STREQUAL "")
     set(QLF_PRODUCT_HOMEPAGE_METAINFO "")
@@ -521,6 +519,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND QLF_FILL_NAME)
     string(REPLACE "{name}" "${QLF_PRODUCT_NAME_XML}" text "${text}")
   else()
     string(REPLACE "{name}" "${QLF_PRODUCT_NAME}" text "${text}")
+    # The template's comments are notes for its translators, not part of the installed entry.
+    string(REGEX REPLACE "(^|\n)#[^\n]*" "" text "${text}")
+    string(REGEX REPLACE "^\n" "" text "${text}")
   endif()
   file(WRITE "${QLF_OUTPUT}" "${text}")
 elseif(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND QLF_TEMPLATE)

@@ -308,7 +308,9 @@ std::vector<Message> restoredStartFileLines(const StartFileRestored& restored) {
         Message("[{name}] Your own QLF.BAT on drive C was moved to {path}, so that the game's "
                 "own starts.")
             .with("name", product::kName)
-            .withFileName("path", copy.string()));
+            // As the path is, made valid UTF-8: a log is read in an editor or searched, never
+            // laid out in the window, where a file name may carry marks for its line breaks.
+            .with("path", copy.string()));
   }
   if (restored.deletionUndone) {
     lines.push_back(

@@ -298,7 +298,8 @@ TEST(LauncherAccessibilityBus, AScreenReaderMeetsTheStatusOnceAndOneChooser) {
   EXPECT_EQ(namedByStatus, 1u) << tree;
   ASSERT_EQ(combos.size(), 1u) << tree;
   const std::string& combo = lines[combos.front()];
-  EXPECT_EQ(name(combo), "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da") << tree;  // "Screen size"
+  EXPECT_EQ(name(combo), "\u05d2\u05d5\u05d3\u05dc \u05ea\u05e6\u05d5\u05d2\u05d4")
+      << tree;  // "Screen size"
   // The chosen size, inside it, as its value reads.
   bool sizeInside = false;
   for (std::size_t i = combos.front() + 1; i < lines.size() && depth(lines[i]) > depth(combo);

@@ -539,6 +539,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
 // too, and the game starts at it all the same.
 TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
   const auto placeOf = [](const StandInRun& run) {
+    // A copy: config() gives its text by value.
     const std::string config = run.config().value_or("");
     const auto at = config.find("\nwindowposition=");
     return config.substr(at + 16, config.find('\n', at + 1) - at - 16);

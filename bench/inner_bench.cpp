@@ -36,7 +36,7 @@ void argumentList(benchmark::State& state) {
   const auto& option = quillfen::sizeOptions()[3];
   const std::filesystem::path config = "/home/someone/.local/share/Quillfen/dosbox-x.conf";
   for (auto _ : state) {
-    auto arguments = quillfen::emulatorArguments(option, config);
+    auto arguments = quillfen::emulatorArguments(option, config, {});
     benchmark::DoNotOptimize(arguments);
   }
 }

@@ -1,6 +1,7 @@
 # Reads a product file: the names, version and game licence of the product that a build makes.
 #
-# It is a key file as GLib's KeyFile and a menu entry have them: one group [Product], `Key=Value`
+# It is a key file as GLib's KeyFile and a menu entry have them: a group [Product], optionally a
+# group [Gamepad] after it (the game's controls on a gamepad), `Key=Value`
 # lines, `#` comments, blank lines, and the escapes \s \n \t \r \\ in values. Anything a reader
 # could take two ways is refused rather than guessed: a key twice, another group, a localised
 # key, an unknown key (a typo would otherwise leave a default in place), a value that ends in a
@@ -36,7 +37,19 @@ set(QLF_PRODUCT_KEYS
     Maintainer MAINTAINER required
     GameLicense GAME_LICENSE required
     GameLicenseFile GAME_LICENSE_FILE optional
-    GameCopyright GAME_COPYRIGHT required)
+    GameCopyright GAME_COPYRIGHT required
+    Aspect ASPECT optional)
+
+# The [Gamepad] group's keys: a key (DOSBox-X's name of it), button1 to button4 (the DOS
+# joystick's) or none for each button; arrows, joystick or none for the D-pad and each stick;
+# whether the game reads a DOS joystick. core/emulator/gamepad_binds.cpp reads the same.
+set(QLF_GAMEPAD_BUTTON_KEYS A B X Y Back Start LeftShoulder RightShoulder LeftTrigger RightTrigger
+    LeftStickClick RightStickClick)
+set(QLF_GAMEPAD_STEERING_KEYS DPad LeftStick RightStick)
+set(QLF_GAMEPAD_KEY_NAMES space esc equals grave tab enter bspace lbracket rbracket minus capslock
+    semicolon quote backslash lshift rshift lalt ralt lctrl rctrl comma period slash printscreen
+    scrolllock pause pagedown pageup insert home delete end up left down right numlock kp_divide
+    kp_multiply kp_minus kp_plus kp_period kp_enter lessthan)
 
 # The launcher's own licence: a game under it needs no licence text of its own in the package,
 # whose copyright file states that licence already.
@@ -221,6 +234,32 @@ function(_qlf_check_product_value file key value)
     if(NOT value MATCHES "^${text}+$")
       _qlf_product_refuse("${file}" "GameCopyright must be one line, such as 1993 Quillfen Games")
     endif()
+  elseif(key STREQUAL "Aspect")
+    if(NOT value STREQUAL "true" AND NOT value STREQUAL "false")
+      _qlf_product_refuse("${file}" "Aspect '${value}' is neither true (the 4:3 screen the game was made for) nor false (square pixels)")
+    endif()
+  endif()
+endfunction()
+
+function(_qlf_check_gamepad_line file lineNumber key value given)
+  if(key IN_LIST given)
+    _qlf_product_refuse("${file}" "line ${lineNumber}: ${key} a second time in [Gamepad]")
+  endif()
+  if(key IN_LIST QLF_GAMEPAD_BUTTON_KEYS)
+    if(NOT value MATCHES "^([a-z]|[0-9]|f([1-9]|1[0-2])|kp_[0-9]|button[1-4]|none)$" AND
+       NOT value IN_LIST QLF_GAMEPAD_KEY_NAMES)
+      _qlf_product_refuse("${file}" "line ${lineNumber}: ${key}=${value}: not a key name of DOSBox-X's mapper (enter, esc, space, lctrl, a, f1, up, kp_5, ...), button1 to button4 or none")
+    endif()
+  elseif(key IN_LIST QLF_GAMEPAD_STEERING_KEYS)
+    if(NOT value MATCHES "^(arrows|joystick|none)$")
+      _qlf_product_refuse("${file}" "line ${lineNumber}: ${key}=${value}: neither arrows, joystick nor none")
+    endif()
+  elseif(key STREQUAL "Joystick")
+    if(NOT value MATCHES "^(true|false)$")
+      _qlf_product_refuse("${file}" "line ${lineNumber}: Joystick=${value}: neither true nor false")
+    endif()
+  else()
+    _qlf_product_refuse("${file}" "line ${lineNumber}: unknown key '${key}' in [Gamepad] (the keys: ${QLF_GAMEPAD_BUTTON_KEYS} ${QLF_GAMEPAD_STEERING_KEYS} Joystick)")
   endif()
 endfunction()
 
@@ -243,6 +282,8 @@ function(qlf_read_product file)
   set(lineNumber 0)
   set(group "")
   set(given "")
+  set(gamepad "")
+  set(gamepadKeys "")
   while(NOT content STREQUAL "")
     math(EXPR lineNumber "${lineNumber} + 1")
     qlf_take_line(content line)
@@ -254,10 +295,15 @@ function(qlf_read_product file)
       continue()
     endif()
     if(line MATCHES "^\\[(.*)\\]$")
-      if(NOT CMAKE_MATCH_1 STREQUAL "Product")
-        _qlf_product_refuse("${file}" "line ${lineNumber}: the group [${CMAKE_MATCH_1}]; the file has one group, [Product]")
+      if(CMAKE_MATCH_1 STREQUAL "Gamepad" AND group STREQUAL "Product")
+        set(group "Gamepad")
+        set(gamepad "[Gamepad]\n")
+        continue()
       endif()
-      if(group STREQUAL "Product")
+      if(NOT CMAKE_MATCH_1 STREQUAL "Product")
+        _qlf_product_refuse("${file}" "line ${lineNumber}: the group [${CMAKE_MATCH_1}]; the file has the group [Product], and [Gamepad] after it")
+      endif()
+      if(NOT group STREQUAL "")
         _qlf_product_refuse("${file}" "line ${lineNumber}: [Product] a second time")
       endif()
       set(group "Product")
@@ -270,6 +316,12 @@ function(qlf_read_product file)
     set(raw "${CMAKE_MATCH_2}")
     if(group STREQUAL "")
       _qlf_product_refuse("${file}" "line ${lineNumber}: ${key} comes before the group [Product]")
+    endif()
+    if(group STREQUAL "Gamepad")
+      _qlf_check_gamepad_line("${file}" "${lineNumber}" "${key}" "${raw}" "${gamepadKeys}")
+      list(APPEND gamepadKeys "${key}")
+      string(APPEND gamepad "${key}=${raw}\n")
+      continue()
     endif()
     if(key MATCHES "^([A-Za-z]+)\\[")
       _qlf_product_refuse("${file}" "line ${lineNumber}: ${key}: localised keys are not read; give ${CMAKE_MATCH_1} once, in English")
@@ -324,6 +376,8 @@ function(qlf_read_product file)
   if(NOT QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE AND QLF_PRODUCT_GAME_LICENSE_FILE STREQUAL "")
     _qlf_product_refuse("${file}" "GameLicenseFile is missing: a game under ${QLF_PRODUCT_GAME_LICENSE} needs its licence's text in the package")
   endif()
+  # The [Gamepad] group as given (keys checked), for the install's gamepad.ini; empty without one.
+  set(QLF_PRODUCT_GAMEPAD "${gamepad}" PARENT_SCOPE)
   # The maintainer's name alone, for the metadata's developer.
   string(REGEX REPLACE " <.*$" "" maintainerName "${QLF_PRODUCT_MAINTAINER}")
   set(QLF_PRODUCT_MAINTAINER_NAME "${maintainerName}" PARENT_SCOPE)
@@ -416,12 +470,20 @@ macro(qlf_product_texts)
   foreach(_key NAME PACKAGE VERSION)
     _qlf_roff("${QLF_PRODUCT_${_key}}" QLF_PRODUCT_${_key}_ROFF)
   endforeach()
+  # Wherever a translation's lines put it, the name never begins a line as a request would ('Tis).
+  set(QLF_PRODUCT_NAME_ROFF "\\&${QLF_PRODUCT_NAME_ROFF}")
   string(TOUPPER "${QLF_PRODUCT_PACKAGE_ROFF}" QLF_PRODUCT_PACKAGE_ROFF_UPPER)
   # As C++ string literals' text: the copyright line may hold quotes or backslashes.
   foreach(_key NAME ID PACKAGE VERSION GAME_LICENSE GAME_COPYRIGHT)
     string(REPLACE "\\" "\\\\" QLF_PRODUCT_${_key}_C "${QLF_PRODUCT_${_key}}")
     string(REPLACE "\"" "\\\"" QLF_PRODUCT_${_key}_C "${QLF_PRODUCT_${_key}_C}")
   endforeach()
+  # As a C++ bool: the 4:3 picture unless the product asks for square pixels.
+  if(QLF_PRODUCT_ASPECT STREQUAL "false")
+    set(QLF_PRODUCT_ASPECT_C false)
+  else()
+    set(QLF_PRODUCT_ASPECT_C true)
+  endif()
   # The metadata's licence: the launcher's, and the game's where it differs.
   if(QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE)
     set(QLF_PROJECT_LICENSE "${QLF_LAUNCHER_LICENSE}")
@@ -433,16 +495,12 @@ macro(qlf_product_texts)
   _qlf_xml("${QLF_PRODUCT_DESCRIPTION}" _description)
   qlf_wrap_paragraphs("${_description}" "      " 96 "    <p>\n" "\n    </p>" "\n"
                       QLF_PRODUCT_DESCRIPTION_XML)
-  # The manual page's copyright section says whose the game is where it is not the launcher's.
-  if(QLF_PRODUCT_GAME_LICENSE STREQUAL QLF_LAUNCHER_LICENSE)
-    set(QLF_MAN_COPYRIGHT "${QLF_PRODUCT_NAME} is free software under the GNU General Public License, version 2 or later. The\nDOSBox-X it carries is by the DOSBox-X Team, under the same licence.")
-  else()
-    set(QLF_MAN_COPYRIGHT "The game's files are copyright ${QLF_PRODUCT_GAME_COPYRIGHT}, under ${QLF_PRODUCT_GAME_LICENSE}.\nThe launcher is free software under the GNU General Public License, version 2 or later; the\nDOSBox-X it carries is by the DOSBox-X Team, under the same licence.")
-  endif()
-  string(REPLACE "\\" "\\e" QLF_MAN_COPYRIGHT "${QLF_MAN_COPYRIGHT}")
-  string(REPLACE "-" "\\-" QLF_MAN_COPYRIGHT "${QLF_MAN_COPYRIGHT}")
-  # A line that starts with a name such as 'Tis would be read as a request.
-  set(QLF_MAN_COPYRIGHT "\\&${QLF_MAN_COPYRIGHT}")
+  # The manual page's copyright section: whose the game's files are, under which licence, as
+  # words inside a sentence of its text.
+  foreach(_key GAME_COPYRIGHT GAME_LICENSE)
+    string(REPLACE "\\" "\\e" QLF_MAN_${_key} "${QLF_PRODUCT_${_key}}")
+    string(REPLACE "-" "\\-" QLF_MAN_${_key} "${QLF_MAN_${_key}}")
+  endforeach()
   # The homepage, where there is one.
   if(QLF_PRODUCT_HOMEPAGE STREQUAL "")
     set(QLF_PRODUCT_HOMEPAGE_METAINFO "")
@@ -461,6 +519,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND QLF_FILL_NAME)
     string(REPLACE "{name}" "${QLF_PRODUCT_NAME_XML}" text "${text}")
   else()
     string(REPLACE "{name}" "${QLF_PRODUCT_NAME}" text "${text}")
+    # The template's comments are notes for its translators, not part of the installed entry.
+    string(REGEX REPLACE "(^|\n)#[^\n]*" "" text "${text}")
+    string(REGEX REPLACE "^\n" "" text "${text}")
   endif()
   file(WRITE "${QLF_OUTPUT}" "${text}")
 elseif(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND QLF_TEMPLATE)

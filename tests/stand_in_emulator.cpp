@@ -31,7 +31,10 @@
 // mounted. Control bytes in a mount path it reads wrong, as measured: with 0x01, 0x0B, 0x0C or
 // 0x1F in the overlay's path the overlay is not mounted (the game writes into its own folder),
 // with 0x07, 0x08, 0x09 or 0x1B the overlay takes the writes and loses them, and with 0x01 or a
-// tab in the game folder's path QLF.BAT is not found.
+// tab in the game folder's path QLF.BAT is not found. QLF.BAT is run from the overlay folder when
+// it holds a file of that very name (a link followed; one that leads nowhere counts as none, and
+// so does a name in another case); a folder of that name there, or a record of its deletion
+// (hidesQlfBat), leaves it unfound; otherwise it is the game folder's.
 // With the one argument --version it answers as DOSBox-X does, before anything else: a blank
 // line, then its version line ("DOSBox-X version …") on standard output, and exit status 1.
 //   QLF_STANDIN_SAY   a line (or several, with line breaks) that it writes to its standard error
@@ -42,14 +45,29 @@
 //                     exit-code=N, crash (SIGSEGV), ignore-term (until SIGKILL), hold-term
 //                     (SIGTERM blocked: it stays pending, until SIGKILL), fork-exit
 //                     (leaves a child of its own running and exits; its pid goes to
-//                     <dir>/<pid>/grandchild), fork-setsid-exit (the same, but the child leaves
-//                     the process group for a session of its own first), fork-setsid-run (the
-//                     same, and this process runs on), fork-hidden-exit (as fork-setsid-exit,
-//                     and the child makes itself undumpable, so that no other process of its user
-//                     can read its descriptors), fork-hidden-run (the same, and this process runs
-//                     on), flood (writes 16 MiB to
-//                     standard output, then makes <dir>/<pid>/flooded and runs), flood-errors
-//                     (the same to standard error), close-streams (closes 0, 1 and 2, then runs)
+//                     <dir>/<pid>/grandchild), fork-streams-exit (the same, but the child keeps
+//                     only descriptors 0, 1 and 2, and so not the launcher's lock, as a program
+//                     that DOSBox-X starts may), fork-setsid-exit (the same as fork-exit, but the
+//                     child leaves the process group for a session of its own first),
+//                     fork-setsid-run (the same, and this process runs on), fork-hidden-exit (as
+//                     fork-setsid-exit, and the child makes itself undumpable, so that no other
+//                     process of its user can read its descriptors), fork-hidden-run (the same, and
+//                     this process runs on), flood (writes 16 MiB to standard output, then makes
+//                     <dir>/<pid>/flooded and runs), flood-errors (the same to standard error),
+//                     close-streams (closes 0, 1 and 2, then runs)
+//   QLF_STANDIN_SLOT  the save slot that host key + S and host key + L use (1 unless given), as
+//                     DOSBox-X's [dosbox] saveslot sets it
+//
+// From before it makes "started" on, while it runs (and in a child that it leaves running),
+// SIGUSR1 stands for host key + S and SIGUSR2 for host key + L, and each does what a DOSBox-X
+// release does with the launcher's configuration (no dialog for a remark), writing to its standard
+// error what its log writes there: a save writes <savedir>/<slot>.sav (the folder after -savedir,
+// else "save" in its working folder, which it does not make) and says "LOG: Saving state to slot:
+// N", then "LOG: [HH:MM:SS]: Saved. (Slot N)", or "LOG: Failed to save the current state." where
+// the file cannot be written; a load says "LOG: Loading state from slot: N", then
+// "LOG: [HH:MM:SS]: Loaded. (Slot N)", or "LOG: No saved slot - N (<file>)" where there is none
+// (DOSBox-X's dialogs about the failures are left out).
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -102,6 +120,42 @@ bool isFolder(const std::string& path) {
 bool isFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether an entry at the top of an overlay folder is a record by which DOSBox-X hides the
+// game folder's QLF.BAT as deleted, as its Overlay_Drive::update_cache reads them at the mount:
+// ".DBOVERLAY" (with case), any one character, the operation up to the next "_" ("DEL", or "RMD",
+// which counts as a deleted file too), then the name in any case; more than 15 bytes in all, and
+// any kind of entry. When the game deletes QLF.BAT it writes ".DBOVERLAY_DEL_QLF.BAT", holding
+// the 5 bytes "empty".
+bool hidesQlfBat(const std::string& name) {
+  const std::string prefix = ".DBOVERLAY";
+  if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  const std::string rest = name.substr(prefix.size() + 1);
+  const auto underscore = rest.find('_');
+  if (underscore == std::string::npos || underscore == 0) {
+    return false;
+  }
+  const std::string operation = rest.substr(0, underscore);
+  std::string file = rest.substr(underscore + 1);
+  std::transform(file.begin(), file.end(), file.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return (operation == "DEL" || operation == "RMD") && file == "QLF.BAT";
+}
+
+bool overlayHidesQlfBat(const std::string& overlay) {
+  DIR* folder = ::opendir(overlay.c_str());
+  if (folder == nullptr) {
+    return false;
+  }
+  bool hidden = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    hidden = hidden || hidesQlfBat(entry->d_name);
+  }
+  ::closedir(folder);
+  return hidden;
 }
 
 // The path between the quotes of `line` when it is `prefix` + '"' + path + '"', optionally with
@@ -203,6 +257,16 @@ DriveC runAutoexec(const std::string& config) {
       drive.mounted = isFolder(base);
       drive.gameUnfound = holdsAnyOf(base, "\x01\x09");
     } else if (line == "QLF.BAT" && drive.mounted && !drive.gameUnfound) {
+      if (drive.overlay) {
+        const std::string own = *drive.overlay + "/QLF.BAT";
+        if (isFile(own)) {
+          drive.game = own;
+          continue;
+        }
+        if (isFolder(own) || overlayHidesQlfBat(*drive.overlay)) {
+          continue;
+        }
+      }
       const std::string found = reReadInCodePage437(base) + "/QLF.BAT";
       if (isFile(found)) {
         drive.game = found;
@@ -215,6 +279,15 @@ DriveC runAutoexec(const std::string& config) {
 // Globals only because the SIGTERM handler needs the marker path.
 std::string recordFolder;
 std::string terminatedMarker;
+
+// Host key + S and host key + L, as the signals that stand for them have asked.
+volatile sig_atomic_t saveAsked = 0;
+volatile sig_atomic_t loadAsked = 0;
+// The save-state folder and slot that they use.
+std::string saveFolder = "save";
+int saveSlot = 1;
+// The signal mask to wait with: the one it runs with, but for the two signals.
+sigset_t waitMask;
 
 void writeFile(const std::string& path, const std::string& data) {
   const std::string temporary = path + ".tmp";
@@ -235,9 +308,73 @@ void onTerminate(int) {
   ::_exit(0);
 }
 
+void onSaveKeys(int) {
+  saveAsked = 1;
+}
+
+void onLoadKeys(int) {
+  loadAsked = 1;
+}
+
+// A line as DOSBox-X's log writes it to its standard error.
+void logLine(const std::string& text) {
+  std::fprintf(stderr, "LOG: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The time that DOSBox-X stamps a done save or load with.
+std::string timeStamp() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[16] = "";
+  std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
+  return std::string("[") + stamp + "]: ";
+}
+
+void saveState() {
+  const std::string slot = std::to_string(saveSlot);
+  logLine("Saving state to slot: " + slot);
+  std::ofstream state(saveFolder + "/" + slot + ".sav", std::ios::binary | std::ios::trunc);
+  state << "DOSBox-X save state of the stand-in";
+  state.close();
+  logLine(state ? timeStamp() + "Saved. (Slot " + slot + ")" : "Failed to save the current state.");
+}
+
+void loadState() {
+  const std::string slot = std::to_string(saveSlot);
+  logLine("Loading state from slot: " + slot);
+  const std::string file = saveFolder + "/" + slot + ".sav";
+  logLine(isFile(file) ? timeStamp() + "Loaded. (Slot " + slot + ")"
+                       : "No saved slot - " + slot + " (" + file + ")");
+}
+
+// Host key + S and + L are taken in turn, never inside a signal handler.
+void takeSaveStateKeys() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  sigaddset(&keys, SIGUSR1);
+  sigaddset(&keys, SIGUSR2);
+  ::sigprocmask(SIG_BLOCK, &keys, &waitMask);
+  sigdelset(&waitMask, SIGUSR1);
+  sigdelset(&waitMask, SIGUSR2);
+  struct sigaction save {};
+  save.sa_handler = onSaveKeys;
+  ::sigaction(SIGUSR1, &save, nullptr);
+  struct sigaction load {};
+  load.sa_handler = onLoadKeys;
+  ::sigaction(SIGUSR2, &load, nullptr);
+}
+
 [[noreturn]] void runUntilSignalled() {
   for (;;) {
-    ::pause();
+    ::sigsuspend(&waitMask);
+    if (saveAsked) {
+      saveAsked = 0;
+      saveState();
+    }
+    if (loadAsked) {
+      loadAsked = 0;
+      loadState();
+    }
   }
 }
 
@@ -288,6 +425,15 @@ int main(int argc, char** argv) {
     ::sigprocmask(SIG_BLOCK, &term, nullptr);
   } else {
     ::signal(SIGTERM, onTerminate);
+  }
+  takeSaveStateKeys();
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-savedir") == 0) {
+      saveFolder = argv[i + 1];
+    }
+  }
+  if (const char* slot = std::getenv("QLF_STANDIN_SLOT"); slot != nullptr && slot[0] != '\0') {
+    saveSlot = std::atoi(slot);
   }
   if (const char* say = std::getenv("QLF_STANDIN_SAY"); say != nullptr && say[0] != '\0') {
     std::fprintf(stderr, "%s\n", say);
@@ -371,7 +517,9 @@ int main(int argc, char** argv) {
   }
   const bool runsOn = behaviour == "fork-setsid-run" || behaviour == "fork-hidden-run";
   const bool hidden = behaviour == "fork-hidden-exit" || behaviour == "fork-hidden-run";
-  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" || runsOn || hidden) {
+  const bool onlyStreams = behaviour == "fork-streams-exit";
+  if (behaviour == "fork-exit" || behaviour == "fork-setsid-exit" || runsOn || hidden ||
+      onlyStreams) {
     // The child says when it is set up, so that it is set up when this process has ended.
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -379,7 +527,7 @@ int main(int argc, char** argv) {
     }
     const pid_t child = ::fork();
     if (child == 0) {
-      if (behaviour != "fork-exit") {
+      if (behaviour != "fork-exit" && !onlyStreams) {
         ::setsid();
       }
       if (hidden) {
@@ -388,6 +536,11 @@ int main(int argc, char** argv) {
       ::signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
       ::close(ready[1]);
+      if (onlyStreams) {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+          ::close(descriptor);
+        }
+      }
       runUntilSignalled();
     }
     ::close(ready[1]);

@@ -98,9 +98,16 @@ Gtk::Label& GtkStatusLine::widget() {
   label.set_yalign(0.0F);
   label.set_valign(Gtk::Align::START);
   // Every word of every status shows, a failure's reason too: a long text takes more lines (and
-  // the window grows, up to the area's bound), and a long path breaks between its letters.
+  // the window grows, up to the area's bound), a path breaks after its folders (the window's
+  // translator marks them), and a name too long for a line between its letters.
   label.set_wrap(true);
   label.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+  // A word cut at the line's end keeps its letters only: Pango's hyphen there would read as part
+  // of a file name ("dosbox-" and "x.conf").
+  const std::unique_ptr<PangoAttrList, decltype(&pango_attr_list_unref)> attributes(
+      pango_attr_list_new(), &pango_attr_list_unref);
+  pango_attr_list_insert(attributes.get(), pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(label.gobj(), attributes.get());
   setText(std::string(text_));
   return label;
 }
@@ -129,6 +136,8 @@ void GtkStatusLine::setText(std::string_view text) {
 
 namespace {
 
+constexpr int kTitleArrowGap = 6;
+
 // The rows: each a label with its title, in the button and in the pop-up.
 Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   auto factory = Gtk::SignalListItemFactory::create();
@@ -136,6 +145,9 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {
     auto* label = Gtk::make_managed<WindowDirectionLabel>();
     label->set_xalign(0.0F);
+    // In the button, the drop-down's arrow follows the title at once: at twice the text size
+    // "480" touched it. The end is the arrow's side in either direction.
+    label->set_margin_end(kTitleArrowGap);
     item->set_child(*label);
   });
   factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem>& item) {

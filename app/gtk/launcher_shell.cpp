@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gtk/session_bus_name.h"
+#include "app/gtk/window_file_names.h"
 #include "app/gtk/x11_work_area.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/terminal_text.h"
@@ -25,6 +26,8 @@ LauncherShell::LauncherShell(AppServices services) {
   if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
     g_set_application_name(kApplicationName);
   }
+  // Every text the controller writes is the window's: its file names wrap at their folders.
+  services.translator = std::make_shared<WindowTextTranslator>(std::move(services.translator));
   controller_ = AppDelegate::create(std::move(services), statusLine_, sizeChooser_);
 }
 

@@ -12,7 +12,7 @@ std::string describe(const Error& error, const Translator& translator) {
   // TRANSLATORS: what failed, then the system's reason, as in "Cannot write /x: Disk full".
   return Message("{what}: {reason}")
       .with("what", std::move(what))
-      .with("reason", error.systemReason)
+      .withSystemWording("reason", error.systemReason)
       .in(translator);
 }
 

@@ -23,7 +23,8 @@ struct Error {
   std::error_code code;
   // What failed, in the launcher's own words.
   Message wording{""};
-  // For a system error, the system's reason, which is in the user's language already.
+  // For a system error, the system's reason, in the user's language where the system has it
+  // (describe puts the few that a status names into it where the system has not).
   std::string systemReason{};
 
   // In English, as logs and tests read it.

@@ -52,6 +52,11 @@ Message wordingOf(LauncherErrorCode code) {
       return Message(
           // TRANSLATORS: {path} is the folder in which the launcher keeps the emulator's log.
           "The log folder {path} belongs to another user or others may write to it");
+    case LauncherErrorCode::startFileNotRestored:
+      return Message(
+          // TRANSLATORS: {path} is the player's own QLF.BAT on drive C, which would run instead
+          // of the game's; every start moves it into {folder}, a folder beside drive C.
+          "Cannot move {path} aside into {folder}");
   }
   return Message("Unknown launcher error");
 }
@@ -74,6 +79,9 @@ class LauncherCategory final : public std::error_category {
                "replace entries, so DOSBox is not started from it";
       case LauncherErrorCode::foreignLogFolder:
         return "The log folder belongs to another user or others may write to it";
+      case LauncherErrorCode::startFileNotRestored:
+        return "The player's own QLF.BAT on drive C, or the record of its deletion, cannot be "
+               "moved aside or removed, so the game's own cannot start";
       default:
         return wordingOf(static_cast<LauncherErrorCode>(code)).in(untranslated());
     }

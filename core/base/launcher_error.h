@@ -27,6 +27,9 @@ enum class LauncherErrorCode : int {
   exposedSupportFolder = 8,
   // A log folder of another user's, or one that others may write to: no log is kept there.
   foreignLogFolder = 9,
+  // The player's own QLF.BAT on drive C, or the record of its deletion, that hides the game's own
+  // and cannot be moved aside or removed.
+  startFileNotRestored = 10,
 };
 
 const std::error_category& launcherCategory();
@@ -35,7 +38,7 @@ std::error_code make_error_code(LauncherErrorCode code);
 // The launcher's own errors have fixed descriptions that name no path of the user's system.
 Error launcherError(LauncherErrorCode code);
 // One that names the file or folder that it is about (foreignSupportFolder, unendedEmulator,
-// foreignLogFolder).
+// foreignLogFolder, startFileNotRestored).
 Error launcherError(LauncherErrorCode code, std::string fileName);
 
 // `what` says what was being done ("Cannot create folder {path}"); the system's reason follows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/placeholders.h"
+#include "core/base/system_reason.h"
 #include "core/base/valid_utf8.h"
 
 namespace quillfen {
@@ -54,7 +55,7 @@ Message&& Message::with(std::string_view name, std::string value) && {
 }
 
 Message& Message::withFileName(std::string_view name, std::string fileName) & {
-  values_.push_back({std::string(name), std::move(fileName), true});
+  values_.push_back({std::string(name), std::move(fileName), Kind::fileName});
   return *this;
 }
 
@@ -62,12 +63,30 @@ Message&& Message::withFileName(std::string_view name, std::string fileName) && 
   return std::move(withFileName(name, std::move(fileName)));
 }
 
+Message& Message::withSystemWording(std::string_view name, std::string wording) & {
+  values_.push_back({std::string(name), std::move(wording), Kind::systemWording});
+  return *this;
+}
+
+Message&& Message::withSystemWording(std::string_view name, std::string wording) && {
+  return std::move(withSystemWording(name, std::move(wording)));
+}
+
 std::string Message::in(const Translator& translator) const {
   std::vector<std::string> shown;
   shown.reserve(values_.size());
   for (const Value& value : values_) {
-    shown.push_back(value.fileName ? translator.displayFileName(value.text)
-                                   : validUtf8(value.text));
+    switch (value.kind) {
+      case Kind::fileName:
+        shown.push_back(translator.displayFileName(value.text));
+        break;
+      case Kind::systemWording:
+        shown.push_back(reasonInLanguage(validUtf8(value.text), translator));
+        break;
+      case Kind::text:
+        shown.push_back(validUtf8(value.text));
+        break;
+    }
   }
   std::vector<Slot> slots;
   slots.reserve(values_.size());

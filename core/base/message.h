@@ -36,6 +36,10 @@ class Message {
   // A value that is a file name: shown as the translator shows file names.
   Message& withFileName(std::string_view name, std::string fileName) &;
   Message&& withFileName(std::string_view name, std::string fileName) &&;
+  // A value that is the system's reason or a signal's name (systemErrorReason, systemSignalName):
+  // shown in the translator's language where the system had no words in it (reasonInLanguage).
+  Message& withSystemWording(std::string_view name, std::string wording) &;
+  Message&& withSystemWording(std::string_view name, std::string wording) &&;
 
   const char* id() const { return id_; }
   // The text in the translator's language (its English wording for `untranslated()`), with the
@@ -50,10 +54,11 @@ class Message {
   }
 
  private:
+  enum class Kind { text, fileName, systemWording };
   struct Value {
     std::string name;
     std::string text;
-    bool fileName = false;
+    Kind kind = Kind::text;
     friend bool operator==(const Value&, const Value&) = default;
   };
 

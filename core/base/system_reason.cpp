@@ -4,10 +4,12 @@
 #include <langinfo.h>
 #include <string.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <string_view>
 
+#include "core/base/message.h"
 #include "core/base/valid_utf8.h"
 
 namespace quillfen {
@@ -43,7 +45,53 @@ std::string fromLocaleCharset(std::string_view text) {
   return validUtf8(output);
 }
 
+// Each in the C library's English (glibc's, and macOS's too for most), which is also the key of
+// its translation in the launcher's catalogue.
+const std::array<Message, 13>& ownWordings() {
+  static const std::array<Message, 13> wordings{
+      // TRANSLATORS: the system's reason for an error (ENOSPC), shown where the C library has
+      // no words for it in your language; where it has (German, French), use its own words.
+      Message("No space left on device"),
+      // TRANSLATORS: the system's reason (EACCES), as the one above.
+      Message("Permission denied"),
+      // TRANSLATORS: the system's reason (EPERM), as the one above.
+      Message("Operation not permitted"),
+      // TRANSLATORS: the system's reason (EROFS), as the one above.
+      Message("Read-only file system"),
+      // TRANSLATORS: the system's reason (EFBIG), as the one above.
+      Message("File too large"),
+      // TRANSLATORS: the system's reason (ENOENT), as the one above.
+      Message("No such file or directory"),
+      // TRANSLATORS: the system's reason (EMFILE), as the one above.
+      Message("Too many open files"),
+      // TRANSLATORS: the system's name of the signal that ended the emulator (SIGSEGV), shown
+      // where the C library has no words for it in your language; where it has (German,
+      // French), use its own words.
+      Message("Segmentation fault"),
+      // TRANSLATORS: the system's name of a signal (SIGABRT), as the one above.
+      Message("Aborted"),
+      // TRANSLATORS: the system's name of a signal (SIGKILL), as the one above.
+      Message("Killed"),
+      // TRANSLATORS: the system's name of a signal (SIGBUS), as the one above.
+      Message("Bus error"),
+      // TRANSLATORS: the system's name of a signal (SIGILL), as the one above.
+      Message("Illegal instruction"),
+      // TRANSLATORS: the system's name of a signal (SIGFPE), as the one above.
+      Message("Floating point exception"),
+  };
+  return wordings;
+}
+
 }  // namespace
+
+std::string reasonInLanguage(std::string_view systemWording, const Translator& translator) {
+  for (const Message& own : ownWordings()) {
+    if (systemWording == own.id()) {
+      return own.in(translator);
+    }
+  }
+  return std::string(systemWording);
+}
 
 std::string systemErrorReason(int errnum) {
   // strerror_r is thread-safe, unlike strerror; glibc and the BSDs give it different forms.

@@ -1,11 +1,15 @@
 #include "core/controller/app_delegate.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "core/base/product.h"
 #include "core/controller/emulator_failure.h"
+#include "core/controller/save_state_status.h"
 #include "core/controller/size_status_texts.h"
 #include "core/controller/window_layout.h"
 #include "core/emulator/emulator_command_line.h"
@@ -14,10 +18,13 @@
 #include "core/emulator/emulator_error_line.h"
 #include "core/emulator/emulator_log.h"
 #include "core/emulator/engine_kind.h"
+#include "core/emulator/save_state_line.h"
 #include "core/emulator/sound_font.h"
 #include "core/places/emulator_lock.h"
 #include "core/places/locations.h"
 #include "core/places/odd_lock_entries.h"
+#include "core/places/start_file.h"
+#include "core/process/posix_io.h"
 
 namespace quillfen {
 
@@ -47,6 +54,9 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services, StatusLin
 
 AppDelegate::AppDelegate(PassKey, AppServices services, StatusLine& status, SizeChooser& sizePopup)
     : status_(status), sizePopup_(sizePopup), services_(std::move(services)) {
+  if (services_.gamepads) {
+    look_ = std::make_unique<GamepadLook>(services_.gamepads);
+  }
   // TRANSLATORS: shown while the launcher starts the emulator; {name} is the game's name
   // ("Quillfen").
   show(Message("Starting {name}\u2026").with("name", product::kName));
@@ -64,7 +74,8 @@ const Translator& AppDelegate::translator() const {
 }
 
 void AppDelegate::show(const Message& text) {
-  status_.setText(text.in(translator()));
+  shownText_ = text.in(translator());
+  status_.setText(shownText_);
 }
 
 void AppDelegate::finishStopping() {
@@ -148,11 +159,12 @@ std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const 
   return quillfen::savedSizeIndex(*services_.preferences, screen.workArea);
 }
 
-Result<std::filesystem::path> AppDelegate::writeConf(
-    const ScreenSizeOption& option, std::optional<PixelPoint> windowPosition,
-    std::optional<std::filesystem::path> soundFont) const {
+Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option,
+                                                     std::optional<PixelPoint> windowPosition,
+                                                     std::optional<std::filesystem::path> soundFont,
+                                                     bool hideJoystick) const {
   return quillfen::writeConf(option, *services_.bundle, *services_.userFolders, windowPosition,
-                             std::move(soundFont));
+                             std::move(soundFont), hideJoystick);
 }
 
 void AppDelegate::stopHeldProcess() {
@@ -178,27 +190,40 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   cancelPendingStart();
   stopHeldProcess();
 
-  // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
-  // beside the launcher's, where places are known.
+  // Looked for first, as the configuration depends on it; a missing one is told after the file
+  // is written, as ever.
+  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
+  const bool dosboxX = executable && !isPlainDosbox(executable.value());
+  // A window beside the launcher's, where places are known. DOSBox 0.74 draws fullscreen by the
+  // whole-number scaler that fills the screen, where there is one; DOSBox-X by OpenGL, which fills
+  // it in every mode of the game.
   ScreenSizeOption option = sizeOptions()[row];
   std::optional<PixelPoint> place;
   gameWindow_.reset();
-  if (option.fullscreen && screen.size) {
+  if (option.fullscreen && screen.size && !dosboxX) {
     option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
   } else if (!option.fullscreen) {
     place = placeTheWindows(row, screen);
   }
   showSizeNote(row, screen);
-  // Looked for first, as the configuration depends on it; a missing one is told after the file
-  // is written, as ever.
-  const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
-  const bool dosboxX = executable && !isPlainDosbox(executable.value());
   // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
   std::optional<std::filesystem::path> soundFont;
   if (dosboxX && services_.soundFontLocation) {
     soundFont = usableSoundFont(*services_.soundFontLocation);
   }
-  const auto configFile = writeConf(option, place, soundFont);
+  // The pad seen last (looking for one now would hold up the start), for DOSBox-X's mapper.
+  std::optional<PadForStart> pad;
+  std::optional<Error> padProblem;
+  bool hideJoystick = false;
+  if (dosboxX && services_.gamepads) {
+    if (auto map = installedGamepadMap(*services_.bundle); !map) {
+      padProblem = map.error();
+    } else if (const auto data = services_.userFolders->applicationSupportFolder()) {
+      pad = padForStart(lastLook_, map.value(), data.value() / kProductFolderName);
+      hideJoystick = pad && !map.value().gameUsesJoystick;
+    }
+  }
+  const auto configFile = writeConf(option, place, soundFont, hideJoystick);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -217,7 +242,11 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
                      std::move(unsaved)};
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
+    start.overlaid = true;
+    start.pad = std::move(pad);
+    start.padProblem = std::move(padProblem);
   }
+  start.picture = PictureSettings{dosboxX, !product::kAspect};
   start.takeOver = takeOver;
   beginStart(std::move(start));
 }
@@ -248,7 +277,7 @@ std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
 
 void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
   sizeNote_.clear();
-  // Only a window whose very picture and menu bar are larger than the work area, so that the
+  // Only a window whose very picture is larger than the work area, so that the
   // sentence holds whatever frame the window manager gives it.
   const PixelSize window = emulatorWindowSize(static_cast<std::int64_t>(row));
   if (!sizeOptions()[row].fullscreen && screen.workArea &&
@@ -398,28 +427,101 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
   const Message running = start.unsaved
                               ? runningUnsavedText(row, describe(*start.unsaved, translator()))
                               : runningText(row);
+  const auto followedBy = [this](std::string status, const std::string& note) {
+    return Message(
+               // TRANSLATORS: a status, then a note that follows it; keep the space between them,
+               // or what your language puts between two sentences.
+               "{status} {note}")
+        .with("status", std::move(status))
+        .with("note", note)
+        .in(translator());
+  };
+  std::string text = running.in(translator());
   // What the start left alone in the support folder, which the player may want to look at.
   const auto odd = oddLockEntries(start.configFile.parent_path());
-  if (odd.empty()) {
-    return show(running);
+  if (!odd.empty()) {
+    // Any bytes may stand in the entry's name: it is cleaned as a reason is.
+    const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
+    text = followedBy(std::move(text), Message(
+                                           // TRANSLATORS: {path} is a file or folder named as the
+                                           // launcher's lock files are (".emulator-…") in its
+                                           // support folder, which is not one of them.
+                                           "{path} is not a lock file of yours and was left alone.")
+                                           .with("path", name)
+                                           .in(translator()));
   }
-  // Any bytes may stand in the entry's name: it is cleaned as a reason is.
-  const std::string name = cleanedReason(translator().displayFileName(odd.front().string()));
-  show(Message(
-           // TRANSLATORS: a status, then a note that follows it; keep the space between them, or
-           // what your language puts between two sentences.
-           "{status} {note}")
-           .with("status", running.in(translator()))
-           .with("note",
-                 Message(
-                     // TRANSLATORS: {path} is a file or folder named as the launcher's lock files
-                     // are (".emulator-…") in its support folder, which is not one of them.
-                     "{path} is not a lock file of yours and was left alone.")
-                     .with("path", name)
-                     .in(translator())));
+  runningText_ = text;
+  if (padProblem_) {
+    text = followedBy(std::move(text),
+                      gamepadNotBoundNote(*padProblem_, translator()).in(translator()));
+  }
+  shownText_ = text;
+  status_.setText(text);
+  if (start.overlaid) {
+    lookForPads(start.configFile.parent_path());
+  }
+}
+
+void AppDelegate::lookForPads(const std::filesystem::path& supportFolder) {
+  if (!look_) {
+    return;
+  }
+  // Runs on the look's thread: only posts.
+  look_->start([queue = services_.mainQueue, controller = weak_from_this(),
+                supportFolder](std::vector<ConnectedPad> pads) {
+    queue->post([controller, supportFolder, pads = std::move(pads)]() mutable {
+      if (const auto self = controller.lock()) {
+        self->padsFound(supportFolder, std::move(pads));
+      }
+    });
+  });
+}
+
+void AppDelegate::padsFound(const std::filesystem::path& supportFolder,
+                            std::vector<ConnectedPad> pads) {
+  lastLook_ = std::move(pads);
+  std::optional<ConnectedPad> first;
+  for (const auto& pad : *lastLook_) {
+    if (pad.index == 0) {
+      first = pad;
+    }
+  }
+  // For the next run's first start, which has not looked yet.
+  rememberPad(supportFolder, first);
+  // Told only while the running game's status is still shown.
+  if (!process_ || !process_->isRunning() || shownText_ != runningText_ || padProblem_) {
+    return;
+  }
+  const auto map = installedGamepadMap(*services_.bundle);
+  if (!map) {
+    return;
+  }
+  const auto found = padFromLook(*lastLook_, map.value());
+  if (const auto note = gamepadNote(boundPad_, found, supportFolder, translator())) {
+    shownText_ = Message("{status} {note}")
+                     .with("status", runningText_)
+                     .with("note", *note)
+                     .in(translator());
+    status_.setText(shownText_);
+  }
 }
 
 Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& start) {
+  // Every start runs the game's own QLF.BAT: a copy of the player's on drive C, or the record of
+  // its deletion there, would hide it at every start to come, the install's updates included.
+  // Put aside while no emulator runs on drive C (the start lock is held).
+  StartFileRestored restored;
+  if (start.overlaid) {
+    auto done = restoreGameStartFile(start.configFile.parent_path());
+    if (!done) {
+      return done.error();
+    }
+    restored = std::move(done).value();
+  }
+  std::string restoredLines;
+  for (const auto& line : restoredStartFileLines(restored)) {
+    restoredLines += line.in(translator()) + "\n";
+  }
   auto created = EmulatorLock::create(start.configFile.parent_path());
   if (!created) {
     return created.error();
@@ -430,12 +532,39 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = std::make_unique<Task>();
   task->setExecutable(start.executable);
-  task->setArguments(emulatorArguments(start.option, start.configFile, start.saveFolder));
+  task->setArguments(
+      emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
+  // The pad's binds go into the mapper file while no emulator runs on the support folder; a file
+  // that cannot take them is kept as it is, and the game starts without them.
+  std::optional<Error> padProblem = start.padProblem;
+  bool padBound = false;
+  if (start.pad) {
+    if (auto bound = bindPadForStart(*start.pad, start.configFile.parent_path())) {
+      padBound = true;
+    } else {
+      padProblem = bound.error();
+    }
+  }
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      start.option, services_.emulatorWindowClass));
+      start.option, start.picture, services_.emulatorWindowClass, padBound));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
+  // DOSBox-X tells of a save state only in its log. On the tee's thread: the line is only looked
+  // at, and what it says (a kind and a slot's number, nothing of its text) posted.
+  if (start.saveFolder) {
+    task->setErrorLineWatcher([queue = services_.mainQueue, controller = weak_from_this(),
+                               startNumber = start.startNumber,
+                               folder = *start.saveFolder](std::string_view line) {
+      if (const auto report = saveStateReport(line)) {
+        queue->post([controller, startNumber, report = *report, folder] {
+          if (const auto self = controller.lock()) {
+            self->saveStateReported(startNumber, report, folder);
+          }
+        });
+      }
+    });
+  }
   // Its output is kept for the player to read; without a log it goes where the launcher's goes,
   // and the start goes on.
   std::optional<ProcessLog> logPath;
@@ -443,11 +572,17 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   if (const auto folder = services_.userFolders->logFolder()) {
     if (auto log = openEmulatorLog(folder.value() / kProductFolderName)) {
       EmulatorLog opened = std::move(log).value();
-      task->setErrorLog(std::move(opened.file), kLogBytesPerStart);
+      // The launcher's own lines come first, and count towards the start's share.
+      const std::size_t told = std::min(restoredLines.size(), kLogBytesPerStart);
+      writeAll(opened.file.get(), std::string_view(restoredLines).substr(0, told));
+      task->setErrorLog(std::move(opened.file), kLogBytesPerStart - told);
       logPath = ProcessLog{std::move(opened.path), opened.device, opened.inode};
     } else {
       logFailure = log.error();
     }
+  }
+  if (!logPath) {
+    writeAll(STDERR_FILENO, restoredLines);
   }
   // Runs on the task's waiter thread: touches nothing of the controller, only posts. The lock file
   // goes before the end is told, so that no start or quit after it finds it.
@@ -482,6 +617,8 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
     return launched.error();  // the unused lock file goes with the handler
   }
   lock->started(task->processIdentifier());
+  boundPad_ = padBound ? start.pad : std::nullopt;
+  padProblem_ = std::move(padProblem);
   processLog_ = std::move(logPath);
   logFailure_ = std::move(logFailure);
   processGone_ = std::move(gone);
@@ -528,6 +665,16 @@ void AppDelegate::processEnded(std::uint64_t startNumber, const ExitOutcome& out
                                  : std::nullopt));
   }
   process_.reset();
+}
+
+void AppDelegate::saveStateReported(std::uint64_t startNumber, const SaveStateReport& report,
+                                    const std::filesystem::path& saveFolder) {
+  // Only the emulator that plays now: not one that a later start replaced or that was stopped,
+  // nor one whose end has been told (what it started may still write to its output).
+  if (startNumber != startCount_ || !process_) {
+    return;
+  }
+  show(saveStateText(report, saveFolder));
 }
 
 void AppDelegate::fillSizeChooser() {

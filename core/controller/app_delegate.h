@@ -11,8 +11,11 @@
 
 #include "core/base/error.h"
 #include "core/base/message.h"
+#include "core/controller/gamepad_start.h"
 #include "core/controller/main_queue.h"
 #include "core/controller/shell_interfaces.h"
+#include "core/emulator/emulator_command_line.h"
+#include "core/emulator/save_state_line.h"
 #include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
 #include "core/process/escaped_descendants.h"
@@ -44,11 +47,14 @@ struct AppServices {
   // What the emulators start and leave behind, which comes back to this process (Linux: it is a
   // child subreaper); null where nothing comes back, as on macOS.
   std::shared_ptr<EscapedDescendants> descendants = nullptr;
+  // Where the connected gamepads are looked for, after each DOSBox-X start; null: a pad is never
+  // bound.
+  std::shared_ptr<GamepadScanner> gamepads = nullptr;
 };
 
 // The one controller: it starts, watches, stops and restarts the emulator and writes every status
-// text. Everything here runs on the main thread; only the emulator's termination handler runs on
-// a waiter thread, and it only posts to the main queue.
+// text. Everything here runs on the main thread; only the emulator's termination handler and the
+// watcher of its output's lines run on threads of their own, and they only post to the main queue.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   struct PassKey {};
 
@@ -132,7 +138,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
                  bool takeOver);
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
                                           std::optional<PixelPoint> windowPosition,
-                                          std::optional<std::filesystem::path> soundFont) const;
+                                          std::optional<std::filesystem::path> soundFont,
+                                          bool hideJoystick) const;
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;
@@ -145,8 +152,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::optional<Error> unsaved;
     // Where DOSBox-X keeps its save states; absent for an engine that knows no such option.
     std::optional<std::filesystem::path> saveFolder = std::nullopt;
+    // How the engine draws the game's picture.
+    PictureSettings picture = {};
     // An emulator that another launcher plays is ended (the player asked to play here).
     bool takeOver = false;
+    // Drive C has the support folder's drive-c over the game folder (DOSBox-X), where the player
+    // may have written over the game's QLF.BAT or deleted it.
+    bool overlaid = false;
+    // The gamepad that the start binds in the mapper file, or why none is bound.
+    std::optional<PadForStart> pad = std::nullopt;
+    std::optional<Error> padProblem = std::nullopt;
   };
   // Takes the support folder's start lock and starts at once when nothing else runs there;
   // otherwise waits for it off the main thread (resumeStart).
@@ -165,10 +180,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The exit block, on the main thread, for the process of start number `startNumber`;
   // `takenOver`: another launcher ended it to play the game there.
   void processEnded(std::uint64_t startNumber, const ExitOutcome& outcome, bool takenOver);
+  // On the main thread, for what the emulator of start number `startNumber` told of a save state
+  // in `saveFolder`.
+  void saveStateReported(std::uint64_t startNumber, const SaveStateReport& report,
+                         const std::filesystem::path& saveFolder);
   // Asks the held process to end and lets go of it; its grace period follows it.
   void stopHeldProcess();
   // Sets the status text to `text` in the user's language.
   void show(const Message& text);
+  // After a start: the pads looked for off the main thread, and what they mean for the running
+  // game (padsFound, on the main thread).
+  void lookForPads(const std::filesystem::path& supportFolder);
+  void padsFound(const std::filesystem::path& supportFolder, std::vector<ConnectedPad> pads);
   // One item per row of sizeOptions, in order, then the saved row selected (which runs no action).
   void fillSizeChooser();
 
@@ -221,6 +244,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The status shows the player's own size choice, made since the last start: the end of an
   // emulator that was asked to end does not replace it.
   bool choiceShown_ = false;
+  // The status text shown last, and the running emulator's start's, which a note may follow.
+  std::string shownText_;
+  std::string runningText_;
+  // The pads of the latest look in this run; before the first, the mapper file's last pad is
+  // taken. The pad that the running emulator's start bound.
+  std::optional<std::vector<ConnectedPad>> lastLook_;
+  std::optional<PadForStart> boundPad_;
+  std::optional<Error> padProblem_;
+  std::unique_ptr<GamepadLook> look_;
 };
 
 }  // namespace quillfen

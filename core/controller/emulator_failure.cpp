@@ -88,7 +88,7 @@ Message emulatorFailureText(const ExitOutcome& outcome,
   Message text = outcome.signalled
                      ? withSignal(detail)
                            .with("signal", std::to_string(outcome.code))
-                           .with("name", systemSignalName(outcome.code))
+                           .withSystemWording("name", systemSignalName(outcome.code))
                      : withStatus(detail).with("status", std::to_string(outcome.code));
   if (detail == Detail::line) {
     text.with("line", std::move(line));

@@ -47,12 +47,17 @@ namespace {
 //   runs and keeps running, so Stop and every restart would leave it behind.
 // - fastbioslogo, startbanner: straight to the game, no BIOS logo that waits a second for a key,
 //   no welcome banner.
-// - char9=false: text mode in 8-pixel characters is 640 × 400, made 640 × 480 by the aspect
-//   setting, so the window keeps one size in text and graphics and the size titles hold for both.
+// - char9=false: text mode in 8-pixel characters is 640 × 400, whose columns a picture 640 wide
+//   (times the row's factor) shows whole; 9-pixel ones, 720 wide, would each get 0.89 of a pixel.
+// - scaler: DOSBox 0.74's, which its surface output multiplies the game's mode by; DOSBox-X's
+//   rows set none on the command line, as its OpenGL output scales the picture to the window.
 // - mididevice=synth: DOSBox-X's own FluidSynth, mixed into its audio like every other sound;
 //   without a SoundFont it has nothing to play, and "default" is the platform's own synthesiser.
 // - saveremark=false: a save state (host key + S) is made at once, with no dialog in front of the
 //   game.
+// - log console=false: what the game prints stays out of the emulator's log, whatever DOSBox-X's
+//   own configuration says; with "quiet" every line of it would come as one of DOSBox-X's own log
+//   lines ("LOG: …"), and the launcher believes those about save states.
 // - [autoexec]: only the game's own output shows, not the commands nor the mounts' reports with
 //   the player's folders in them (DOSBox 0.74 has no quiet mount option, but both have NUL).
 constexpr std::string_view kTemplate = R"([sdl]
@@ -105,6 +110,7 @@ oplrate=44100
 xms=true
 ems=true
 umb=true
+log console=false
 
 [dosbox]
 title={title}
@@ -124,7 +130,8 @@ QLF.BAT)";
 }  // namespace
 
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
-                                       std::optional<PixelPoint> windowPosition) {
+                                       std::optional<PixelPoint> windowPosition,
+                                       bool hideJoystick) {
   // Fullscreen's too: "none" under OpenGL, or the whole-number scaler that it starts with.
   const std::string_view scaler = option.scaler;
   // (The size table's scalers never hold a line break; checking them keeps the layout fixed for
@@ -151,12 +158,17 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
       {"game", paths.driveC.game.native()},
       {"overlay", paths.driveC.overlay.native()},
   };
-  return fillSlots(kTemplate, slots);
+  std::string text = fillSlots(kTemplate, slots);
+  if (hideJoystick) {
+    // Only with a pad bound: without one the file stays as it was before there were pads.
+    text.insert(text.find("[autoexec]"), "[joystick]\nhidejoystick=true\n\n");
+  }
+  return text;
 }
 
 Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
                            const UserFolders& folders, std::optional<PixelPoint> windowPosition,
-                           std::optional<fs::path> soundFont) {
+                           std::optional<fs::path> soundFont, bool hideJoystick) {
   auto gameFolder = dosDirectory(bundle);
   if (!gameFolder) {
     return gameFolder.error();
@@ -180,7 +192,7 @@ Result<fs::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
   }
   paths.driveC = std::move(driveC).value();
 
-  auto text = emulatorConfigText(option, paths, windowPosition);
+  auto text = emulatorConfigText(option, paths, windowPosition, hideJoystick);
   if (!text) {
     return text.error();
   }

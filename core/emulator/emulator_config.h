@@ -32,8 +32,12 @@ Result<void> checkConfigPaths(const ConfigPaths& paths);
 // The complete DOSBox configuration text for `option`, with the paths put in unchanged; fails as
 // checkConfigPaths does. A windowed row's window goes to `windowPosition` when it is known (the
 // emulator's own placement otherwise).
+// With `hideJoystick`, DOS sees no joystick while the pads' binds work: a setting that only an
+// engine with the patch in engine-patches/hide-joystick.patch knows (any other logs it as unknown
+// and goes on).
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
-                                       std::optional<PixelPoint> windowPosition = std::nullopt);
+                                       std::optional<PixelPoint> windowPosition = std::nullopt,
+                                       bool hideJoystick = false);
 
 // Writes "dosbox-x.conf" for `option` into the support folder, atomically, and returns its path.
 // Asks for the game folder first, so a missing game creates no support folder. Drive C is the
@@ -43,6 +47,7 @@ Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const Con
 Result<std::filesystem::path> writeConf(const ScreenSizeOption& option, const Bundle& bundle,
                                         const UserFolders& folders,
                                         std::optional<PixelPoint> windowPosition = std::nullopt,
-                                        std::optional<std::filesystem::path> soundFont = {});
+                                        std::optional<std::filesystem::path> soundFont = {},
+                                        bool hideJoystick = false);
 
 }  // namespace quillfen

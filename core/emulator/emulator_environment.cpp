@@ -34,16 +34,20 @@ std::vector<std::string> processEnvironment() {
 
 std::vector<std::string> emulatorEnvironment(std::vector<std::string> started,
                                              const ScreenSizeOption& row,
-                                             std::string_view windowClass) {
+                                             const PictureSettings& picture,
+                                             std::string_view windowClass, bool padBound) {
   if (!windowClass.empty()) {
     setUnlessSet(started, "SDL_VIDEO_X11_WMCLASS", windowClass);
     setUnlessSet(started, "SDL_VIDEO_WAYLAND_WMCLASS", windowClass);
   }
-  // With output=surface (every window, and fullscreen with a whole-number scaler) the emulator
-  // draws into the window's own memory; without this, SDL first builds a GPU texture for it
-  // (with a software driver, about 100 ms and 100 MiB).
-  if (!row.fullscreen || fullscreenByWholeNumber(row)) {
+  // With output=surface the emulator draws into the window's own memory; without this, SDL first
+  // builds a GPU texture for it (with a software driver, about 100 ms and 100 MiB). Its OpenGL
+  // output draws by a context of its own, and starts no sooner with it (measured).
+  if (drawsBySurface(row, picture)) {
     setUnlessSet(started, "SDL_FRAMEBUFFER_ACCELERATION", "0");
+  }
+  if (padBound) {
+    setUnlessSet(started, "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   }
   return started;
 }

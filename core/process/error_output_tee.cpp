@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "core/base/launcher_error.h"
 #include "core/process/posix_io.h"
@@ -22,6 +23,8 @@ struct ErrorOutputTee::Shared {
   std::size_t logLimit = 0;
   std::size_t logged = 0;
   ErrorLineFilter filter;
+  // Called on the tee's thread only, never under `mutex`.
+  ErrorLineWatcher watcher;
   std::mutex mutex;
   std::condition_variable closed;
   bool done = false;
@@ -49,6 +52,7 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
   sigaddset(&pipe, SIGXFSZ);
   ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   char buffer[4096];
+  std::vector<std::string> whole;
   for (;;) {
     const ssize_t got = readRetrying(readEnd.get(), buffer, sizeof buffer);
     if (got <= 0) {
@@ -69,20 +73,38 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
         writeAll(shared->log.get(), kCut);
       }
     }
-    std::lock_guard lock(shared->mutex);
-    for (ssize_t i = 0; i < got; ++i) {
-      // A carriage return ends a line as a line feed does: what follows it would otherwise be
-      // shown as a line of its own, or drawn over the reason.
-      if (buffer[i] == '\n' || buffer[i] == '\r') {
-        keep(shared->last, *shared, shared->current);
-        shared->current.clear();
-      } else if (shared->current.size() < kLongestReadLine) {
-        shared->current += buffer[i];
+    {
+      std::lock_guard lock(shared->mutex);
+      for (ssize_t i = 0; i < got; ++i) {
+        // A carriage return ends a line as a line feed does: what follows it would otherwise be
+        // shown as a line of its own, or drawn over the reason.
+        if (buffer[i] == '\n' || buffer[i] == '\r') {
+          keep(shared->last, *shared, shared->current);
+          if (shared->watcher) {
+            whole.push_back(shared->current);
+          }
+          shared->current.clear();
+        } else if (shared->current.size() < kLongestReadLine) {
+          shared->current += buffer[i];
+        }
       }
     }
+    // Outside the lock: a watcher that takes its time never holds up the end's last line.
+    for (const std::string& line : whole) {
+      shared->watcher(line);
+    }
+    whole.clear();
   }
   readEnd.close();
   shared->log.close();
+  std::string rest;
+  {
+    std::lock_guard lock(shared->mutex);
+    rest = shared->current;
+  }
+  if (shared->watcher && !rest.empty()) {
+    shared->watcher(rest);
+  }
   std::lock_guard lock(shared->mutex);
   keep(shared->last, *shared, shared->current);
   shared->done = true;
@@ -90,18 +112,21 @@ void ErrorOutputTee::readUntilClosed(FileDescriptor readEnd,
 }
 
 ErrorOutputTee::ErrorOutputTee(PassKey, FileDescriptor readEnd, FileDescriptor writeEnd,
-                               FileDescriptor log, std::size_t logLimit, ErrorLineFilter filter)
+                               FileDescriptor log, std::size_t logLimit, ErrorLineFilter filter,
+                               ErrorLineWatcher watcher)
     : readEnd_(std::move(readEnd)),
       writeEnd_(std::move(writeEnd)),
       shared_(std::make_shared<Shared>()) {
   shared_->log = std::move(log);
   shared_->logLimit = logLimit;
   shared_->filter = std::move(filter);
+  shared_->watcher = std::move(watcher);
 }
 
 Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log,
                                                              std::size_t logLimit,
-                                                             ErrorLineFilter filter) {
+                                                             ErrorLineFilter filter,
+                                                             ErrorLineWatcher watcher) {
   auto made = closeOnExecPipe();
   if (!made) {
     return made.error();
@@ -109,7 +134,7 @@ Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log,
   Pipe ends = std::move(made).value();
   return std::make_unique<ErrorOutputTee>(PassKey{}, std::move(ends.readEnd),
                                           std::move(ends.writeEnd), std::move(log), logLimit,
-                                          std::move(filter));
+                                          std::move(filter), std::move(watcher));
 }
 
 ErrorOutputTee::~ErrorOutputTee() = default;

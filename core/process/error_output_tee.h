@@ -16,10 +16,14 @@ namespace quillfen {
 // Which lines of a child's standard error are worth keeping: the line as it is to be kept, or
 // nothing. Called on the tee's thread.
 using ErrorLineFilter = std::function<std::optional<std::string>(std::string_view line)>;
+// Told each line of a child's standard error once it is whole (its first kLongestReadLine bytes;
+// a last one without a line break at the end of the output), in order, on the tee's thread, and
+// all of them before lastErrorLine has its answer once the output has ended.
+using ErrorLineWatcher = std::function<void(std::string_view line)>;
 
 // A child's standard error, passed on as it comes (to a log of its own, else to this process's
-// standard error), with the last line that its filter keeps. A thread of its own reads until every
-// writer has closed the pipe.
+// standard error), with the last line that its filter keeps; a watcher is told every line. A thread
+// of its own reads until every writer has closed the pipe.
 class ErrorOutputTee {
   struct PassKey {};
 
@@ -28,9 +32,10 @@ class ErrorOutputTee {
   // writes goes there, up to `logLimit` bytes. Without a `filter`, no line is kept.
   static Result<std::unique_ptr<ErrorOutputTee>> open(FileDescriptor log = FileDescriptor(),
                                                       std::size_t logLimit = 0,
-                                                      ErrorLineFilter filter = {});
+                                                      ErrorLineFilter filter = {},
+                                                      ErrorLineWatcher watcher = {});
   ErrorOutputTee(PassKey, FileDescriptor readEnd, FileDescriptor writeEnd, FileDescriptor log,
-                 std::size_t logLimit, ErrorLineFilter filter);
+                 std::size_t logLimit, ErrorLineFilter filter, ErrorLineWatcher watcher);
   ErrorOutputTee(const ErrorOutputTee&) = delete;
   ErrorOutputTee& operator=(const ErrorOutputTee&) = delete;
   ~ErrorOutputTee();

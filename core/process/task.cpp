@@ -72,6 +72,10 @@ void Task::setErrorLineFilter(ErrorLineFilter filter) {
   errorLineFilter_ = std::move(filter);
 }
 
+void Task::setErrorLineWatcher(ErrorLineWatcher watcher) {
+  errorLineWatcher_ = std::move(watcher);
+}
+
 Result<void> Task::launch() {
   // TRANSLATORS: {path} is the emulator's program file, followed by the system's reason.
   const Message what = Message("Cannot start {path}").with("path", executable_.string());
@@ -85,7 +89,8 @@ Result<void> Task::launch() {
   const ArgumentVector envp(environment_ ? *environment_ : std::vector<std::string>{});
 
   const bool logged = errorLog_.valid();
-  auto opened = ErrorOutputTee::open(std::move(errorLog_), errorLogLimit_, errorLineFilter_);
+  auto opened = ErrorOutputTee::open(std::move(errorLog_), errorLogLimit_, errorLineFilter_,
+                                     errorLineWatcher_);
   if (!opened) {
     return opened.error();
   }

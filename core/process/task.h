@@ -68,6 +68,10 @@ class Task {
   void setErrorLog(FileDescriptor log, std::size_t limit);
   // Which line of its standard error ExitOutcome::lastErrorLine gives; without a filter, none.
   void setErrorLineFilter(ErrorLineFilter filter);
+  // Told every line of its standard error (and, with a log, its standard output) as it comes, on
+  // a thread of the task's: what the child wrote before its end comes before the termination
+  // handler runs, unless what it started holds the output open longer than its last words take.
+  void setErrorLineWatcher(ErrorLineWatcher watcher);
 
   // Starts the child. Fails with the system's error when the system refuses the start (not
   // executable, not a program, a folder, …); the handler is then never called.
@@ -105,6 +109,7 @@ class Task {
   FileDescriptor errorLog_;
   std::size_t errorLogLimit_ = 0;
   ErrorLineFilter errorLineFilter_;
+  ErrorLineWatcher errorLineWatcher_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -8,12 +8,12 @@ std::string ScreenSizeOption::statusTitle() const {
 
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions() {
   static const std::array<ScreenSizeOption, kSizeOptionCount> options{{
-      {"1\u00d7 \u2014 640 \u00d7 480", "none", false},
-      {"2\u00d7 \u2014 1280 \u00d7 960", "normal2x forced", false},
-      {"3\u00d7 \u2014 1920 \u00d7 1440", "normal3x forced", false},
-      {"4\u00d7 \u2014 2560 \u00d7 1920", "normal4x forced", false},
-      {"5\u00d7 \u2014 3200 \u00d7 2400", "normal5x forced", false},
-      {"Fullscreen", "none", true},
+      {"1\u00d7 \u2014 640 \u00d7 480", "none", false, 1},
+      {"2\u00d7 \u2014 1280 \u00d7 960", "normal2x forced", false, 2},
+      {"3\u00d7 \u2014 1920 \u00d7 1440", "normal3x forced", false, 3},
+      {"4\u00d7 \u2014 2560 \u00d7 1920", "normal4x forced", false, 4},
+      {"5\u00d7 \u2014 3200 \u00d7 2400", "normal5x forced", false, 5},
+      {"Fullscreen", "none", true, 0},
   }};
   return options;
 }
@@ -26,13 +26,15 @@ bool isRowIndex(std::int64_t index) {
 
 }  // namespace
 
+PixelSize windowPicture(const ScreenSizeOption& option) {
+  return {kGamePicture.width * option.factor, kGamePicture.height * option.factor};
+}
+
 PixelSize emulatorWindowSize(std::int64_t windowedRow) {
-  const std::int64_t factor = windowedRow + 1;
-  // Measured with DOSBox-X 2026.08.02: its menu bar is 17 pixels tall at 1× and 34 from 2× on
-  // (1280 × 994 at 2×, 2560 × 1954 at 4×).
-  const std::int64_t menuBar = factor == 1 ? 17 : 34;
-  return {kGamePicture.width * factor + kWindowFrame.width,
-          kGamePicture.height * factor + menuBar + kWindowFrame.height};
+  // Measured with DOSBox-X 2026.08.02: 1280 × 960 at 2× in every mode, as windowresolution names
+  // it, with its menu bar off.
+  const PixelSize picture = windowPicture(sizeOptions()[static_cast<std::size_t>(windowedRow)]);
+  return {picture.width + kWindowFrame.width, picture.height + kWindowFrame.height};
 }
 
 std::optional<std::string> fullscreenScaler(PixelSize screen) {

@@ -13,10 +13,15 @@ namespace quillfen {
 // One screen-size choice. A plain value: its fields are fixed once it is made.
 struct ScreenSizeOption {
   std::string title;  // caption in the chooser; also the name in status texts when windowed
-  // DOSBox render scaler. For a fullscreen row "none": OpenGL scales the picture to the screen;
-  // as started where one fills the screen's height, the whole-number scaler instead.
+  // DOSBox 0.74's render scaler, which multiplies whatever mode the game is in. For a fullscreen
+  // row "none": OpenGL scales the picture to the screen; as started for DOSBox 0.74 where one
+  // fills the screen's height, the whole-number scaler instead. DOSBox-X draws every row by
+  // OpenGL, unscaled before it.
   std::string scaler;
   bool fullscreen = false;
+  // How many times the 640 × 480 picture a windowed row's window holds, whatever the game's mode;
+  // 0 for fullscreen.
+  std::int64_t factor = 0;
 
   // How status texts name this row.
   std::string statusTitle() const;
@@ -42,9 +47,10 @@ struct PixelPoint {
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
-// The picture the game shows, in the emulator's pixels: 640 × 480 in its graphics, and in text
-// mode too, whose 8-pixel characters (char9=false) make 640 × 400, which the aspect setting
-// makes 640 × 480.
+// The picture that the rows are named by: the game at the 4:3 of the screens of its time, 640 ×
+// 480 at 1×. DOSBox-X scales every mode into it (320 × 200, 640 × 200, 640 × 350, 640 × 480, and
+// text mode, 640 × 400 in 8-pixel characters), so that a window keeps its size when the game
+// switches modes.
 inline constexpr PixelSize kGamePicture{640, 480};
 
 // The six rows; a row's position is its index in the chooser and in the saved preference.
@@ -56,14 +62,19 @@ inline constexpr PixelSize kWindowFrame{16, 48};
 // Of its height, what stands above the content.
 inline constexpr std::int64_t kWindowFrameTop = 40;
 
-// The outer size of the emulator's window for a windowed row: the 640 × 480 picture (text mode
-// and graphics alike) at the row's scale, DOSBox-X's menu bar and a window manager's frame.
+// The size of a windowed row's picture: DOSBox-X's window inside its frame (it has no menu bar
+// while its sharp shader draws).
+PixelSize windowPicture(const ScreenSizeOption& option);
+
+// The outer size of DOSBox-X's window for a windowed row: its picture and a window manager's
+// frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
 
-// The scaler with which the text-mode picture fills the height of a whole `screen` by a whole
-// number and fits its width ("normalNx forced", 2× to 5×); absent where none fills it exactly.
+// For DOSBox 0.74, which has no OpenGL shader: the scaler with which a 640 × 400 or 640 × 480
+// picture fills the height of a whole `screen` by a whole number and fits its width
+// ("normalNx forced", 2× to 5×); absent where none fills it exactly.
 std::optional<std::string> fullscreenScaler(PixelSize screen);
-// Whether a fullscreen option scales by its whole-number scaler (the emulator's surface output),
+// Whether a fullscreen option scales by its whole-number scaler (DOSBox 0.74's surface output),
 // not by OpenGL.
 bool fullscreenByWholeNumber(const ScreenSizeOption& option);
 

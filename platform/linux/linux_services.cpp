@@ -5,6 +5,9 @@
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/path_programs.h"
+#if QLF_SDL_GAMEPADS
+#include "platform/linux/sdl_gamepads.h"
+#endif
 #include "platform/linux/xdg_folders.h"
 
 namespace quillfen::linux_platform {
@@ -20,12 +23,16 @@ std::shared_ptr<const Translator> installTranslator() {
 AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment,
                           std::shared_ptr<const Translator> translator,
                           std::string emulatorWindowClass) {
-  return AppServices{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
-                     std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
-                     std::move(emulatorEnvironment), std::move(translator),
-                     std::make_unique<PathPrograms>(), std::move(emulatorWindowClass),
-                     // Debian's alternative for the General MIDI SoundFont that is installed
-                     std::filesystem::path("/usr/share/sounds/sf2/default-GM.sf2")};
+  AppServices services{std::make_unique<KeyFilePreferences>(), std::make_unique<ExecutableBundle>(),
+                       std::make_unique<XdgUserFolders>(), std::make_shared<GlibMainQueue>(),
+                       std::move(emulatorEnvironment), std::move(translator),
+                       std::make_unique<PathPrograms>(), std::move(emulatorWindowClass),
+                       // Debian's alternative for the General MIDI SoundFont that is installed
+                       std::filesystem::path("/usr/share/sounds/sf2/default-GM.sf2")};
+#if QLF_SDL_GAMEPADS
+  services.gamepads = std::make_shared<SdlGamepads>();
+#endif
+  return services;
 }
 
 }  // namespace quillfen::linux_platform

@@ -93,7 +93,15 @@ TEST_F(DesktopInstall, InstallsARelocatableTreeWithValidDesktopFiles) {
               std::string::npos);
     EXPECT_NE(readFile(metainfo).find("<summary xml:lang=\"" + std::string(language) + "\">"),
               std::string::npos);
+    // The manual page in the language, with the product's names in place.
+    const fs::path page = share() / "man" / language / "man6" / "quillfen.6";
+    ASSERT_TRUE(fs::is_regular_file(page));
+    EXPECT_EQ(readFile(page).find("@QLF_"), std::string::npos);
+    EXPECT_NE(readFile(page), readFile(share() / "man" / "man6" / "quillfen.6"));
   }
+  // The notes for translators stay in the template: the installed entry has no comment.
+  EXPECT_FALSE(readFile(desktop).starts_with("#"));
+  EXPECT_EQ(readFile(desktop).find("\n#"), std::string::npos) << readFile(desktop);
   EXPECT_NE(readFile(desktop).find("\nGenericName[de]=Starter f\u00fcr DOS-Spiele\n"),
             std::string::npos);
   // The game's name is not translated.

@@ -33,7 +33,7 @@ using testing::standInRuns;
 using testing::waitFor;
 
 // With nothing stored, the first start on the tests' 1280 × 1024 screen: only the 1× window fits.
-const std::string kFirstScaler = "none";
+constexpr std::int64_t kFirstFactor = 1;
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
@@ -71,7 +71,7 @@ TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
   install_.savePreference(1);
   auto launcher = start();
   const auto run = firstRun(*launcher);
-  EXPECT_EQ(run.arguments(), install_.windowedArguments("normal2x forced"));
+  EXPECT_EQ(run.arguments(), install_.windowedArguments(2));
   ASSERT_TRUE(run.config().has_value());
   EXPECT_EQ(*run.config(), readFile(install_.configFile()));
   EXPECT_NE(run.config()->find("\nscaler=normal2x forced\n"), std::string::npos);
@@ -298,7 +298,8 @@ TEST(LauncherAccessibilityBus, AScreenReaderMeetsTheStatusOnceAndOneChooser) {
   EXPECT_EQ(namedByStatus, 1u) << tree;
   ASSERT_EQ(combos.size(), 1u) << tree;
   const std::string& combo = lines[combos.front()];
-  EXPECT_EQ(name(combo), "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da") << tree;  // "Screen size"
+  EXPECT_EQ(name(combo), "\u05d2\u05d5\u05d3\u05dc \u05ea\u05e6\u05d5\u05d2\u05d4")
+      << tree;  // "Screen size"
   // The chosen size, inside it, as its value reads.
   bool sizeInside = false;
   for (std::size_t i = combos.front() + 1; i < lines.size() && depth(lines[i]) > depth(combo);
@@ -314,15 +315,15 @@ TEST(LauncherAccessibilityBus, AScreenReaderMeetsTheStatusOnceAndOneChooser) {
 
 // With nothing stored, the first start is the largest window that fits the screen.
 TEST_F(LauncherEndToEnd, TheFirstStartFitsTheScreen) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"1366x768", "none"}, {"1920x1080", "normal2x forced"}, {"3840x2160", "normal4x forced"}};
-  for (const auto& [screen, scaler] : cases) {
+  const std::pair<std::string, std::int64_t> cases[] = {
+      {"1366x768", 1}, {"1920x1080", 2}, {"3840x2160", 4}};
+  for (const auto& [screen, factor] : cases) {
     SCOPED_TRACE(screen);
     fs::remove_all(install_.records());
     LauncherProcess launcher(QLF_RUN_UNDER_XVFB, {"--screen", screen, install_.executable()},
                              errors());
     const auto run = firstRun(launcher);
-    EXPECT_EQ(run.arguments(), install_.windowedArguments(scaler));
+    EXPECT_EQ(run.arguments(), install_.windowedArguments(factor));
     EXPECT_FALSE(fs::exists(install_.preferencesFile()));
     ASSERT_NE(run.pid, -1) << launcher.description();
     ASSERT_EQ(::kill(parentOf(run.pid), SIGTERM), 0);
@@ -697,10 +698,9 @@ TEST_F(LauncherEndToEnd, TheRendererChoiceStaysTheLaunchersOwn) {
     install_.environment().set("XDG_CACHE_HOME", cache.string());
     install_.environment().set("QLF_TEST_MARK", "a value with blanks = and \xC3\xA9");
     std::vector<std::string> expected = processEnvironment();
-    // The first start is windowed here.
+    // The first start is windowed here, by OpenGL: no framebuffer setting.
     expected.insert(expected.end(), {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
-                                     "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher",
-                                     "SDL_FRAMEBUFFER_ACCELERATION=0"});
+                                     "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher"});
     fs::remove_all(install_.records());
     auto launcher = start();
     const auto run = firstRun(*launcher);
@@ -740,7 +740,7 @@ TEST_F(LauncherEndToEnd, APreferenceThatIsNotASmallFileStartsTheFirstSizeWithout
     fs::create_directories(install_.preferencesFile().parent_path());
     c.make(install_.preferencesFile());
     auto launcher = start();
-    EXPECT_EQ(firstRun(*launcher).arguments(), install_.windowedArguments(kFirstScaler));
+    EXPECT_EQ(firstRun(*launcher).arguments(), install_.windowedArguments(kFirstFactor));
     testing::closeWindowAndExpectExit(*launcher);
   }
   for (const int fd : sockets) {
@@ -753,7 +753,7 @@ TEST_F(LauncherEndToEnd, StartedWithItsStandardStreamsClosedItPutsNullDevicesThe
       std::make_unique<LauncherProcess>(install_.executable(), std::vector<std::string>{}, errors(),
                                         LauncherProcess::Streams::closed);
   const auto run = firstRun(*launcher);
-  EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstScaler));
+  EXPECT_EQ(run.arguments(), install_.windowedArguments(kFirstFactor));
   const auto target = [](pid_t process, int stream) {
     std::error_code ec;
     return fs::read_symlink(

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <set>
 #include <thread>
 
+#include "core/emulator/emulator_command_line.h"
+#include "core/emulator/emulator_config.h"
 #include "core/emulator/sound_font.h"
 #include "core/sizes/screen_size.h"
 #include "tests/e2e/launcher_process.h"
@@ -195,6 +198,79 @@ TEST_F(RealDosboxX, AControlByteInAFolderPathStillLeadsTheGamesWritesToDriveC) {
     EXPECT_EQ(testing::entryNames(game), std::vector<std::string>{"QLF.BAT"});
     harness.controller().stopGame();
     harness.runExitBlock();
+  }
+}
+
+// The game's QLF.BAT, run through the real emulator, overwrites itself with a copy of another
+// file or deletes itself (DOSBox-X then writes its own record of the deletion): the next Play
+// runs the game's own again, which leaves its mark once more, with the player's copy kept aside
+// and named in the log.
+TEST_F(RealDosboxX, TheGamesOwnQlfBatStartsAgainAfterItWasOverwrittenOrDeleted) {
+  struct Case {
+    const char* name;
+    // What the game's second batch file does to QLF.BAT.
+    std::string change;
+    // What drive-c holds for QLF.BAT afterwards, and what the next start's log begins with.
+    std::string entry;
+    std::string entryBytes;
+    bool keepsACopy;
+  };
+  const std::string mine = "@echo off\r\necho mine> MINE.TXT\r\nexit\r\n";
+  const Case cases[] = {
+      {"overwritten", "copy MINE.TXT QLF.BAT >NUL", "QLF.BAT", mine, true},
+      {"deleted", "del QLF.BAT", ".DBOVERLAY_DEL_QLF.BAT", "empty", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LauncherInstall install;
+    useRealEngine(install);
+    const fs::path game = install.resources() / "dos";
+    writeFile(game / "QLF.BAT", "@echo off\r\necho game>> RUNS.TXT\r\nCHANGE.BAT\r\n");
+    writeFile(game / "CHANGE.BAT", c.change + "\r\necho done> DONE.TXT\r\nexit\r\n");
+    writeFile(game / "MINE.TXT", mine);
+    const fs::path done = install.driveC() / "DONE.TXT";
+    testing::ControllerHarness harness(install);
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(start);
+      fs::remove(done);
+      harness.controller().playGame();
+      ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+      ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+      ASSERT_TRUE(gameStarted(done)) << readFile(install.emulatorLog());
+      EXPECT_EQ(harness.runExitBlock(), 1);
+      EXPECT_EQ(harness.status(), kStopped);
+      // The game's own ran each time (the player's copy would have left MINE.TXT instead), and
+      // changed QLF.BAT again.
+      std::string runs;
+      for (int i = 0; i < start; ++i) {
+        runs += "game\r\n";
+      }
+      EXPECT_EQ(readFile(install.driveC() / "RUNS.TXT"), runs);
+      EXPECT_FALSE(fs::exists(install.driveC() / "MINE.TXT"));
+      EXPECT_EQ(readFile(install.driveC() / c.entry), c.entryBytes);
+    }
+    const fs::path aside = install.supportFolder() / "drive-c-aside";
+    const std::string log = readFile(install.emulatorLog());
+    if (c.keepsACopy) {
+      const auto kept = testing::entryNames(aside);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(readFile(aside / kept.front()), mine);
+      EXPECT_EQ(
+          log.rfind("[Quillfen] Your own QLF.BAT on drive C was moved to " +
+                        (aside / kept.front()).string() + ", so that the game's own starts.\n",
+                    0),
+          0u)
+          << log;
+    } else {
+      EXPECT_FALSE(fs::exists(aside));
+      EXPECT_EQ(log.rfind("[Quillfen] The game's QLF.BAT had been deleted from drive C; it is back "
+                          "and starts.\n",
+                          0),
+                0u)
+          << log;
+    }
+    EXPECT_EQ(testing::entryNames(game),
+              (std::vector<std::string>{"CHANGE.BAT", "MINE.TXT", "QLF.BAT"}));
   }
 }
 
@@ -484,8 +560,8 @@ bool besideEachOther(const testing::ScreenSize& screen, bool rightToLeft = false
          (rightToLeft ? game->right <= launcher->left : launcher->right <= game->left);
 }
 
-// The first size for the screen, with the text mode of the shipped demo and a game in 640 × 480
-// graphics alike: one window size in both (char9=false), the largest that fits. On 1920 × 1080
+// The first size for the screen, with the text mode of the shipped demo and games in 640 × 480 and
+// 320 × 200 graphics alike: one window size in all of them, the largest that fits. On 1920 × 1080
 // that is 2×. The suite runs on 1920 × 1080; run by hand under run-under-xvfb --screen
 // 1366x768, 2560x1440 or 3840x2160 --window-manager it checks those screens too. Each window's
 // rectangle is printed, and with QLF_TEST_SCREENSHOT_FOLDER set the whole screen is kept there.
@@ -501,8 +577,9 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
     return s.width == screen.width && s.height == screen.height;
   });
   ASSERT_NE(known, std::end(screens)) << screen.width << " × " << screen.height;
-  // The picture at the first size and DOSBox-X's menu bar (17 pixels at 1×, 34 from 2× on).
-  const PixelSize window{640 * known->factor, 480 * known->factor + (known->factor == 1 ? 17 : 34)};
+  // The picture at the first size, which is the whole window: its sharp shader hides DOSBox-X's
+  // menu bar.
+  const PixelSize window{640 * known->factor, 480 * known->factor};
   struct Case {
     const char* name;
     const char* file;
@@ -518,6 +595,12 @@ TEST_F(RealDosboxXOnADesktop, TheGameWindowIsTitledQuillfenAndLiesInsideTheScree
        [&] {
          writeFile(game / "VGA.COM", std::string(kVgaProgram, sizeof kVgaProgram - 1));
          writeFile(game / "QLF.BAT", "@echo off\r\nVGA.COM\r\n");
+       }},
+      {"a game in 320 × 200 graphics", "graphics-320x200",
+       [&] {
+         fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM",
+                       fs::copy_options::overwrite_existing);
+         writeFile(game / "QLF.BAT", "@echo off\r\nPATTERN v\r\n");
        }},
   };
   const auto rectangle = [](const testing::WindowPlace& place) {
@@ -607,11 +690,10 @@ TEST_F(RealDosboxXInASession, BothWindowsAreOnTheScreenAndATooLargeSizeIsSaid) {
       {"1366x768", 1}, {"1920x1080", 2}, {"2560x1440", 2}, {"3840x2160", 4}};
   ASSERT_TRUE(firstFactors.contains(size)) << size;
   const int factor = firstFactors.at(size);
-  // Its picture and DOSBox-X's menu bar, once it has grown to them from its first window.
+  // Its picture, which is the whole window (the sharp shader hides DOSBox-X's menu bar).
   const auto atTheFirstSize = [factor] {
     const auto place = testing::placeOfWindowTitled(kGameWindow);
-    return place && place->width == 640 * factor &&
-           place->height == 480 * factor + (factor == 1 ? 17 : 34);
+    return place && place->width == 640 * factor && place->height == 480 * factor;
   };
   struct Case {
     const char* name;
@@ -777,11 +859,49 @@ void typeIntoGameWindow(const std::string& keys) {
   outputOf("xdotool search --name '^" + kGameWindow + "$' windowfocus --sync " + keys + " 2>&1");
 }
 
+// The game on a desktop with a screen reader: a session bus and GTK's accessibility bus
+// (run-test's session,desktop,atspi), over which the test hears the launcher's status as a
+// reader does.
+class RealDosboxXWithAScreenReader : public RealDosboxXOnADesktop {
+ protected:
+  void SetUp() override {
+    RealDosboxXOnADesktop::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    const char* a11y = std::getenv("GTK_A11Y");
+    if ((a11y != nullptr && std::string_view(a11y) == "none") || std::getenv("NO_AT_BRIDGE") ||
+        !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      GTEST_SKIP() << "skipped: needs a session bus and GTK's accessibility bus (ctest -R "
+                      "RealDosboxXWithAScreenReader)";
+    }
+  }
+  // Whether a screen reader, walking the accessibility bus afresh each round, hears `status`
+  // before the launcher ends or the deadline passes.
+  bool heard(const std::string& status, testing::LauncherProcess& launcher) const {
+    const fs::path names = install_.root() / "heard";
+    return waitFor(
+               [&] {
+                 testing::LauncherProcess reader(QLF_READ_ACCESSIBLE_NAMES, {names.string()},
+                                                 install_.root() / "reader.stderr");
+                 waitFor([&] { return reader.exitStatus().has_value(); }, std::chrono::seconds(60));
+                 return readFile(names).find(status) != std::string::npos ||
+                        launcher.exitStatus().has_value();
+               },
+               kEmulatorStart) &&
+           readFile(names).find(status) != std::string::npos;
+  }
+  std::string heardLast() const {
+    return readFile(install_.root() / "heard") + readFile(install_.root() / "reader.stderr");
+  }
+};
+
 // A save state (host key + S) lands in the support folder's "save" at once, with no dialog in
 // front of the game and nothing in the folder that the launcher was started from; host key + L
 // loads it: the game's screen is back as it was saved. (Only the emulated machine is saved: the
-// batch file goes on where it is, as DOSBox-X runs batch files itself.)
-TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere) {
+// batch file goes on where it is, as DOSBox-X runs batch files itself.) The launcher's status
+// says each, with the slot and the keys that load it.
+TEST_F(RealDosboxXWithAScreenReader, ASaveStateLandsInTheSupportFolderLoadsFromThereAndIsTold) {
   writeFile(install_.resources() / "dos" / "QLF.BAT",
             "@echo off\r\necho running > RUN.TXT\r\nchoice /c:yn First\r\necho first > "
             "FIRST.TXT\r\nchoice /c:yn Second\r\nchoice /c:yn Third\r\n");
@@ -823,6 +943,9 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << "no " << state << "; " << launcher->description();
   EXPECT_GT(fs::file_size(state), 0u);
   EXPECT_TRUE(testing::entryNames(startedFrom).empty());
+  EXPECT_TRUE(heard("Game state saved in slot 1. DOSBox's host key (normally F12) + L loads it.",
+                    *launcher))
+      << heardLast() << launcher->description();
 
   typeIntoGameWindow("key y");
   ASSERT_TRUE(waitFor([&] { return linesShown() == 2; }, kEmulatorStart))
@@ -833,6 +956,10 @@ TEST_F(RealDosboxXOnADesktop, ASaveStateLandsInTheSupportFolderAndLoadsFromThere
       << launcher->description();
   EXPECT_TRUE(waitFor([&] { return linesShown() == 1; }, kEmulatorStart))
       << "the screen of the saved state is not back";
+  EXPECT_TRUE(
+      heard("Game state loaded from slot 1. DOSBox's host key (normally F12) + L loads it again.",
+            *launcher))
+      << heardLast() << launcher->description();
   EXPECT_EQ(testing::entryNames(install_.saveFolder()), std::vector<std::string>{"1.sav"});
   testing::closeWindowAndExpectExit(*launcher);
 }
@@ -844,30 +971,32 @@ void keepPicture(const testing::WindowImage& image, const std::string& name) {
   }
 }
 
-// Fullscreen on a screen whose height the 640 × 480 picture fills by a whole number (2560 × 1440:
-// 3×) starts by that scaler (the surface output, as fast as a window), and the player sees what
+// Fullscreen on a screen whose height a 640 × 480 game fills by a whole number (2560 × 1440: 3×)
+// draws through the sharp shader as on any other, and by that whole factor it shows what
 // DOSBox-X's nearest-neighbour OpenGL output shows there: the picture filling the height, centred,
-// pixel for pixel but for the blinking cursor.
-TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
+// pixel for pixel. (The surface output's whole-number scaler, which fullscreen took here before,
+// filled a third of the screen with a 320 × 200 game; text mode, 400 lines, is 3.6× here.)
+TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatNearestNeighbourShows) {
   const auto screen = testing::screenSize();
-  const auto scaler = fullscreenScaler({screen.width, screen.height});
-  ASSERT_TRUE(scaler) << "no whole number fills " << screen.width << " × " << screen.height;
+  ASSERT_TRUE(fullscreenScaler({screen.width, screen.height}))
+      << "no whole number fills " << screen.width << " × " << screen.height;
   const int factor = static_cast<int>(screen.height / kGamePicture.height);
-  fs::copy_file(QLF_DEMO_GAME, install_.resources() / "dos" / "QLF.BAT",
-                fs::copy_options::overwrite_existing);
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", "@echo off\r\nPATTERN g\r\n");
   install_.savePreference(5);
-  std::optional<testing::WindowImage> surface;
+  std::optional<testing::WindowImage> sharp;
   {
     testing::LauncherProcess launcher(install_.executable(), {}, errors());
-    surface = settledPictureOfTheGame();
-    ASSERT_TRUE(surface) << launcher.description();
-    EXPECT_NE(readFile(install_.configFile()).find("\nscaler=" + *scaler + "\n"), std::string::npos)
+    sharp = settledPictureOfTheGame();
+    ASSERT_TRUE(sharp) << launcher.description();
+    EXPECT_NE(readFile(install_.configFile()).find("\nscaler=none\n"), std::string::npos)
         << readFile(install_.configFile());
     testing::closeWindowAndExpectExit(launcher);
   }
-  keepPicture(*surface, "fullscreen-surface-normal" + std::to_string(factor) + "x");
+  keepPicture(*sharp, "fullscreen-sharp-" + std::to_string(factor) + "x");
 
-  // The same file through OpenGL's nearest-neighbour output, as fullscreen started before.
+  // The same file through OpenGL's nearest-neighbour output.
   std::vector<std::string> arguments{dosbox_->string(), "-conf", install_.configFile().string(),
                                      "-noconsole", "-nopromptfolder"};
   for (const char* set :
@@ -888,10 +1017,10 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
   ASSERT_TRUE(gl) << "DOSBox-X with output=openglnb showed no settled picture";
   keepPicture(*gl, "fullscreen-openglnb");
 
-  ASSERT_EQ(surface->width, screen.width);
-  ASSERT_EQ(surface->height, screen.height);
-  ASSERT_EQ(gl->width, surface->width);
-  ASSERT_EQ(gl->height, surface->height);
+  ASSERT_EQ(sharp->width, screen.width);
+  ASSERT_EQ(sharp->height, screen.height);
+  ASSERT_EQ(gl->width, sharp->width);
+  ASSERT_EQ(gl->height, sharp->height);
   // The lit part of each picture, and the pixels in which the two differ.
   struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -909,31 +1038,23 @@ TEST_F(RealDosboxXOnADesktop, FullscreenByAWholeNumberShowsWhatOpenGlShows) {
     }
     return box;
   };
-  const Box surfaceBox = litBox(*surface);
+  const Box sharpBox = litBox(*sharp);
   const Box glBox = litBox(*gl);
-  EXPECT_EQ(surfaceBox.left, glBox.left);
-  EXPECT_EQ(surfaceBox.right, glBox.right);
-  EXPECT_NEAR(surfaceBox.top, glBox.top, 1);
-  // Both stretch 400 lines to the screen's height, and may repeat a different line here and there:
-  // a pixel matches when OpenGL's picture shows it there or one line above or below.
+  EXPECT_EQ(sharpBox.left, glBox.left);
+  EXPECT_EQ(sharpBox.right, glBox.right);
+  EXPECT_EQ(sharpBox.top, glBox.top);
   const auto at = [](const testing::WindowImage& image, int x, int y) {
     const auto* pixel = &image.rgb[static_cast<std::size_t>(y * image.width + x) * 3];
     return std::array<std::uint8_t, 3>{pixel[0], pixel[1], pixel[2]};
   };
   std::size_t differing = 0;
-  for (int y = 0; y < surface->height; ++y) {
-    for (int x = 0; x < surface->width; ++x) {
-      const auto shown = at(*surface, x, y);
-      const bool matches = shown == at(*gl, x, y) || (y > 0 && shown == at(*gl, x, y - 1)) ||
-                           (y + 1 < gl->height && shown == at(*gl, x, y + 1));
-      differing += matches ? 0 : 1;
+  for (int y = 0; y < sharp->height; ++y) {
+    for (int x = 0; x < sharp->width; ++x) {
+      const auto shown = at(*sharp, x, y);
+      differing += shown == at(*gl, x, y) ? 0 : 1;
     }
   }
-  // The cursor, an underline of one 8 × 16 cell two lines high, is 8N × 2.4N pixels at N× with
-  // the aspect kept; it may blink on in one picture and off in the other.
-  const auto cursor = static_cast<std::size_t>(8 * factor * (3 * factor + 1));
-  EXPECT_LE(differing, 2 * cursor) << "the two pictures differ in " << differing << " pixels";
-  EXPECT_EQ(textLinesIn(*surface), textLinesIn(*gl));
+  EXPECT_EQ(differing, 0u) << "the two pictures differ in " << differing << " pixels";
 }
 
 // A game picture of 1-pixel strokes in the 640 × 480 mode: alternate white and black columns in
@@ -1093,6 +1214,248 @@ TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
     }
   }
   testing::closeWindowAndExpectExit(launcher);
+}
+
+// A game in each common video mode, drawn by PATTERN.COM (tests/fixtures/pattern): its width and
+// height in game pixels, and the letter that picks it.
+struct VideoMode {
+  const char* name;
+  char letter;
+  int width;
+  int height;
+};
+constexpr VideoMode kVideoModes[] = {
+    {"320 \u00d7 200 (13h)", 'v', 320, 200},
+    {"640 \u00d7 480 (12h)", 'g', 640, 480},
+    {"text mode, 640 \u00d7 400", 't', 640, 400},
+};
+
+// What a line of the pattern must show at `factor` screen pixels a game pixel, as the sharp
+// shader draws it: where the factor is whole, every game pixel exactly that many pixels; where it
+// is not, each its own stroke of a whole number of pixels (all within one of each other), at most
+// one blended pixel between two, and as wide as the factor give or take a quarter of a pixel.
+// Below 2 the shader enlarges by 2 and blends more: a game pixel may have no pixel of its own.
+void expectEvenStrokes(const Strokes& strokes, double factor, std::size_t pixels) {
+  std::printf("  %zu strokes at %.3f: solid %s, wide %s, blended in a row: %d\n",
+              strokes.solid.size(), factor, rangeOf(strokes.solid).c_str(),
+              rangeOf(strokes.width).c_str(), strokes.blendedInARow);
+  ASSERT_FALSE(strokes.solid.empty());
+  const auto [fewest, most] = std::minmax_element(strokes.solid.begin(), strokes.solid.end());
+  const bool whole = std::abs(factor - std::round(factor)) < 1e-9;
+  if (whole) {
+    EXPECT_NEAR(static_cast<double>(strokes.solid.size()), pixels / factor - 2, 2.0);
+    EXPECT_EQ(*fewest, static_cast<int>(factor)) << "solid " << rangeOf(strokes.solid);
+    EXPECT_EQ(*most, static_cast<int>(factor)) << "solid " << rangeOf(strokes.solid);
+    EXPECT_EQ(strokes.blendedInARow, 0);
+  } else if (factor >= 2) {
+    EXPECT_NEAR(static_cast<double>(strokes.solid.size()), pixels / factor - 2, 2.0);
+    EXPECT_LE(*most - *fewest, 1) << "solid " << rangeOf(strokes.solid);
+    EXPECT_LE(strokes.blendedInARow, 1);
+    for (const double stroke : strokes.width) {
+      EXPECT_NEAR(stroke, factor, 0.25) << "strokes " << rangeOf(strokes.width) << " wide";
+      if (std::abs(stroke - factor) > 0.25) {
+        break;
+      }
+    }
+  } else {
+    EXPECT_LE(*most, 2) << "solid " << rangeOf(strokes.solid);
+    EXPECT_LE(strokes.blendedInARow, 2);
+  }
+}
+
+// Where the picture lies in `image` and how its strokes come out, for a game in `mode` shown at
+// `picture` in the image's middle (a window's picture fills it).
+void expectThePattern(const testing::WindowImage& image, const VideoMode& mode, PixelSize picture) {
+  const int width = static_cast<int>(picture.width);
+  const int height = static_cast<int>(picture.height);
+  const int left = (image.width - width) / 2;
+  const int top = (image.height - height) / 2;
+  const auto whiteAt = [&](int x, int y) {
+    return image.rgb[static_cast<std::size_t>(y * image.width + x) * 3] / 255.0;
+  };
+  // Its first column and its first row white; dark beside it.
+  EXPECT_GT(whiteAt(left, top + height / 4), 0.5) << "the picture's left edge";
+  EXPECT_GT(whiteAt(left + width / 2, top + 1), 0.5) << "the picture's top edge";
+  if (left > 0) {
+    EXPECT_LT(whiteAt(left - 1, top + height / 4), 0.12) << "lit left of the picture";
+  }
+  if (top > 0) {
+    EXPECT_LT(whiteAt(left + width / 2, top - 1), 0.12) << "lit above the picture";
+  }
+  // Along a row through the columns in the top half, down a column through the rows below.
+  std::vector<double> row;
+  for (int x = std::max(0, left - 2); x < std::min(image.width, left + width + 2); ++x) {
+    row.push_back(whiteAt(x, top + height / 4));
+  }
+  std::vector<double> column;
+  for (int y = top + height * 9 / 16; y < std::min(image.height, top + height + 2); ++y) {
+    column.push_back(whiteAt(left + width / 2, y));
+  }
+  {
+    SCOPED_TRACE("along a row");
+    expectEvenStrokes(strokesAlong(row), static_cast<double>(width) / mode.width, row.size());
+  }
+  {
+    SCOPED_TRACE("down a column");
+    expectEvenStrokes(strokesAlong(column), static_cast<double>(height) / mode.height,
+                      column.size());
+  }
+}
+
+// The batch file that shows each mode in turn, the next one after a key, with a mark on drive C
+// before each: RUN.TXT, then MODE.TXT holding the mode's letter.
+std::string patternGame() {
+  std::string batch = "@echo off\r\necho running > RUN.TXT\r\n";
+  for (const auto& mode : kVideoModes) {
+    batch += std::string("echo ") + mode.letter + " > MODE.TXT\r\nPATTERN " + mode.letter + "\r\n";
+  }
+  return batch;
+}
+
+// A key for the game, in its window (titled otherwise while fullscreen holds the mouse).
+void pressAKeyInTheGame() {
+  outputOf("xdotool search --name '^" + kGameWindow +
+           "' windowactivate --sync key --clearmodifiers space 2>&1");
+}
+
+// The game's window (the screen, in fullscreen) once the pattern is drawn in full: `picture`'s
+// first pixel white, in the middle of it, and the same a moment later.
+std::optional<testing::WindowImage> settledPattern(bool fullscreen, PixelSize picture) {
+  std::optional<testing::WindowImage> shown;
+  const std::string holdingTheMouse = kGameWindow + " [Ctrl+F10 releases mouse]";
+  const bool settled = waitFor(
+      [&] {
+        const std::string title =
+            testing::mappedWindowsTitled(holdingTheMouse) > 0 ? holdingTheMouse : kGameWindow;
+        const auto take = [&] {
+          return fullscreen ? testing::imageOfScreen() : testing::imageOfWindowTitled(title);
+        };
+        const auto before = take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shown = take();
+        if (!before || !shown || !(*before == *shown)) {
+          return false;
+        }
+        const int left = (shown->width - static_cast<int>(picture.width)) / 2;
+        const int top = (shown->height - static_cast<int>(picture.height)) / 2;
+        return left >= 0 && top >= 0 &&
+               shown->rgb[static_cast<std::size_t>((top + 1) * shown->width + left) * 3] > 0x80;
+      },
+      kEmulatorStart);
+  return settled ? shown : std::nullopt;
+}
+
+// Every mode of a game fills the picture that its row names: a windowed row's window is that size
+// whatever the mode, and keeps it as the game switches from text mode to 320 × 200 to 640 × 480
+// and back to text; fullscreen fills the screen's height at 4:3. Each game pixel is as item one
+// measures it: exact where the factor is whole (640 × 480 at 1× and 2×), else the sharp shader's
+// whole pixels with one blended edge (320 × 200 is 2.4 rows a game row at 1×, 4.8 at 2×, 5.4 in
+// fullscreen on 1920 × 1080). QLF_TEST_SCREENSHOTS keeps each picture.
+TEST_F(RealDosboxXOnADesktop, EveryModeFillsThePictureItsRowNamesWithEvenPixels) {
+  const auto screen = testing::screenSize();
+  ASSERT_GE(screen.height, 1080) << "the 2× window needs a 1920 × 1080 screen";
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", patternGame());
+  for (const std::int64_t row : {0, 1, 5}) {
+    const ScreenSizeOption& option = sizeOptions()[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(option.title);
+    install_.savePreference(row);
+    fs::remove(install_.driveC() / "RUN.TXT");
+    fs::remove(install_.driveC() / "MODE.TXT");
+    testing::LauncherProcess launcher(install_.executable(), {}, errors());
+    ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+    // Fullscreen: the screen's height at 4:3, in the middle.
+    const PixelSize picture =
+        option.fullscreen ? PixelSize{screen.height * 4 / 3, screen.height} : windowPicture(option);
+    for (const auto& mode : kVideoModes) {
+      SCOPED_TRACE(mode.name);
+      if (&mode != &kVideoModes[0]) {
+        pressAKeyInTheGame();
+      }
+      ASSERT_TRUE(
+          waitFor([&] { return readFile(install_.driveC() / "MODE.TXT").starts_with(mode.letter); },
+                  kEmulatorStart))
+          << "the game did not come to " << mode.name << "; " << launcher.description();
+      const auto shown = settledPattern(option.fullscreen, picture);
+      ASSERT_TRUE(shown) << "no settled picture of " << mode.name << "; " << launcher.description();
+      keepPicture(*shown, std::string("pattern-") + mode.letter + "-" +
+                              (option.fullscreen ? "fullscreen" : std::to_string(row + 1) + "x"));
+      if (!option.fullscreen) {
+        const auto place = testing::placeOfWindowTitled(kGameWindow);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->width, picture.width);
+        EXPECT_EQ(place->height, picture.height);
+      }
+      std::printf("measured %s, %s:\n", option.title.c_str(), mode.name);
+      expectThePattern(*shown, mode, picture);
+    }
+    testing::closeWindowAndExpectExit(launcher);
+  }
+}
+
+// A product that wants square pixels (Aspect=false) gets DOSBox-X's pixel-perfect output: each
+// game pixel the same whole number of screen pixels across and down, the largest that fits the
+// row's picture, in the middle (320 × 200 at 4× in the 2× window: 1280 × 800 in 1280 × 960, at 5×
+// in fullscreen on 1920 × 1080). Started as the launcher starts it for such a product.
+TEST_F(RealDosboxXOnADesktop, SquarePixelsAreWholeInEveryMode) {
+  const auto screen = testing::screenSize();
+  ASSERT_GE(screen.height, 1080) << "the 2× window needs a 1920 × 1080 screen";
+  const fs::path game = install_.resources() / "dos";
+  fs::copy_file(QLF_PATTERN_PROGRAM, game / "PATTERN.COM");
+  writeFile(game / "QLF.BAT", patternGame());
+  fs::create_directories(install_.driveC());
+  fs::create_directories(install_.saveFolder());
+  const fs::path support = install_.supportFolder();
+  constexpr PictureSettings kSquare{true, true};
+  for (const std::int64_t row : {1, 5}) {
+    const ScreenSizeOption& option = sizeOptions()[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(option.title);
+    const auto text = emulatorConfigText(
+        option, {support / "mapper-qlf.map", support / "captures", {game, install_.driveC()}});
+    ASSERT_TRUE(text);
+    writeFile(install_.configFile(), text.value());
+    fs::remove(install_.driveC() / "RUN.TXT");
+    fs::remove(install_.driveC() / "MODE.TXT");
+    std::vector<std::string> command{dosbox_->string()};
+    for (const auto& argument :
+         emulatorArguments(option, install_.configFile(), kSquare, install_.saveFolder())) {
+      command.push_back(argument);
+    }
+    testing::LauncherProcess emulator(command.front(),
+                                      std::vector<std::string>(command.begin() + 1, command.end()),
+                                      install_.root() / "emulator.log");
+    ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << emulator.description();
+    const PixelSize area =
+        option.fullscreen ? PixelSize{screen.width, screen.height} : windowPicture(option);
+    for (const auto& mode : kVideoModes) {
+      SCOPED_TRACE(mode.name);
+      if (&mode != &kVideoModes[0]) {
+        pressAKeyInTheGame();
+      }
+      ASSERT_TRUE(
+          waitFor([&] { return readFile(install_.driveC() / "MODE.TXT").starts_with(mode.letter); },
+                  kEmulatorStart))
+          << "the game did not come to " << mode.name << "; " << emulator.description();
+      const std::int64_t factor = std::min(area.width / mode.width, area.height / mode.height);
+      const PixelSize picture{mode.width * factor, mode.height * factor};
+      const auto shown = settledPattern(option.fullscreen, picture);
+      ASSERT_TRUE(shown) << "no settled picture of " << mode.name << "; " << emulator.description();
+      keepPicture(*shown, std::string("square-") + mode.letter + "-" +
+                              (option.fullscreen ? "fullscreen" : std::to_string(row + 1) + "x"));
+      if (!option.fullscreen) {
+        const auto place = testing::placeOfWindowTitled(kGameWindow);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->width, area.width);
+        EXPECT_EQ(place->height, area.height);
+      }
+      std::printf("measured square pixels, %s, %s:\n", option.title.c_str(), mode.name);
+      expectThePattern(*shown, mode, picture);
+    }
+    ::kill(emulator.pid(), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return emulator.exitStatus().has_value(); }))
+        << emulator.description();
+  }
 }
 
 }  // namespace

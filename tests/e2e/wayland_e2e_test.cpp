@@ -38,8 +38,7 @@ TEST_F(WaylandLauncher, StartsTheEmulatorAndStaysOpen) {
   auto launcher = start("first.txt");
   ASSERT_TRUE(waitFor([&] { return !standInRuns(install_.records()).empty(); }))
       << launcher->description();
-  EXPECT_EQ(standInRuns(install_.records()).front().arguments(),
-            install_.windowedArguments("normal3x forced"));
+  EXPECT_EQ(standInRuns(install_.records()).front().arguments(), install_.windowedArguments(3));
   // A launcher that cannot keep its Wayland window ends as soon as the compositor answers its
   // first requests, long done once the emulator runs; 300 ms more is a wide margin, and a slow
   // machine can only let a fault slip through here, never fail a sound launcher.

@@ -1,5 +1,5 @@
 // Arbitrary option values and paths: whatever the configuration writer accepts has the fixed
-// layout (65 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
+// layout (66 lines, nine sections in order, [autoexec] last, the five DOS commands at the end).
 // The same bytes as a template: the slot filler ends on any, and changes nothing but its slots.
 #include <cstdint>
 #include <cstdlib>
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto lines = splitLines(text.value());
-  require(lines.size() == 65);
+  require(lines.size() == 66);
   const std::vector<std::string_view> sections{"[sdl]",   "[render]", "[cpu]",
                                                "[mixer]", "[midi]",   "[sblaster]",
                                                "[dos]",   "[dosbox]", "[autoexec]"};
@@ -85,13 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   require(found == sections);
-  require(lines[57] == "captures=" + parts[3]);
-  require(lines[59] == "[autoexec]");
-  require(lines[60] == "@echo off");
-  require(lines[61] == "mount c \"" + parts[2] + "\" >NUL");
-  require(lines[62] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
-  require(lines[63] == "c:");
-  require(lines[64] == "QLF.BAT");
+  require(lines[58] == "captures=" + parts[3]);
+  require(lines[60] == "[autoexec]");
+  require(lines[61] == "@echo off");
+  require(lines[62] == "mount c \"" + parts[2] + "\" >NUL");
+  require(lines[63] == "mount -t overlay c \"" + parts[4] + "\" >NUL");
+  require(lines[64] == "c:");
+  require(lines[65] == "QLF.BAT");
   require(lines[1] == std::string("fullscreen=") + (fullscreen ? "true" : "false"));
   require(lines[17] == "scaler=" + parts[0]);
   return 0;

@@ -4,8 +4,10 @@ namespace quillfen::testing {
 
 namespace {
 
-AppServices withDescendants(AppServices services, std::shared_ptr<EscapedDescendants> descendants) {
+AppServices withDescendants(AppServices services, std::shared_ptr<EscapedDescendants> descendants,
+                            std::shared_ptr<GamepadScanner> gamepads) {
   services.descendants = std::move(descendants);
+  services.gamepads = std::move(gamepads);
   return services;
 }
 
@@ -13,11 +15,13 @@ AppServices withDescendants(AppServices services, std::shared_ptr<EscapedDescend
 
 ControllerHarness::ControllerHarness(const LauncherInstall& install,
                                      std::shared_ptr<const Translator> translator,
-                                     std::shared_ptr<EscapedDescendants> descendants)
+                                     std::shared_ptr<EscapedDescendants> descendants,
+                                     std::shared_ptr<GamepadScanner> gamepads)
     : install_(install),
-      controller_(AppDelegate::create(
-          withDescendants(install.services(queue_, std::move(translator)), std::move(descendants)),
-          statusLine_, sizeChooser_)) {}
+      controller_(
+          AppDelegate::create(withDescendants(install.services(queue_, std::move(translator)),
+                                              std::move(descendants), std::move(gamepads)),
+                              statusLine_, sizeChooser_)) {}
 
 ControllerHarness::~ControllerHarness() {
   controller_.reset();

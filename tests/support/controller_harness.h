@@ -17,10 +17,12 @@ namespace quillfen::testing {
 class ControllerHarness {
  public:
   // The texts come from `translator` (absent: English). With `descendants`, what the emulators
-  // leave behind comes back to this process, as to the launcher's.
+  // leave behind comes back to this process, as to the launcher's. With `gamepads`, pads are
+  // looked for there after each start.
   explicit ControllerHarness(const LauncherInstall& install,
                              std::shared_ptr<const Translator> translator = {},
-                             std::shared_ptr<EscapedDescendants> descendants = nullptr);
+                             std::shared_ptr<EscapedDescendants> descendants = nullptr,
+                             std::shared_ptr<GamepadScanner> gamepads = nullptr);
   ControllerHarness(const ControllerHarness&) = delete;
   ControllerHarness& operator=(const ControllerHarness&) = delete;
   ~ControllerHarness();

@@ -123,24 +123,39 @@ AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                      soundFontLocation_};
 }
 
-std::vector<std::string> LauncherInstall::windowedArguments(const std::string& scaler) const {
-  return {"-conf",    configFile().string(),     "-noconsole", "-nopromptfolder",
-          "-set",     "sdl fullscreen=false",    "-set",       "sdl output=surface",
-          "-set",     "render scaler=" + scaler, "-set",       "render aspect=true",
-          "-savedir", saveFolder().string()};
+std::vector<std::string> LauncherInstall::windowedArguments(std::int64_t factor) const {
+  const std::string size = std::to_string(640 * factor) + "x" + std::to_string(480 * factor);
+  return {"-conf", configFile().string(),  "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=false", "-set",       "sdl windowresolution=" + size,
+          "-set",  "sdl showmenu=false",   "-set",       "render scaler=none",
+          "-set",  "sdl output=opengl",    "-set",       "render glshader=sharp",
+          "-set",  "render aspect=true",   "-savedir",   saveFolder().string()};
 }
 
-std::vector<std::string> LauncherInstall::fullscreenArguments(const std::string& scaler) const {
-  if (scaler != "none") {
-    return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
-            "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
-            "-set",  "sdl output=surface",  "-set",       "render scaler=" + scaler,
-            "-set",  "render aspect=true",  "-savedir",   saveFolder().string()};
-  }
+std::vector<std::string> LauncherInstall::fullscreenArguments() const {
   return {"-conf",    configFile().string(), "-noconsole", "-nopromptfolder",
           "-set",     "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
           "-set",     "sdl output=opengl",   "-set",       "render glshader=sharp",
           "-savedir", saveFolder().string()};
+}
+
+std::vector<std::string> LauncherInstall::dosboxWindowedArguments(const std::string& scaler) const {
+  return {"-conf", configFile().string(),     "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=false",    "-set",       "sdl output=surface",
+          "-set",  "render scaler=" + scaler, "-set",       "render aspect=true"};
+}
+
+std::vector<std::string> LauncherInstall::dosboxFullscreenArguments(
+    const std::string& scaler) const {
+  if (scaler != "none") {
+    return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
+            "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
+            "-set",  "sdl output=surface",  "-set",       "render scaler=" + scaler,
+            "-set",  "render aspect=true"};
+  }
+  return {"-conf", configFile().string(), "-noconsole", "-nopromptfolder",
+          "-set",  "sdl fullscreen=true", "-set",       "sdl fullresolution=desktop",
+          "-set",  "sdl output=opengl",   "-set",       "render glshader=sharp"};
 }
 
 }  // namespace quillfen::testing

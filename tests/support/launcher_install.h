@@ -88,10 +88,15 @@ class LauncherInstall {
   // `translator` (absent: English).
   AppServices services(std::shared_ptr<MainQueue> queue,
                        std::shared_ptr<const Translator> translator = {}) const;
-  // The arguments that the emulator must get for a windowed row.
-  std::vector<std::string> windowedArguments(const std::string& scaler) const;
-  // OpenGL's, or the surface output's with a whole-number `scaler`.
-  std::vector<std::string> fullscreenArguments(const std::string& scaler = "none") const;
+  // The arguments that DOSBox-X must get for the windowed row of `factor` (1 to 5): OpenGL at the
+  // row's size, with the sharp shader.
+  std::vector<std::string> windowedArguments(std::int64_t factor) const;
+  // Its fullscreen arguments: OpenGL with the sharp shader.
+  std::vector<std::string> fullscreenArguments() const;
+  // What DOSBox 0.74 gets for a windowed row (the surface output by the row's `scaler`) and for
+  // fullscreen (OpenGL, or the surface output with a whole-number `scaler`); no save folder.
+  std::vector<std::string> dosboxWindowedArguments(const std::string& scaler) const;
+  std::vector<std::string> dosboxFullscreenArguments(const std::string& scaler = "none") const;
 
  private:
   TempFolder folder_;

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
+#include "app/gtk/window_file_names.h"
 #include "core/base/launcher_error.h"
 #include "core/base/message.h"
 #include "core/controller/emulator_failure.h"
@@ -78,6 +80,16 @@ void click(Gtk::Button& button) {
 const std::string kStarting = "Starting Quillfen\xE2\x80\xA6";
 const std::string k4x = "4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920";
 
+// `text` without the window's invisible marks for line breaks.
+std::string withoutBreakMarks(std::string text) {
+  for (const std::string_view mark : {"\u200b", "\u2060"}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+      text.erase(at, mark.size());
+    }
+  }
+  return text;
+}
+
 class LauncherWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +122,8 @@ class LauncherWindowTest : public ::testing::Test {
         [&] { return window->window().get_mapped() && window->content().get_width() > 0; }));
     return *window;
   }
-  std::string status() { return shell_->statusLine().widget().get_text(); }
+  // What the status line says: its words, without the invisible marks for its lines' breaks.
+  std::string status() { return withoutBreakMarks(shell_->statusLine().widget().get_text()); }
   // Where each control is, in the window's content, in drawing order.
   struct Layout {
     Bounds status, caption, chooser, play, stop, note;
@@ -473,7 +486,7 @@ TEST_F(LauncherWindowTest, ASizeLargerThanTheScreenIsSaidInTheNote) {
                 "), so part of the game is off the screen.");
   EXPECT_FALSE(note.has_css_class("dim-label"));
   EXPECT_EQ(status(), "Running at " + k4x + " \u2014 play in the game window.");
-  EXPECT_EQ(runOf(process()).arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(runOf(process()).arguments(), install_.windowedArguments(4));
   // Within the window's width, the controls where they were.
   EXPECT_EQ(window.content().get_width(), 480);
   EXPECT_DOUBLE_EQ(layout(window).note.width, 440);
@@ -545,20 +558,20 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
     Gtk::TextDirection direction;
   };
   const Texts languages[] = {
-      {"de", "Bildschirmgr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
-       "Die Gr\u00f6\u00dfe nutzt eine feste Skalierung, damit die Pixel des Spiels mit dem "
-       "Fenster wachsen. Eine neue Gr\u00f6\u00dfe startet DOSBox neu.",
+      {"de", "Anzeigegr\u00f6\u00dfe", "Spielen", "DOSBox beenden",
+       "Jede Gr\u00f6\u00dfe nutzt eine fest eingestellte Skalierung, damit die Pixel des "
+       "Spiels mit dem Fenster wachsen. Ein Gr\u00f6\u00dfenwechsel startet DOSBox neu.",
        "L\u00e4uft in der Gr\u00f6\u00dfe 1\u00d7 \u2014 640 \u00d7 480. Spielen Sie im "
        "Spielfenster.",
        "Vollbild", Gtk::TextDirection::LTR},
-      {"fr", "Taille d\u2019\u00e9cran", "Jouer", "Arr\u00eater DOSBox",
+      {"fr", "Taille d\u2019affichage", "Jouer", "Arr\u00eater DOSBox",
        "La taille impose une mise \u00e0 l\u2019\u00e9chelle, pour que les pixels du jeu "
        "grandissent avec la fen\u00eatre. Changer de taille red\u00e9marre DOSBox.",
        "Lanc\u00e9 \u00e0 la taille 1\u00d7 \u2014 640 \u00d7 480. Jouez dans la fen\u00eatre du "
        "jeu.",
        "Plein \u00e9cran", Gtk::TextDirection::LTR},
-      {"he", "\u05d2\u05d5\u05d3\u05dc \u05de\u05e1\u05da", "\u05d4\u05e4\u05e2\u05dc\u05d4",
-       "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
+      {"he", "\u05d2\u05d5\u05d3\u05dc \u05ea\u05e6\u05d5\u05d2\u05d4",
+       "\u05d4\u05e4\u05e2\u05dc\u05d4", "\u05e2\u05e6\u05d9\u05e8\u05ea DOSBox",
        "\u05db\u05dc \u05d2\u05d5\u05d3\u05dc \u05de\u05e9\u05ea\u05de\u05e9 "
        "\u05d1\u05de\u05e1\u05e0\u05df \u05d4\u05d2\u05d3\u05dc\u05d4 \u05e7\u05d1\u05d5\u05e2, "
        "\u05db\u05da \u05e9\u05e4\u05d9\u05e7\u05e1\u05dc\u05d9 \u05d4\u05de\u05e9\u05d7\u05e7 "
@@ -660,6 +673,182 @@ TEST_F(LauncherWindowTest, ParagraphsReadInTheWindowsDirection) {
     expectParagraphsRead(chooserTitleLabel(fullscreen, button), paragraphs);
   }
   Gtk::Widget::set_default_direction(languages);
+}
+
+// Where Pango may end a line in `text`, as the label wraps it: before each character, by byte.
+std::vector<bool> lineBreaks(const std::string& text) {
+  const auto characters = static_cast<int>(g_utf8_strlen(text.c_str(), -1));
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1, pango_language_get_default(),
+                      attributes.data(), characters + 1);
+  std::vector<bool> breaks(text.size() + 1, false);
+  const char* at = text.c_str();
+  for (int i = 0; i <= characters; ++i) {
+    breaks[static_cast<std::size_t>(at - text.c_str())] =
+        attributes[static_cast<std::size_t>(i)].is_line_break;
+    if (i < characters) {
+      at = g_utf8_next_char(at);
+    }
+  }
+  return breaks;
+}
+
+// Inside a path, a line may end only after a folder separator: each break that Pango would make
+// in the marked path comes right after a "/", and after every "/" but the root's there is one;
+// the path reads as it is once the marks are gone.
+TEST(BreakableAtFolders, APathBreaksOnlyAfterItsFolderSeparators) {
+  const std::string paths[] = {
+      "/home/anne-marie/.local/state/Quillfen/runs/de-crash-2/dosbox-x.conf",
+      "/home/u/Saved Games/2027-01-04/what?!/a{b}c/x",
+      "/media/\u6e38\u620f "
+      "\u30b2\u30fc\u30e0/\u05de\u05e9\u05d7\u05e7\u05d9\u05dd-\u05d9\u05e9\u05e0"
+      "\u05d9\u05dd/e\u0301t\u00e9/a\u2014b\u2013c",
+      "relative/dosbox-x",
+      "//double//slashes/",
+      "no-separator-at-all",
+  };
+  const auto isMark = [](std::string_view text, std::size_t at) {
+    return text.substr(at, 3) == "\u200b" || text.substr(at, 3) == "\u2060";
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string marked = gtk::breakableAtFolders(path);
+    EXPECT_EQ(withoutBreakMarks(marked), path);
+    const std::vector<bool> breaks = lineBreaks(marked);
+    // Each character's start but the first, and the one before it.
+    std::size_t previous = 0;
+    for (std::size_t at =
+             static_cast<std::size_t>(g_utf8_next_char(marked.c_str()) - marked.c_str());
+         at < marked.size();
+         previous = at, at = static_cast<std::size_t>(g_utf8_next_char(marked.c_str() + at) -
+                                                      marked.c_str())) {
+      // After a separator, or after the zero-width space that follows one; never after the
+      // root's, which begins the path.
+      const bool afterSeparator =
+          ((marked[previous] == '/' && !isMark(marked, at)) ||
+           (isMark(marked, previous) && previous > 0 && marked[previous - 1] == '/')) &&
+          !(marked.front() == '/' &&
+            (previous == 0 || (isMark(marked, previous) && previous == 1)));
+      EXPECT_EQ(breaks[at], afterSeparator)
+          << "at \"" << withoutBreakMarks(marked.substr(0, at)) << "\"";
+    }
+  }
+  // Bytes that are not UTF-8 come back as they are.
+  EXPECT_EQ(gtk::breakableAtFolders("/home/ren\xE9/a-b"), "/home/ren\xE9/a-b");
+}
+
+// A path in the status wraps only after its folder separators, in every language and at every
+// text size: no line ends inside a name (at a hyphen, a space, a digit), none in a hyphen that
+// Pango drew, the path reads in order, and in a Hebrew sentence each of its lines is one
+// left-to-right run.
+TEST_F(LauncherWindowTest, ALongPathInTheStatusWrapsOnlyAfterItsFolders) {
+  install_.installCatalogues();
+  const auto plain = install_.translator();
+  const std::string log =
+      "/home/anne-marie/Saved Games/2027-01-04/runs/de-crash-2/state-x/Quillfen/dosbox-x.log";
+  // With a name longer than a line at either size, which breaks inside where nothing else fits.
+  const std::string preferences =
+      "/home/anne-marie/.config/Quillfen/"
+      "SavedGamesOfTheFirstReleaseBeforeTheGreatUpdateOfTwentyTwentySevenKeptForLater-Use.ini";
+  // The texts as the controller writes them (through the window's translator, or another), each
+  // with its path.
+  const auto texts = [&](const Translator& translator) {
+    return std::vector<std::pair<std::string, std::string>>{
+        {emulatorFailureText(ExitOutcome{.signalled = false, .code = 7, .lastErrorLine = ""}, log)
+             .in(translator),
+         log},
+        {Message("Launch failed: {reason}")
+             .with("reason", describe(systemError(ENOSPC, Message("Cannot write {path}")
+                                                              .withFileName("path", preferences)),
+                                      translator))
+             .in(translator),
+         preferences},
+    };
+  };
+  const auto isMark = [](const std::string& text, std::size_t at) {
+    return text.compare(at, 3, "\u200b") == 0 || text.compare(at, 3, "\u2060") == 0;
+  };
+  auto settings = Gtk::Settings::get_default();
+  const int defaultDpi = settings->property_gtk_xft_dpi();
+  bool wrappedAtAFolder = false;
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    settings->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * scale);
+    shell_.reset();
+    makeShell(plain);
+    auto& window = launch();
+    const bool rightToLeft = window.content().get_direction() == Gtk::TextDirection::RTL;
+    const auto shown = texts(shell_->controller().translator());
+    const auto read = texts(*plain);
+    ASSERT_EQ(shown.size(), read.size());
+    auto& label = shell_->statusLine().widget();
+    for (std::size_t t = 0; t < shown.size(); ++t) {
+      const auto& [text, path] = shown[t];
+      SCOPED_TRACE(read[t].first);
+      // Only invisible marks added: the words and the path read as they are.
+      EXPECT_EQ(withoutBreakMarks(text), read[t].first);
+      shell_->statusLine().setText(text);
+      ASSERT_TRUE(awaitTheNextFrame(window));
+      PangoLayout* layout = gtk_label_get_layout(label.gobj());
+      ASSERT_EQ(std::string(pango_layout_get_text(layout)), text);
+      // The path's bytes in the text, marks included; in Hebrew, in an isolate of its own.
+      const std::string marked = gtk::breakableAtFolders(path);
+      const std::size_t at = text.find(marked);
+      ASSERT_NE(at, std::string::npos) << text;
+      if (rightToLeft) {
+        EXPECT_NE(text.find("\u2066" + marked + "\u2069"), std::string::npos)
+            << "not isolated: " << text;
+      }
+      const int lines = pango_layout_get_line_count(layout);
+      for (int i = 0; i < lines; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        const auto start = static_cast<std::size_t>(line->start_index);
+        const auto end = start + static_cast<std::size_t>(line->length);
+        const std::string words = withoutBreakMarks(text.substr(start, end - start));
+        // A line that begins inside the path follows a folder separator, or else the line before
+        // held nothing but letters of the same name, which is longer than a line.
+        if (i > 0 && start > at && start < at + marked.size()) {
+          const bool afterFolder = withoutBreakMarks(text.substr(at, start - at)).ends_with('/');
+          wrappedAtAFolder = wrappedAtAFolder || afterFolder;
+          const std::size_t name = text.rfind('/', start - 1) + 1;
+          const auto previous =
+              static_cast<std::size_t>(pango_layout_get_line_readonly(layout, i - 1)->start_index);
+          EXPECT_TRUE(afterFolder || previous >= name)
+              << "line " << i << " begins inside a name: " << words;
+        }
+        // No wider than its own text laid out alone: no hyphen of Pango's at its end.
+        PangoRectangle logical{};
+        pango_layout_line_get_pixel_extents(line, nullptr, &logical);
+        const std::unique_ptr<PangoLayout, decltype(&g_object_unref)> alone(
+            pango_layout_copy(layout), &g_object_unref);
+        pango_layout_set_width(alone.get(), -1);
+        pango_layout_set_text(alone.get(), text.c_str() + start, static_cast<int>(end - start));
+        int aloneWidth = 0;
+        pango_layout_get_pixel_size(alone.get(), &aloneWidth, nullptr);
+        EXPECT_LE(logical.width, aloneWidth + 1)
+            << "line " << i << " is wider than its characters: " << words;
+        // The path's characters on this line, drawn left to right in their order.
+        int lastX = std::numeric_limits<int>::min();
+        for (std::size_t index = std::max(start, at); index < std::min(end, at + marked.size());
+             index =
+                 static_cast<std::size_t>(g_utf8_next_char(text.c_str() + index) - text.c_str())) {
+          if (isMark(text, index)) {
+            continue;  // drawn as nothing
+          }
+          PangoRectangle box{};
+          pango_layout_index_to_pos(layout, static_cast<int>(index), &box);
+          const int x = std::min(box.x, box.x + box.width);
+          EXPECT_GT(x, lastX) << "the path is not one left-to-right run on line " << i << ": "
+                              << words;
+          lastX = x;
+        }
+      }
+    }
+    window.window().close();
+    runLoopFor(std::chrono::milliseconds(20));
+  }
+  settings->property_gtk_xft_dpi() = defaultDpi;
+  EXPECT_TRUE(wrappedAtAFolder) << "no line began after a folder: the test saw no wrap";
 }
 
 // The desktop's text size (what "Large Text" and the scaling settings set): the status line,
@@ -927,7 +1116,7 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   auto& window = launch();
   EXPECT_EQ(status(), "Running at " + k4x + " \xE2\x80\x94 play in the game window.");
   const auto first = runOf(process());
-  EXPECT_EQ(first.arguments(), install_.windowedArguments("normal4x forced"));
+  EXPECT_EQ(first.arguments(), install_.windowedArguments(4));
 
   // Stop: nothing is written until the end is noticed from the main loop.
   click(window.stopButton());
@@ -964,7 +1153,7 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   })) << status();
   EXPECT_TRUE(second.terminated());
   const auto third = runOf(process());
-  EXPECT_EQ(third.arguments(), install_.windowedArguments("none"));
+  EXPECT_EQ(third.arguments(), install_.windowedArguments(1));
   // The replaced one's end, noticed later, leaves the new start's text alone. Its end is posted
   // to the main loop as soon as it is reaped, within milliseconds of its record; 100 ms of the
   // loop is many times that, and a slow machine could only let a fault slip through.

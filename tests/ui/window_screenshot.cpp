@@ -1,10 +1,11 @@
 // Renders the launcher window, as a fresh start shows it, to a PNG file for the README:
-//   window_screenshot OUTPUT.png [TEXT_SCALE [rtl|dosbox]]
+//   window_screenshot OUTPUT.png [TEXT_SCALE [rtl|dosbox|long-path]]
 // TEXT_SCALE is the desktop's text size (gtk-xft-dpi over 96 dpi), 1 by default; "rtl" lays the
 // window out right to left, as a Hebrew or Arabic locale does; "dosbox" plays with Debian's DOSBox
-// (/usr/bin/dosbox, as found on PATH by an install without an engine of its own). The texts are in
-// the language that LANGUAGE names, from the build's catalogues. It runs under Xvfb like the UI
-// tests, with the stand-in emulator as the engine.
+// (/usr/bin/dosbox, as found on PATH by an install without an engine of its own); "long-path"
+// shows an emulator's failure whose log lies down a long path, as the controller words it. The
+// texts are in the language that LANGUAGE names, from the build's catalogues. It runs under Xvfb
+// like the UI tests, with the stand-in emulator as the engine.
 #include <gtkmm.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "app/gtk/launcher_shell.h"
+#include "core/controller/emulator_failure.h"
 #include "platform/linux/glib_main_queue.h"
 #include "tests/support/launcher_install.h"
 
@@ -33,12 +35,14 @@ void runLoopFor(std::chrono::milliseconds duration) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4 || !gtk_init_check()) {
-    std::fprintf(
-        stderr, "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE [rtl|dosbox]]\n");
+    std::fprintf(stderr,
+                 "usage, under a display: window_screenshot OUTPUT.png [TEXT_SCALE "
+                 "[rtl|dosbox|long-path]]\n");
     return 2;
   }
   const double textScale = argc >= 3 ? std::atof(argv[2]) : 1.0;
   const bool plainDosbox = argc == 4 && std::string_view(argv[3]) == "dosbox";
+  const bool longPath = argc == 4 && std::string_view(argv[3]) == "long-path";
   if (argc == 4 && std::string_view(argv[3]) == "rtl") {
     Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
   }
@@ -59,6 +63,15 @@ int main(int argc, char** argv) {
                                        install.translator()));
     shell.activate();
     runLoopFor(std::chrono::milliseconds(800));
+    if (longPath) {
+      shell.statusLine().setText(
+          quillfen::emulatorFailureText(
+              quillfen::ExitOutcome{.signalled = false, .code = 7, .lastErrorLine = ""},
+              "/home/anne-marie/Saved Games/2027-01-04/runs/de-crash-2/state-x/Quillfen/"
+              "dosbox-x.log")
+              .in(shell.controller().translator()));
+      runLoopFor(std::chrono::milliseconds(400));
+    }
 
     GtkWidget* window = GTK_WIDGET(shell.window()->window().gobj());
     GdkPaintable* paintable = gtk_widget_paintable_new(window);

@@ -14,12 +14,13 @@ namespace {
 
 constexpr LauncherErrorCode kPathCodes[] = {
     LauncherErrorCode::foreignSupportFolder, LauncherErrorCode::unendedEmulator,
-    LauncherErrorCode::exposedSupportFolder, LauncherErrorCode::foreignLogFolder};
+    LauncherErrorCode::exposedSupportFolder, LauncherErrorCode::foreignLogFolder,
+    LauncherErrorCode::startFileNotRestored};
 
 // A code alone has no path to put in: its message is a whole sentence with no slot left in it,
 // and for a code that names no path it is the error's own description.
 TEST(LauncherError, EveryCodesMessageIsASentenceWithoutASlot) {
-  for (int value = 1; value <= 9; ++value) {
+  for (int value = 1; value <= 10; ++value) {
     const auto code = static_cast<LauncherErrorCode>(value);
     const std::string message = make_error_code(code).message();
     SCOPED_TRACE(message);

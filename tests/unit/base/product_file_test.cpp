@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 // The build reads the product file with a reader of its own (CMake has no key-file parser);
 // GLib's KeyFile is the format's reference. Both must read every value alike.
-const std::vector<std::string> kKeys = {"Name",        "Id",          "Package",      "Version",
-                                        "ReleaseDate", "Summary",     "Description",  "Homepage",
-                                        "Maintainer",  "GameLicense", "GameCopyright"};
+const std::vector<std::string> kKeys = {"Name",        "Id",          "Package",       "Version",
+                                        "ReleaseDate", "Summary",     "Description",   "Homepage",
+                                        "Maintainer",  "GameLicense", "GameCopyright", "Aspect"};
 
 // What GLib reads for `key`, unescaped; absent when the key is not there.
 std::optional<std::string> glibValue(const fs::path& file, const std::string& key) {
@@ -83,6 +83,9 @@ TEST(ProductFile, QuillfensFileReadsAsGlibReadsItAndAsTheProgramWasBuilt) {
   EXPECT_EQ(glibValue(file, "Version"), product::kVersion);
   EXPECT_EQ(glibValue(file, "GameLicense"), product::kGameLicense);
   EXPECT_EQ(glibValue(file, "GameCopyright"), product::kGameCopyright);
+  // Not given: the 4:3 picture.
+  EXPECT_EQ(glibValue(file, "Aspect"), std::nullopt);
+  EXPECT_TRUE(product::kAspect);
 }
 
 TEST(ProductFile, EscapesBlanksCommentsAndListSignsReadAsGlibReadsThem) {

@@ -13,6 +13,7 @@
 
 #include "core/base/launcher_error.h"
 #include "core/controller/app_delegate.h"
+#include "core/controller/emulator_failure.h"
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/terminal_text.h"
 #include "tests/support/controller_harness.h"
@@ -66,6 +67,14 @@ struct StatusTexts {
   std::string fullscreenRunning;
   std::string fullscreenSet;
   std::string fullscreenApplying;
+  // What DOSBox-X said of a save state: (the slot), and (the save folder) for a failed save.
+  Text stateSaved;
+  Text stateLoaded;
+  Text emptySlot;
+  Text saveFailed;
+  // The system's English reason or signal name as the status shows it: the C library's own
+  // words where it has the language, else the catalogue's.
+  Text systemWords = [](const std::string& english) { return english; };
 };
 
 const std::string kEnglishStop = "DOSBox stopped. Click Play to launch again.";
@@ -108,6 +117,19 @@ StatusTexts english(const char* name, std::optional<std::string> language, std::
       "Running at fullscreen (desktop) \u2014 play in the game window.",
       "Screen size set to fullscreen (desktop). Click Play when ready.",
       "Applying fullscreen (desktop) \u2014 restarting DOSBox\u2026",
+      [](auto& n) {
+        return "Game state saved in slot " + n + ". DOSBox's host key (normally F12) + L loads it.";
+      },
+      [](auto& n) {
+        return "Game state loaded from slot " + n +
+               ". DOSBox's host key (normally F12) + L loads it again.";
+      },
+      [](auto& n) {
+        return "Slot " + n +
+               " holds no saved game state. DOSBox's host key (normally F12) + S "
+               "saves one.";
+      },
+      [](auto& p) { return "DOSBox could not save the game state in " + p + "."; },
   };
 }
 
@@ -125,7 +147,7 @@ const StatusTexts kGerman{
       return "Gr\u00f6\u00dfe " + s + " wird \u00fcbernommen. DOSBox wird neu gestartet \u2026";
     },
     [](auto& s) {
-      return "Bildschirmgr\u00f6\u00dfe auf " + s +
+      return "Anzeigegr\u00f6\u00dfe auf " + s +
              " gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.";
     },
     [](auto& n, auto& log) {
@@ -148,7 +170,7 @@ const StatusTexts kGerman{
     [](auto& p, auto& r) { return p + " kann nicht gestartet werden: " + r; },
     [](auto& p) { return p + " fehlt"; },
     [](auto& s) {
-      return "Bildschirmgr\u00f6\u00dfe " + s +
+      return "Anzeigegr\u00f6\u00dfe " + s +
              " gilt bis zum Beenden des Starters; sie konnte nicht gespeichert werden: ";
     },
     ". Klicken Sie auf \u201eSpielen\u201c, wenn Sie bereit sind.",
@@ -160,9 +182,23 @@ const StatusTexts kGerman{
     [](auto& p) { return "Ordner " + p + " kann nicht angelegt werden: "; },
     "Vollbild",
     "L\u00e4uft im Vollbild. Spielen Sie im Spielfenster.",
-    "Bildschirmgr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
+    "Anzeigegr\u00f6\u00dfe auf Vollbild gesetzt. Klicken Sie auf \u201eSpielen\u201c, wenn Sie "
     "bereit sind.",
     "Vollbild wird \u00fcbernommen. DOSBox wird neu gestartet \u2026",
+    [](auto& n) {
+      return "Spielzustand in Slot " + n +
+             " gespeichert. Die Host-Taste von DOSBox (normalerweise F12) + L l\u00e4dt ihn.";
+    },
+    [](auto& n) {
+      return "Spielzustand aus Slot " + n +
+             " geladen. Die Host-Taste von DOSBox (normalerweise F12) + L l\u00e4dt ihn erneut.";
+    },
+    [](auto& n) {
+      return "In Slot " + n +
+             " ist kein Spielzustand gespeichert. Die Host-Taste von DOSBox (normalerweise F12) + "
+             "S speichert einen.";
+    },
+    [](auto& p) { return "DOSBox konnte den Spielzustand nicht in " + p + " speichern."; },
 };
 
 const std::string kFrenchAgain = " Cliquez sur \u00ab\u00a0Jouer\u00a0\u00bb pour le relancer.";
@@ -177,7 +213,7 @@ const StatusTexts kFrench{
     },
     "DOSBox s\u2019est arr\u00eat\u00e9." + kFrenchAgain,
     [](auto& s) { return "Passage \u00e0 la taille " + s + ". Red\u00e9marrage de DOSBox\u2026"; },
-    [](auto& s) { return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
+    [](auto& s) { return "Taille d\u2019affichage r\u00e9gl\u00e9e sur " + s + kFrenchPlay; },
     [](auto& n, auto& log) {
       return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (code de sortie " + n +
              "). Son journal complet se trouve dans " + log + "." + kFrenchAgain;
@@ -198,7 +234,7 @@ const StatusTexts kFrench{
     [](auto& p, auto& r) { return "Impossible de d\u00e9marrer " + p + "\u00a0: " + r; },
     [](auto& p) { return p + " est introuvable"; },
     [](auto& s) {
-      return "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur " + s +
+      return "Taille d\u2019affichage r\u00e9gl\u00e9e sur " + s +
              " pour cette session\u00a0; elle n\u2019a pas pu \u00eatre enregistr\u00e9e\u00a0: ";
     },
     kFrenchPlay,
@@ -210,8 +246,24 @@ const StatusTexts kFrench{
     [](auto& p) { return "Impossible de cr\u00e9er le dossier " + p + "\u00a0: "; },
     "Plein \u00e9cran",
     "Lanc\u00e9 en plein \u00e9cran. Jouez dans la fen\u00eatre du jeu.",
-    "Taille d\u2019\u00e9cran r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
+    "Taille d\u2019affichage r\u00e9gl\u00e9e sur plein \u00e9cran" + kFrenchPlay,
     "Passage en plein \u00e9cran. Red\u00e9marrage de DOSBox\u2026",
+    [](auto& n) {
+      return "\u00c9tat du jeu enregistr\u00e9 dans l\u2019emplacement " + n +
+             ". La touche h\u00f4te de DOSBox (normalement F12) + L le charge.";
+    },
+    [](auto& n) {
+      return "\u00c9tat du jeu charg\u00e9 depuis l\u2019emplacement " + n +
+             ". La touche h\u00f4te de DOSBox (normalement F12) + L le charge de nouveau.";
+    },
+    [](auto& n) {
+      return "L\u2019emplacement " + n +
+             " ne contient aucun \u00e9tat du jeu enregistr\u00e9. La touche h\u00f4te de DOSBox "
+             "(normalement F12) + S en enregistre un.";
+    },
+    [](auto& p) {
+      return "DOSBox n\u2019a pas pu enregistrer l\u2019\u00e9tat du jeu dans " + p + ".";
+    },
 };
 
 const std::string kHebrewAgain =
@@ -219,7 +271,7 @@ const std::string kHebrewAgain =
     "\u05d4\u201d \u05db\u05d3\u05d9 \u05dc\u05d4\u05e4\u05e2\u05d9\u05dc \u05d0\u05d5\u05ea\u05d5 "
     "\u05e9\u05d5\u05d1.";
 const std::string kHebrewError =
-    "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05e2\u05dd \u05e9\u05d2\u05d9\u05d0\u05d4";
+    "DOSBox \u05e0\u05e2\u05e6\u05e8 \u05d1\u05e9\u05dc \u05e9\u05d2\u05d9\u05d0\u05d4";
 // "The full log is in ", before the path.
 const std::string kHebrewFullLog =
     " \u05d4\u05d9\u05d5\u05de\u05df \u05d4\u05de\u05dc\u05d0 \u05e0\u05de\u05e6\u05d0 "
@@ -229,12 +281,18 @@ const std::string kHebrewPlayHere =
     ". \u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.";
 const std::string kHebrewSizeSetTo =
-    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 \u05dc\u05be";
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05ea\u05e6\u05d5\u05d2\u05d4 \u05e0\u05e7\u05d1\u05e2 "
+    "\u05dc\u05be";
 const std::string kHebrewWhenReady =
     ". \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 \u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc"
     "\u05d4\u201d \u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.";
 const std::string kHebrewCouldNotSave =
     "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05d4\u05d9\u05d4 \u05dc\u05e9\u05de\u05d5\u05e8 ";
+// "Pressing L together with DOSBox's host key (normally F12) ", after the slot's sentence.
+const std::string kHebrewWithL =
+    " \u05d4\u05e7\u05e9\u05d4 \u05e2\u05dc L \u05d9\u05d7\u05d3 \u05e2\u05dd \u05de\u05e7\u05e9 "
+    "\u05d4\u05de\u05d0\u05e8\u05d7 \u05e9\u05dc DOSBox (\u05d1\u05d3\u05e8\u05da "
+    "\u05db\u05dc\u05dc \u2066F12\u2069) ";
 const StatusTexts kHebrew{
     "Hebrew",
     "he",
@@ -291,12 +349,44 @@ const StatusTexts kHebrew{
     "\u05e4\u05d5\u05e2\u05dc \u05d1\u05de\u05e1\u05da \u05de\u05dc\u05d0. "
     "\u05d0\u05e4\u05e9\u05e8 \u05dc\u05e9\u05d7\u05e7 \u05d1\u05d7\u05dc\u05d5\u05df "
     "\u05d4\u05de\u05e9\u05d7\u05e7.",
-    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05de\u05e1\u05da \u05e0\u05e7\u05d1\u05e2 "
+    "\u05d2\u05d5\u05d3\u05dc \u05d4\u05ea\u05e6\u05d5\u05d2\u05d4 \u05e0\u05e7\u05d1\u05e2 "
     "\u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. \u05d9\u05e9 \u05dc\u05dc\u05d7\u05d5\u05e5 "
     "\u05e2\u05dc \u201e\u05d4\u05e4\u05e2\u05dc\u05d4\u201d "
     "\u05db\u05e9\u05de\u05d5\u05db\u05e0\u05d9\u05dd.",
     "\u05e2\u05d5\u05d1\u05e8 \u05dc\u05de\u05e1\u05da \u05de\u05dc\u05d0. DOSBox "
     "\u05de\u05d5\u05e4\u05e2\u05dc \u05de\u05d7\u05d3\u05e9\u2026",
+    [](auto& n) {
+      return "\u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05e0\u05e9\u05de\u05e8 "
+             "\u05d1\u05de\u05e9\u05d1\u05e6\u05ea " +
+             n + "." + kHebrewWithL + "\u05d8\u05d5\u05e2\u05e0\u05ea \u05d0\u05d5\u05ea\u05d5.";
+    },
+    [](auto& n) {
+      return "\u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05e0\u05d8\u05e2\u05df "
+             "\u05de\u05de\u05e9\u05d1\u05e6\u05ea " +
+             n + "." + kHebrewWithL +
+             "\u05d8\u05d5\u05e2\u05e0\u05ea \u05d0\u05d5\u05ea\u05d5 \u05e9\u05d5\u05d1.";
+    },
+    [](auto& n) {
+      return "\u05d1\u05de\u05e9\u05d1\u05e6\u05ea " + n +
+             " \u05d0\u05d9\u05df \u05de\u05e6\u05d1 \u05de\u05e9\u05d7\u05e7 "
+             "\u05e9\u05de\u05d5\u05e8. \u05d4\u05e7\u05e9\u05d4 \u05e2\u05dc S \u05d9\u05d7\u05d3 "
+             "\u05e2\u05dd \u05de\u05e7\u05e9 \u05d4\u05de\u05d0\u05e8\u05d7 \u05e9\u05dc DOSBox "
+             "(\u05d1\u05d3\u05e8\u05da \u05db\u05dc\u05dc \u2066F12\u2069) "
+             "\u05e9\u05d5\u05de\u05e8\u05ea \u05de\u05e6\u05d1 \u05d7\u05d3\u05e9.";
+    },
+    [](auto& p) {
+      return "DOSBox \u05dc\u05d0 \u05d4\u05e6\u05dc\u05d9\u05d7 \u05dc\u05e9\u05de\u05d5\u05e8 "
+             "\u05d0\u05ea \u05de\u05e6\u05d1 \u05d4\u05de\u05e9\u05d7\u05e7 \u05d1\u05be" +
+             ltr(p) + ".";
+    },
+    // Debian's C library has no Hebrew: these two come from the catalogue.
+    [](const std::string& english) -> std::string {
+      return english == "Permission denied"
+                 ? "\u05d4\u05d4\u05e8\u05e9\u05d0\u05d4 \u05e0\u05d3\u05d7\u05ea\u05d4"
+             : english == "Segmentation fault"
+                 ? "\u05e9\u05d2\u05d9\u05d0\u05ea \u05e1\u05d2\u05de\u05e0\u05d8\u05e6\u05d9\u05d4"
+                 : english;
+    },
 };
 
 // Runs the exit blocks as the main loop would, until the held emulator's end has been noticed.
@@ -383,9 +473,40 @@ void expectEveryStatusText(const StatusTexts& texts) {
   awaitTheEnd(harness);
   harness.choose(2);
 
+  // What DOSBox-X says of save states (the stand-in takes SIGUSR1 for host key + S and SIGUSR2
+  // for host key + L).
+  controller.playGame();
+  ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
+  ASSERT_NE(controller.process(), nullptr) << harness.status();
+  // Once it has recorded itself, it takes the signals.
+  const pid_t emulator = harness.runOf(controller.process()).pid;
+  ASSERT_NE(emulator, -1);
+  const struct {
+    int signal;
+    bool withoutFolder;
+    std::string told;
+  } presses[] = {
+      {SIGUSR2, false, texts.emptySlot("1")},
+      {SIGUSR1, false, texts.stateSaved("1")},
+      {SIGUSR2, false, texts.stateLoaded("1")},
+      {SIGUSR1, true, texts.saveFailed(install.saveFolder().string())},
+  };
+  for (const auto& press : presses) {
+    if (press.withoutFolder) {
+      fs::remove_all(install.saveFolder());
+    }
+    ASSERT_EQ(::kill(emulator, press.signal), 0);
+    EXPECT_TRUE(testing::waitFor([&] {
+      harness.queue().drain();
+      return harness.status() == press.told;
+    })) << harness.status();
+  }
+  controller.stopGame();
+  awaitTheEnd(harness);
+
   // The emulator's own line stays as it wrote it; the signal's name is the system's.
   const std::string line = "E_Exit: Can't init SDL x11 not available";
-  const std::string signalName = ::strsignal(SIGSEGV);
+  const std::string signalName = texts.systemWords(::strsignal(SIGSEGV));
   struct Ending {
     const char* mode;
     std::string says;
@@ -418,8 +539,9 @@ void expectEveryStatusText(const StatusTexts& texts) {
   EXPECT_EQ(harness.status(), texts.launchFailed(texts.missingFile(install.engine().string())));
   fs::create_directories(install.engine());
   controller.playGame();
-  EXPECT_EQ(harness.status(), texts.launchFailed(texts.cannotStart(install.engine().string(),
-                                                                   std::strerror(EACCES))));
+  EXPECT_EQ(harness.status(),
+            texts.launchFailed(texts.cannotStart(install.engine().string(),
+                                                 texts.systemWords(std::strerror(EACCES)))));
   fs::remove_all(install.engine());
   fs::create_symlink(testing::standInEmulator(), install.engine());
 }
@@ -522,6 +644,112 @@ TEST(Translations, AFileNameIsShownAsGLibShowsFileNames) {
   std::string shown;
   std::thread([&] { shown = latin1.in(*translator); }).join();
   EXPECT_EQ(shown, "/home/ren\u00E9/x kann nicht geschrieben werden");
+}
+
+// The system's reasons and signal names that a status names: the C library's own words where it
+// has them for the language (German and French, from Debian's libc-l10n), else the catalogue's
+// (Hebrew, for which the C library has none), under the whole locale as under LANGUAGE.
+TEST(Translations, TheSystemsReasonsAndSignalNamesAreInTheUsersLanguage) {
+  struct Reason {
+    bool signal;
+    int number;
+    std::string hebrew;
+  };
+  const Reason reasons[] = {
+      {false, ENOSPC,
+       "\u05dc\u05d0 \u05e0\u05d5\u05ea\u05e8 \u05de\u05e7\u05d5\u05dd \u05e4\u05e0\u05d5\u05d9 "
+       "\u05d1\u05d4\u05ea\u05e7\u05df"},
+      {false, EACCES, "\u05d4\u05d4\u05e8\u05e9\u05d0\u05d4 \u05e0\u05d3\u05d7\u05ea\u05d4"},
+      {false, EPERM,
+       "\u05d4\u05e4\u05e2\u05d5\u05dc\u05d4 \u05d0\u05d9\u05e0\u05d4 "
+       "\u05de\u05d5\u05ea\u05e8\u05ea"},
+      {false, EROFS,
+       "\u05de\u05e2\u05e8\u05db\u05ea \u05e7\u05d1\u05e6\u05d9\u05dd "
+       "\u05dc\u05e7\u05e8\u05d9\u05d0\u05d4 "
+       "\u05d1\u05dc\u05d1\u05d3"},
+      {false, EFBIG, "\u05d4\u05e7\u05d5\u05d1\u05e5 \u05d2\u05d3\u05d5\u05dc \u05de\u05d3\u05d9"},
+      {false, ENOENT,
+       "\u05d0\u05d9\u05df \u05e7\u05d5\u05d1\u05e5 \u05d0\u05d5 "
+       "\u05ea\u05d9\u05e7\u05d9\u05d9\u05d4 "
+       "\u05d1\u05e9\u05dd \u05d6\u05d4"},
+      {false, EMFILE,
+       "\u05d9\u05d5\u05ea\u05e8 \u05de\u05d3\u05d9 \u05e7\u05d1\u05e6\u05d9\u05dd "
+       "\u05e4\u05ea\u05d5\u05d7\u05d9\u05dd"},
+      {true, SIGSEGV,
+       "\u05e9\u05d2\u05d9\u05d0\u05ea \u05e1\u05d2\u05de\u05e0\u05d8\u05e6\u05d9\u05d4"},
+      {true, SIGABRT, "\u05d4\u05d5\u05e4\u05e1\u05e7"},
+      {true, SIGKILL, "\u05d7\u05d5\u05e1\u05dc"},
+      {true, SIGBUS, "\u05e9\u05d2\u05d9\u05d0\u05ea \u05d0\u05e4\u05d9\u05e7"},
+      {true, SIGILL, "\u05d4\u05d5\u05e8\u05d0\u05d4 \u05dc\u05d0 \u05d7\u05d5\u05e7\u05d9\u05ea"},
+      {true, SIGFPE,
+       "\u05d7\u05e8\u05d9\u05d2\u05ea \u05e0\u05e7\u05d5\u05d3\u05d4 \u05e6\u05e4\u05d4"},
+  };
+  // What a status says of each: a file that cannot be written, an emulator ended by the signal.
+  const Message cannotWrite = Message("Cannot write {path}").with("path", "/x");
+  const auto shown = [&](const Reason& reason, const Translator& translator) {
+    if (reason.signal) {
+      return emulatorFailureText(
+                 ExitOutcome{.signalled = true, .code = reason.number, .lastErrorLine = ""})
+          .in(translator);
+    }
+    return describe(systemError(reason.number, cannotWrite), translator);
+  };
+  const std::pair<std::optional<std::string>, std::string> hebrew[] = {
+      {std::nullopt, "he_IL.UTF-8"}, {"he", "C.UTF-8"}};
+  for (const auto& [languageName, locale] : hebrew) {
+    SCOPED_TRACE(locale + " " + languageName.value_or(""));
+    const testing::ScopedLanguage language(languageName, locale);
+    testing::LauncherInstall install;
+    install.installCatalogues();
+    const auto translator = install.translator();
+    for (const auto& reason : reasons) {
+      SCOPED_TRACE(reason.number);
+      const std::string expected =
+          reason.signal ? kHebrewError + " (\u05d0\u05d5\u05ea " + std::to_string(reason.number) +
+                              ", " + either(reason.hebrew) + ")." + kHebrewAgain
+                        : "\u05dc\u05d0 \u05e0\u05d9\u05ea\u05df \u05dc\u05db\u05ea\u05d5\u05d1 "
+                          "\u05dc\u05e7\u05d5\u05d1\u05e5 " +
+                              ltr("/x") + ": " + either(reason.hebrew);
+      EXPECT_EQ(shown(reason, *translator), expected);
+    }
+  }
+  // German and French: the system's own words, which the C library has for them.
+  struct Own {
+    std::optional<std::string> language;
+    std::string locale;
+    std::function<std::string(const std::string&)> cannotWrite;
+    std::function<std::string(int, const std::string&)> signalled;
+  };
+  const Own own[] = {
+      {std::nullopt, "de_DE.UTF-8",
+       [](auto& reason) { return "/x kann nicht geschrieben werden: " + reason; },
+       [](int number, auto& name) {
+         return "DOSBox wurde mit einem Fehler beendet (Signal " + std::to_string(number) + ", " +
+                name + ")." + kGermanAgain;
+       }},
+      {"fr", "C.UTF-8",
+       [](auto& reason) { return "Impossible d\u2019\u00e9crire le fichier /x\u00a0: " + reason; },
+       [](int number, auto& name) {
+         return "DOSBox s\u2019est arr\u00eat\u00e9 sur une erreur (signal " +
+                std::to_string(number) + ", " + name + ")." + kFrenchAgain;
+       }},
+  };
+  for (const auto& language : own) {
+    SCOPED_TRACE(language.locale + " " + language.language.value_or(""));
+    const testing::ScopedLanguage scoped(language.language, language.locale);
+    testing::LauncherInstall install;
+    install.installCatalogues();
+    const auto translator = install.translator();
+    ASSERT_STRNE(std::strerror(EACCES), "Permission denied")
+        << "the C library has no catalogue for the language: scripts/setup --tests installs "
+           "libc-l10n";
+    for (const auto& reason : reasons) {
+      SCOPED_TRACE(reason.number);
+      EXPECT_EQ(shown(reason, *translator),
+                reason.signal ? language.signalled(reason.number, ::strsignal(reason.number))
+                              : language.cannotWrite(std::strerror(reason.number)));
+    }
+  }
 }
 
 // What the command line writes reaches a terminal as its locale's charset holds it: without the

@@ -122,8 +122,8 @@ class AppDelegateTest : public ::testing::Test {
   void runExitBlock() { EXPECT_GE(harness_.runExitBlock(), 1); }
   // A restart waits, off the main thread, until the emulator that it replaces has gone.
   void finishRestart() { EXPECT_TRUE(harness_.finishPendingStart()) << status(); }
-  std::vector<std::string> windowedArguments(const std::string& scaler) const {
-    return install_.windowedArguments(scaler);
+  std::vector<std::string> windowedArguments(std::int64_t factor) const {
+    return install_.windowedArguments(factor);
   }
 
   testing::LauncherInstall install_;
@@ -163,7 +163,7 @@ TEST_F(AppDelegateTest, FinishedLaunchingFillsShowsAndStartsTheSavedRow) {
   ASSERT_NE(controller_->process(), nullptr);
   EXPECT_EQ(status(), running(k4x));
   const auto run = runOf(controller_->process());
-  EXPECT_EQ(run.arguments(), windowedArguments("normal4x forced"));
+  EXPECT_EQ(run.arguments(), windowedArguments(4));
   EXPECT_EQ(run.config(), readFile(configFile()));
 }
 
@@ -304,10 +304,137 @@ TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
   controller_->playGame();
   finishRestart();
   ASSERT_NE(controller_->process(), nullptr) << status();
+  // DOSBox 0.74: its surface output by the row's scaler, as ever, and no save folder.
   const auto plain = runOf(controller_->process()).arguments();
-  EXPECT_EQ(std::count(plain.begin(), plain.end(), "-savedir"), 0);
+  EXPECT_EQ(
+      plain,
+      install_.dosboxWindowedArguments(
+          AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())]
+              .scaler));
   controller_->stopGame();
   runExitBlock();
+}
+
+// What DOSBox-X says of a save state in its log (the stand-in takes SIGUSR1 for host key + S and
+// SIGUSR2 for host key + L) is told with the slot and the keys, until the next outcome replaces
+// it: here the emulator's end.
+TEST_F(AppDelegateTest, WhatDosboxXSaysOfASaveStateIsToldUntilTheNextOutcome) {
+  environment_.set("QLF_STANDIN_SLOT", "100");
+  controller_->playGame();
+  const pid_t pid = runOf(controller_->process()).pid;
+  const struct {
+    const char* name;
+    int signal;
+    std::function<void()> before;
+    std::string told;
+  } presses[] = {
+      {"a load from an empty slot", SIGUSR2, [] {},
+       "Slot 100 holds no saved game state. DOSBox's host key (normally F12) + S saves one."},
+      {"a save", SIGUSR1, [] {},
+       "Game state saved in slot 100. DOSBox's host key (normally F12) + L loads it."},
+      {"a load", SIGUSR2, [] {},
+       "Game state loaded from slot 100. DOSBox's host key (normally F12) + L loads it again."},
+      {"a save without its folder", SIGUSR1, [&] { fs::remove_all(install_.saveFolder()); },
+       "DOSBox could not save the game state in " + install_.saveFolder().string() + "."},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    press.before();
+    ASSERT_EQ(::kill(pid, press.signal), 0);
+    EXPECT_TRUE(waitFor([&] {
+      queue_->drain();
+      return status() == press.told;
+    })) << status()
+        << "\n"
+        << readFile(install_.emulatorLog());
+  }
+  EXPECT_NE(readFile(install_.emulatorLog()).find("LOG: No saved slot - 100 ("), std::string::npos);
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+}
+
+// Only the emulator that plays now is told of: not a line of one that a restart replaced, nor
+// one that comes after the end was told (from a program that the emulator left running with its
+// output), nor one of DOSBox 0.74, nor a look-alike.
+TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
+  const auto toldOfAState = [&](std::size_t from) {
+    for (std::size_t i = from; i < texts_->size(); ++i) {
+      if ((*texts_)[i].find("slot") != std::string::npos ||
+          (*texts_)[i].find("game state") != std::string::npos) {
+        return (*texts_)[i];
+      }
+    }
+    return std::string();
+  };
+  const auto logged = [&](const std::string& line) {
+    return waitFor(
+        [&] { return readFile(install_.emulatorLog()).find(line) != std::string::npos; });
+  };
+  environment_.set("QLF_STANDIN_SAY",
+                   "LOG: DOS CON: [12:00:00]: Saved. (Slot 1)\nLOG: [12:00:00]: Saved. (Slot 0)");
+  controller_->playGame();
+  const pid_t first = runOf(controller_->process()).pid;
+  ASSERT_EQ(::kill(first, SIGUSR1), 0);
+  // In its log before the restart, told on the main queue only after it.
+  ASSERT_TRUE(logged("Saved. (Slot 1)\n"));
+  std::size_t from = texts_->size();
+  controller_->playGame();
+  finishRestart();
+  queue_->drain();
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_EQ(toldOfAState(0), "");
+
+  // The emulator ends and leaves a child running with its output (not with its lock, so the next
+  // start goes on beside it), which saves after the end was told, and again while the next
+  // emulator plays.
+  environment_.set("QLF_STANDIN_MODE", "fork-streams-exit");
+  controller_->playGame();
+  finishRestart();
+  const auto run = runOf(controller_->process());
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
+  const pid_t grandchild = std::stoi(readFile(run.folder / "grandchild"));
+  const auto saveIn = [&](const fs::path& log, int saves) {
+    ASSERT_EQ(::kill(grandchild, SIGUSR1), 0);
+    ASSERT_TRUE(waitFor([&] {
+      const std::string text = readFile(log);
+      std::size_t found = 0;
+      for (auto at = text.find("Saved. (Slot 1)\n"); at != std::string::npos;
+           at = text.find("Saved. (Slot 1)\n", at + 1)) {
+        ++found;
+      }
+      return found == static_cast<std::size_t>(saves);
+    })) << readFile(log);
+    EXPECT_GE(queue_->waitAndDrain(), 1);
+  };
+  from = texts_->size();
+  saveIn(install_.emulatorLog(), 1);
+  EXPECT_EQ(status(), kStopped);
+  environment_.unset("QLF_STANDIN_MODE");
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  // The new start moved the earlier one's log down.
+  saveIn(install_.logFolder() / "dosbox.1.log", 2);
+  EXPECT_EQ(status(), running(k4x));
+  EXPECT_EQ(toldOfAState(from), "");
+  ::kill(grandchild, SIGKILL);
+  controller_->stopGame();
+  runExitBlock();
+
+  // DOSBox 0.74 has no save states: what it writes is never looked at.
+  environment_.unset("QLF_STANDIN_MODE");
+  environment_.set("QLF_STANDIN_SAY", "LOG: [12:00:00]: Saved. (Slot 1)");
+  fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
+  fs::remove(engine());
+  controller_->playGame();
+  ASSERT_NE(controller_->process(), nullptr) << status();
+  ASSERT_TRUE(logged("Saved. (Slot 1)"));
+  controller_->stopGame();
+  runExitBlock();
+  EXPECT_EQ(status(), kStopped);
+  EXPECT_EQ(toldOfAState(0), "");
 }
 
 // The start before the window finds the engine; the window, once built, tells what it misses.
@@ -334,7 +461,7 @@ TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
   EXPECT_EQ(chooser_->selected, 1);
   const std::string k2x = AppDelegate::sizeOptions()[1].title;
   EXPECT_EQ(status(), running(k2x));
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal2x forced"));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(2));
   EXPECT_FALSE(fs::exists(preferencesFile()));
 
   // Play again: the same size, still unsaved.
@@ -357,7 +484,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     std::int64_t row;
     std::string position;
   };
-  for (const Case& c : {Case{std::nullopt, 1, "568,19"}, Case{0, 0, "888,267"}, Case{5, 5, "-"}}) {
+  for (const Case& c : {Case{std::nullopt, 1, "568,36"}, Case{0, 0, "888,276"}, Case{5, 5, "-"}}) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     fs::remove(preferencesFile());
     if (c.stored) {
@@ -388,7 +515,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     EXPECT_EQ(window.statusAtShow, running);
     // Beside the game's window, before it is shown; where the window manager puts it beside a
     // fullscreen game.
-    const std::vector<PixelPoint> besideTheGame[] = {{{376, 267}}, {{56, 19}}, {}};
+    const std::vector<PixelPoint> besideTheGame[] = {{{376, 276}}, {{56, 36}}, {}};
     EXPECT_EQ(window.moves, besideTheGame[std::min<std::int64_t>(c.row, 2)]);
     EXPECT_EQ(window.shows, 0);
     EXPECT_EQ(harness.chooser().items.size(), 6u);
@@ -412,7 +539,8 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
 // too, and the game starts at it all the same.
 TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
   const auto placeOf = [](const StandInRun& run) {
-    const std::string& config = *run.config();
+    // A copy: config() gives its text by value.
+    const std::string config = run.config().value_or("");
     const auto at = config.find("\nwindowposition=");
     return config.substr(at + 16, config.find('\n', at + 1) - at - 16);
   };
@@ -431,16 +559,16 @@ TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
     window.screen = PixelSize{1366, 768};
     controller.applicationDidFinishLaunching(window);
     ASSERT_NE(controller.process(), nullptr) << harness.status();
-    // 1×: 656 × 545 beside 496 × 268, the two in the middle.
-    EXPECT_EQ(window.moves, (std::vector<PixelPoint>{{rightToLeft ? 771 : 99, 111}}));
-    EXPECT_EQ(placeOf(harness.runOf(controller.process())), rightToLeft ? "99,111" : "611,111");
+    // 1×: 656 × 528 beside 496 × 268, the two in the middle.
+    EXPECT_EQ(window.moves, (std::vector<PixelPoint>{{rightToLeft ? 771 : 99, 120}}));
+    EXPECT_EQ(placeOf(harness.runOf(controller.process())), rightToLeft ? "99,120" : "611,120");
     EXPECT_EQ(window.sizeNotes, std::vector<std::string>{""});
 
     // The player moves the launcher; the next start goes beside it, and leaves it there.
     window.place = PixelPoint{800, 300};
     controller.playGame();
     EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
-    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "128,223");
+    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "128,240");
     EXPECT_EQ(window.moves.size(), 1u);
 
     // 2× is larger than the screen: said at once, and again when it starts, which it does.
@@ -472,7 +600,7 @@ TEST_F(AppDelegateTest, AStoredChoiceIsUsedWhateverTheScreen) {
   window.workAreaSize = PixelSize{1366, 768};
   controller_->applicationDidFinishLaunching(window);
   EXPECT_EQ(chooser_->selected, 4);
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal5x forced"));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(5));
 }
 
 TEST_F(AppDelegateTest, CommandLineForEveryRow) {
@@ -482,45 +610,57 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
     finishRestart();
     const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(row)];
     const std::vector<std::string> expected =
-        option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.scaler);
+        option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.factor);
     EXPECT_EQ(runOf(controller_->process()).arguments(), expected) << "row " << row;
     EXPECT_EQ(status(), running(row == 5 ? "fullscreen (desktop)" : option.title));
   }
 }
 
-// Fullscreen takes the surface output, as fast to start as a window, where a whole-number scaler
-// fills the screen's height; OpenGL where none does or the screen is not known. Before the window
-// as after it.
-TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
+// DOSBox-X's fullscreen draws by OpenGL on every screen: a whole-number scaler that fills the
+// height with a 640 × 480 picture fills a third of it with a 320 × 200 one. DOSBox 0.74, which has
+// no sharp shader, takes the surface output where a whole-number scaler fills the screen's height,
+// OpenGL where none does or the screen is not known. Before the window as after it.
+TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberOnlyForDosbox) {
   savePreference(5);
   struct Case {
     std::optional<PixelSize> screen;
-    std::string scaler;  // none: OpenGL
+    std::string dosboxScaler;  // none: OpenGL
   };
-  for (const Case& c : {Case{PixelSize{2560, 1440}, "normal3x forced"},
-                        Case{PixelSize{1280, 960}, "normal2x forced"},
-                        Case{PixelSize{1920, 1080}, "none"}, Case{std::nullopt, "none"}}) {
-    SCOPED_TRACE(c.screen ? std::to_string(c.screen->width) + "x" + std::to_string(c.screen->height)
-                          : "unknown");
-    for (const bool early : {false, true}) {
-      SCOPED_TRACE(early ? "before the window" : "with the window");
-      testing::ControllerHarness harness(install_);
-      RecordingWindow window;
-      window.workAreaSize = c.screen;
-      window.screen = c.screen;
-      if (early) {
-        harness.controller().playBeforeTheWindow({0, 0}, c.screen.value_or(PixelSize{800, 600}),
-                                                 c.screen);
-      } else {
-        harness.controller().applicationDidFinishLaunching(window);
+  const fs::path systemDosbox = install_.systemPrograms() / "dosbox";
+  for (const bool dosboxX : {true, false}) {
+    SCOPED_TRACE(dosboxX ? "DOSBox-X" : "DOSBox 0.74");
+    if (!dosboxX) {
+      fs::remove(engine());
+      fs::copy_file(testing::standInEmulator(), systemDosbox);
+    }
+    for (const Case& c : {Case{PixelSize{2560, 1440}, "normal3x forced"},
+                          Case{PixelSize{1280, 960}, "normal2x forced"},
+                          Case{PixelSize{1920, 1080}, "none"}, Case{std::nullopt, "none"}}) {
+      SCOPED_TRACE(c.screen
+                       ? std::to_string(c.screen->width) + "x" + std::to_string(c.screen->height)
+                       : "unknown");
+      for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "before the window" : "with the window");
+        testing::ControllerHarness harness(install_);
+        RecordingWindow window;
+        window.workAreaSize = c.screen;
+        window.screen = c.screen;
+        if (early) {
+          harness.controller().playBeforeTheWindow({0, 0}, c.screen.value_or(PixelSize{800, 600}),
+                                                   c.screen);
+        } else {
+          harness.controller().applicationDidFinishLaunching(window);
+        }
+        const auto run = harness.runOf(harness.controller().process());
+        const std::string scaler = dosboxX ? "none" : c.dosboxScaler;
+        EXPECT_EQ(run.arguments(), dosboxX ? install_.fullscreenArguments()
+                                           : install_.dosboxFullscreenArguments(scaler));
+        ASSERT_TRUE(run.config());
+        EXPECT_NE(run.config()->find("\nscaler=" + scaler + "\n"), std::string::npos)
+            << *run.config();
+        harness.controller().stopGame();
+        harness.runExitBlock();
       }
-      const auto run = harness.runOf(harness.controller().process());
-      EXPECT_EQ(run.arguments(), install_.fullscreenArguments(c.scaler));
-      ASSERT_TRUE(run.config());
-      EXPECT_NE(run.config()->find("\nscaler=" + c.scaler + "\n"), std::string::npos)
-          << *run.config();
-      harness.controller().stopGame();
-      harness.runExitBlock();
     }
   }
 }
@@ -880,7 +1020,7 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
   EXPECT_EQ(idle.rfind("Screen size set to " + k4x + because, 0), 0u) << idle;
   EXPECT_TRUE(idle.ends_with(". Click Play when ready.")) << idle;
   controller_->playGame();
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("normal4x forced"));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(4));
 
   choose(0);
   finishRestart();
@@ -890,7 +1030,7 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
                             0),
             0u)
       << restarted;
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("none"));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(1));
   EXPECT_EQ(testing::readFile(folder), "not a folder");
 }
 
@@ -946,7 +1086,7 @@ TEST_F(AppDelegateTest, ChoosingWhileRunningSavesAndRestartsAtTheNewSize) {
   ASSERT_EQ(texts_->size(), textsBefore + 2);
   EXPECT_EQ((*texts_)[textsBefore], applying(k1x));
   EXPECT_EQ(status(), running(k1x));
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments("none"));
+  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(1));
   EXPECT_TRUE(firstRun.terminated());
 
   // The same index again still saves and restarts.

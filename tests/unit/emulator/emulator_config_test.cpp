@@ -71,6 +71,7 @@ constexpr std::string_view kTemplate =
     "xms=true\n"
     "ems=true\n"
     "umb=true\n"
+    "log console=false\n"
     "\n"
     "[dosbox]\n"
     "title=Quillfen\n"
@@ -126,7 +127,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(EmulatorConfigText, TemplateHasTheFixedLayout) {
   const auto all = lines(std::string(kTemplate));
-  EXPECT_EQ(all.size(), 65u);
+  EXPECT_EQ(all.size(), 66u);
   std::vector<std::string> sections;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!all[i].empty() && all[i].front() == '[') {

@@ -18,30 +18,40 @@ const ScreenSizeOption& fullscreen() {
 const std::vector<std::string> kStarted{"HOME=/home/ann", "PATH=/usr/bin:/bin",
                                         "QLF_MARK=a value = with blanks", "EMPTY="};
 
+constexpr PictureSettings kDosboxX{true, false};
+constexpr PictureSettings kDosbox{false, false};
+
 // What the launcher was started with, in its order, then only what the game's window needs.
 TEST(EmulatorEnvironment, TheStartingEnvironmentAndTheWindowsOwnVariables) {
   struct Case {
     const char* name;
     ScreenSizeOption row;
+    PictureSettings picture;
     std::string windowClass;
     std::vector<std::string> added;
   };
+  const std::vector<std::string> classes{"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
+                                         "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher"};
+  std::vector<std::string> classesAndSurface = classes;
+  classesAndSurface.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+  // DOSBox-X draws every row through OpenGL (its sharp shader or its pixel-perfect output), which
+  // wants its context; DOSBox 0.74 draws a window into the window's own memory.
   const Case cases[] = {
-      {"windowed",
+      {"windowed", windowed(), kDosboxX, "org.quillfen.Launcher", classes},
+      {"windowed, square pixels", windowed(), {true, true}, "org.quillfen.Launcher", classes},
+      {"fullscreen", fullscreen(), kDosboxX, "org.quillfen.Launcher", classes},
+      {"no window class", windowed(), kDosboxX, "", {}},
+      {"windowed, for DOSBox", windowed(), kDosbox, "org.quillfen.Launcher", classesAndSurface},
+      {"windowed, for DOSBox, no window class",
        windowed(),
-       "org.quillfen.Launcher",
-       {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
-        "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher", "SDL_FRAMEBUFFER_ACCELERATION=0"}},
-      // Fullscreen draws through OpenGL (output=opengl, the sharp shader): its texture is wanted.
-      {"fullscreen",
-       fullscreen(),
-       "org.quillfen.Launcher",
-       {"SDL_VIDEO_X11_WMCLASS=org.quillfen.Launcher",
-        "SDL_VIDEO_WAYLAND_WMCLASS=org.quillfen.Launcher"}},
-      {"no window class", windowed(), "", {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
+       kDosbox,
+       "",
+       {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
+      {"fullscreen, for DOSBox", fullscreen(), kDosbox, "", {}},
       // Fullscreen by a whole-number scaler draws into the window's memory as a window does.
-      {"fullscreen, whole-number scaler",
-       {"Fullscreen", "normal2x forced", true},
+      {"fullscreen by a whole-number scaler, for DOSBox",
+       {"Fullscreen", "normal2x forced", true, 0},
+       kDosbox,
        "",
        {"SDL_FRAMEBUFFER_ACCELERATION=0"}},
   };
@@ -49,14 +59,14 @@ TEST(EmulatorEnvironment, TheStartingEnvironmentAndTheWindowsOwnVariables) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> expected = kStarted;
     expected.insert(expected.end(), c.added.begin(), c.added.end());
-    EXPECT_EQ(emulatorEnvironment(kStarted, c.row, c.windowClass), expected);
+    EXPECT_EQ(emulatorEnvironment(kStarted, c.row, c.picture, c.windowClass), expected);
   }
 }
 
 TEST(EmulatorEnvironment, TheUsersOwnValuesHold) {
   const std::vector<std::string> started{
       "SDL_VIDEO_X11_WMCLASS=mine", "SDL_VIDEO_WAYLAND_WMCLASS=", "SDL_FRAMEBUFFER_ACCELERATION=1"};
-  EXPECT_EQ(emulatorEnvironment(started, windowed(), "org.quillfen.Launcher"), started);
+  EXPECT_EQ(emulatorEnvironment(started, windowed(), kDosbox, "org.quillfen.Launcher"), started);
 }
 
 // Only the very name counts as set, not one that begins with it or a value that holds it.
@@ -67,7 +77,7 @@ TEST(EmulatorEnvironment, OnlyTheSameNameCountsAsSet) {
   std::vector<std::string> expected = started;
   expected.insert(expected.end(), {"SDL_VIDEO_X11_WMCLASS=c", "SDL_VIDEO_WAYLAND_WMCLASS=c",
                                    "SDL_FRAMEBUFFER_ACCELERATION=0"});
-  EXPECT_EQ(emulatorEnvironment(started, windowed(), "c"), expected);
+  EXPECT_EQ(emulatorEnvironment(started, windowed(), kDosbox, "c"), expected);
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST(DriveCAtAStart, AnInstallPathIsMountedUnlessItHoldsADoubleQuoteOrALineBreak
     if (c.accepted) {
       EXPECT_EQ(harness.status(), kRunning4x) << c.folder;
       const auto run = harness.runOf(harness.controller().process());
-      EXPECT_EQ(run.arguments(), install.windowedArguments("normal4x forced")) << c.folder;
+      EXPECT_EQ(run.arguments(), install.windowedArguments(4)) << c.folder;
       // A non-ASCII game folder is mounted through a link with an ASCII path.
       const fs::path game = install.resources() / "dos";
       const fs::path mounted =

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/process/task.h"
 #include "tests/support/test_support.h"
@@ -114,6 +115,51 @@ TEST_F(ErrorOutputTeeTest, TheLastLineThatTheFilterKeepsIsTheOneTold) {
     EXPECT_EQ(outcome->lastErrorLine, c.told);
     // The log keeps every line whole, whatever was kept.
     EXPECT_EQ(readFile(log()), c.said + "\n");
+  }
+}
+
+// A watcher is told every line as it comes, in order (a carriage return ends one too, and a long
+// one is told up to its first kLongestReadLine bytes), and all of them before the end is told.
+TEST_F(ErrorOutputTeeTest, AWatcherIsToldEveryLineInOrderBeforeTheEnd) {
+  const std::string longLine(ErrorOutputTee::kLongestReadLine + 100, 'w');
+  environment_.set("QLF_STANDIN_SAY", "one\r\ntwo\n\nLOG: three\n" + longLine);
+  environment_.set("QLF_STANDIN_PRINT", "printed");
+  const std::vector<std::string> expected{
+      "one",    "", "two", "", "LOG: three", longLine.substr(0, ErrorOutputTee::kLongestReadLine),
+      "printed"};
+  struct Watched {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::optional<std::vector<std::string>> atTheEnd;
+  };
+  for (const bool logged : {true, false}) {
+    SCOPED_TRACE(logged ? "with a log" : "without a log");
+    auto watched = std::make_shared<Watched>();
+    Task task;
+    task.setExecutable(testing::standInEmulator());
+    if (logged) {
+      task.setErrorLog(openLog(), 1 << 20);
+    }
+    task.setErrorLineWatcher([watched](std::string_view line) {
+      std::lock_guard lock(watched->mutex);
+      watched->lines.emplace_back(line);
+    });
+    task.setTerminationHandler([watched](const ExitOutcome&) {
+      std::lock_guard lock(watched->mutex);
+      watched->atTheEnd = watched->lines;
+    });
+    ASSERT_TRUE(task.launch());
+    ASSERT_TRUE(task.waitUntilEnded(testing::kEventDeadline))
+        << "the stand-in's end was never told";
+    std::lock_guard lock(watched->mutex);
+    ASSERT_TRUE(watched->atTheEnd.has_value());
+    // Without a log, standard output is the launcher's own and not looked at.
+    std::vector<std::string> told = expected;
+    if (!logged) {
+      told.pop_back();
+    }
+    EXPECT_EQ(*watched->atTheEnd, told);
+    EXPECT_EQ(watched->lines, told);
   }
 }
 

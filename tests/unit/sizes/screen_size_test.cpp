@@ -17,12 +17,12 @@ TEST(SizeOptions, SixRowsByteForByte) {
   ASSERT_EQ(rows.size(), 6u);
   // Spelled in raw UTF-8 bytes so that a wrong code point cannot hide behind the same escape.
   const ScreenSizeOption expected[] = {
-      {"1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480", "none", false},
-      {"2\xC3\x97 \xE2\x80\x94 1280 \xC3\x97 960", "normal2x forced", false},
-      {"3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440", "normal3x forced", false},
-      {"4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920", "normal4x forced", false},
-      {"5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400", "normal5x forced", false},
-      {"Fullscreen", "none", true},
+      {"1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480", "none", false, 1},
+      {"2\xC3\x97 \xE2\x80\x94 1280 \xC3\x97 960", "normal2x forced", false, 2},
+      {"3\xC3\x97 \xE2\x80\x94 1920 \xC3\x97 1440", "normal3x forced", false, 3},
+      {"4\xC3\x97 \xE2\x80\x94 2560 \xC3\x97 1920", "normal4x forced", false, 4},
+      {"5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400", "normal5x forced", false, 5},
+      {"Fullscreen", "none", true, 0},
   };
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(rows[i], expected[i]) << "row " << i;
@@ -53,7 +53,7 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   const Case cases[] = {
       {std::nullopt, 3},
       {PixelSize{1366, 768}, 0},
-      // Text mode and graphics alike: 1280 × 994 at 2× with the menu bar.
+      // Every mode of the game alike: 1280 × 960 at 2×, with no menu bar.
       {PixelSize{1920, 1080}, 1},
       // GNOME's work area on such a screen: less its 32-pixel top bar.
       {PixelSize{1920, 1048}, 1},
@@ -74,7 +74,7 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   }
 }
 
-// Fullscreen scales by a whole number only where the game's picture (640 × 480, text mode too)
+// DOSBox 0.74's fullscreen scales by a whole number only where a 640 × 480 picture (text mode too)
 // then fills the screen's height exactly and fits its width; anywhere else OpenGL scales it.
 TEST(FullscreenScaler, AWholeNumberOnlyWhereItFillsTheHeight) {
   struct Case {
@@ -112,9 +112,9 @@ TEST(FirstSize, ARowFitsExactlyAtItsWindowsSize) {
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width, window.height - 1}), row - 1);
     EXPECT_EQ(firstSizeIndex(PixelSize{window.width - 1, window.height}), row - 1);
   }
-  // The measured windows of DOSBox-X (picture and menu bar, text mode and graphics alike) fit
-  // inside ours with the frame.
-  const PixelSize measured[] = {{640, 497}, {1280, 994}, {2560, 1954}};
+  // The measured windows of DOSBox-X (the picture alone, in every mode of the game) fit inside
+  // ours with the frame.
+  const PixelSize measured[] = {{640, 480}, {1280, 960}, {2560, 1920}};
   const std::int64_t rows[] = {0, 1, 3};
   for (std::size_t i = 0; i < std::size(measured); ++i) {
     EXPECT_GE(emulatorWindowSize(rows[i]).width, measured[i].width) << i;

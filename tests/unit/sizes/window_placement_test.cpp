@@ -91,19 +91,19 @@ TEST(WindowPlacement, AboveTheGameWhereNotSideBySideAndCentredWhereNeitherFits) 
     PixelPoint game;
   };
   const Case cases[] = {
-      // 1296 × 1042 at 2×.
+      // 1296 × 1008 at 2×.
       {"the whole launcher above",
        {{0, 0}, {1600, 1400}},
        1,
-       {{{552, 45}, {496, 268}}},
-       {152, 313}},
-      {"its status above", {{0, 0}, {1600, 1200}}, 1, {{{552, 0}, {496, 268}}}, {152, 158}},
+       {{{552, 62}, {496, 268}}},
+       {152, 330}},
+      {"its status above", {{0, 0}, {1600, 1200}}, 1, {{{552, 0}, {496, 268}}}, {152, 192}},
       {"its status above, the area lower down",
        {{0, 50}, {1600, 1150}},
        1,
        {{{552, 50}, {496, 268}}},
-       {152, 158}},
-      {"too tall for the status", {{0, 0}, {1600, 1100}}, 1, std::nullopt, {152, 29}},
+       {152, 192}},
+      {"too tall for the status", {{0, 0}, {1600, 1100}}, 1, std::nullopt, {152, 46}},
       {"wider than the area", {{0, 0}, {1366, 768}}, 1, std::nullopt, {35, 0}},
       {"larger than the area", {{0, 0}, {1920, 1080}}, 3, std::nullopt, {0, 0}},
       {"larger than an area lower down", {{100, 50}, {1920, 1080}}, 3, std::nullopt, {100, 50}},
@@ -125,7 +125,7 @@ TEST(WindowPlacement, AboveTheGameWhereNotSideBySideAndCentredWhereNeitherFits) 
 // the side read second, else on the other, else below or above it, else below its status.
 TEST(WindowPlacement, TheGameGoesWhereTheLauncherLeavesRoom) {
   const PixelRect fullHd{{0, 0}, {1920, 1080}};
-  const PixelSize game = emulatorWindowSize(1);  // 1296 × 1042
+  const PixelSize game = emulatorWindowSize(1);  // 1296 × 1008
   struct Case {
     const char* name;
     PixelRect area;
@@ -134,13 +134,13 @@ TEST(WindowPlacement, TheGameGoesWhereTheLauncherLeavesRoom) {
     PixelPoint expected;
   };
   const Case cases[] = {
-      {"to its right", fullHd, {{10, 500}, {496, 268}}, kLeftToRight, {522, 38}},
+      {"to its right", fullHd, {{10, 500}, {496, 268}}, kLeftToRight, {522, 72}},
       {"to its left, no room to the right",
        fullHd,
        {{1420, 300}, {496, 268}},
        kLeftToRight,
-       {108, 38}},
-      {"to its left, right to left", fullHd, {{1420, 300}, {496, 268}}, kRightToLeft, {108, 38}},
+       {108, 72}},
+      {"to its left, right to left", fullHd, {{1420, 300}, {496, 268}}, kRightToLeft, {108, 72}},
       {"to its right, right to left, no room to the left",
        fullHd,
        {{10, 0}, {496, 268}},
@@ -148,18 +148,18 @@ TEST(WindowPlacement, TheGameGoesWhereTheLauncherLeavesRoom) {
        {522, 0}},
       {"a gap as wide as there is room for", fullHd, {{0, 0}, {620, 268}}, kLeftToRight, {624, 0}},
       {"below it", {{0, 0}, {1600, 1400}}, {{700, 0}, {520, 268}}, kLeftToRight, {304, 268}},
-      {"above it", {{0, 0}, {1600, 1400}}, {{700, 1100}, {520, 268}}, kLeftToRight, {304, 58}},
+      {"above it", {{0, 0}, {1600, 1400}}, {{700, 1100}, {520, 268}}, kLeftToRight, {304, 92}},
       {"below its status, over the rest",
        {{0, 0}, {1600, 1200}},
        {{700, 0}, {520, 268}},
        kLeftToRight,
-       {304, 158}},
+       {304, 192}},
       {"no room that leaves its status: centred",
        fullHd,
        {{700, 0}, {520, 268}},
        kLeftToRight,
-       {312, 19}},
-      {"off the screen: centred", fullHd, {{3000, 0}, {496, 268}}, kLeftToRight, {312, 19}},
+       {312, 36}},
+      {"off the screen: centred", fullHd, {{3000, 0}, {496, 268}}, kLeftToRight, {312, 36}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +168,7 @@ TEST(WindowPlacement, TheGameGoesWhereTheLauncherLeavesRoom) {
     EXPECT_TRUE(c.area.contains(PixelRect{place, game})) << PixelRect{place, game};
   }
   // No launcher known: centred, as the game window alone.
-  EXPECT_EQ(gameWindowPlace(game, std::nullopt, 100, fullHd, kLeftToRight), (PixelPoint{312, 19}));
+  EXPECT_EQ(gameWindowPlace(game, std::nullopt, 100, fullHd, kLeftToRight), (PixelPoint{312, 36}));
   // Too large for the area: at its corner, its title bar on the screen.
   EXPECT_EQ(gameWindowPlace(emulatorWindowSize(2), PixelRect{{0, 0}, {496, 268}}, 100, fullHd,
                             kLeftToRight),
@@ -187,17 +187,17 @@ TEST(WindowPlacement, TheLauncherGoesBesideAGameWindowThatIsThere) {
     std::optional<PixelPoint> expected;
   };
   const Case cases[] = {
-      {"as placed", {{568, 19}, {1296, 1042}}, {496, 268}, kLeftToRight, PixelPoint{56, 19}},
+      {"as placed", {{568, 36}, {1296, 1008}}, {496, 268}, kLeftToRight, PixelPoint{56, 36}},
       {"as placed, right to left",
-       {{56, 19}, {1296, 1042}},
+       {{56, 36}, {1296, 1008}},
        {496, 268},
        kRightToLeft,
-       PixelPoint{1368, 19}},
+       PixelPoint{1368, 36}},
       {"no room on the side read first: on the other",
-       {{0, 19}, {1296, 1042}},
+       {{0, 36}, {1296, 1008}},
        {600, 268},
        kLeftToRight,
-       PixelPoint{1312, 19}},
+       PixelPoint{1312, 36}},
       {"its top level with the game's where the area lets it",
        {{568, 900}, {1296, 100}},
        {496, 268},
@@ -219,11 +219,11 @@ TEST(WindowPlacement, TheLauncherGoesBesideAGameWindowThatIsThere) {
        kLeftToRight,
        PixelPoint{712, 0}},
       {"wider than usual: no room anywhere",
-       {{568, 19}, {1296, 1042}},
+       {{568, 36}, {1296, 1008}},
        {600, 268},
        kLeftToRight,
        std::nullopt},
-      {"no room at all", {{312, 19}, {1296, 1042}}, {496, 268}, kLeftToRight, std::nullopt},
+      {"no room at all", {{312, 36}, {1296, 1008}}, {496, 268}, kLeftToRight, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,7 +33,7 @@ Result<void> checkConfigPaths(const ConfigPaths& paths);
 // checkConfigPaths does. A windowed row's window goes to `windowPosition` when it is known (the
 // emulator's own placement otherwise).
 // With `hideJoystick`, DOS sees no joystick while the pads' binds work: a setting that only an
-// engine with the patch in engine-patches/hide-joystick.patch knows (any other logs it as unknown
+// engine with the patch in engine/patches/hide-joystick.patch knows (any other logs it as unknown
 // and goes on).
 Result<std::string> emulatorConfigText(const ScreenSizeOption& option, const ConfigPaths& paths,
                                        std::optional<PixelPoint> windowPosition = std::nullopt,

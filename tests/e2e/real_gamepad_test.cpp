@@ -241,7 +241,7 @@ TEST_P(RealGamepad, APlayersSavedMapperChangeSurvivesAStartWithAPad) {
   EXPECT_NE(text.find("\nkey_f1 \"key 58\" \"stick_0 button 2\" \n"), std::string::npos) << text;
 }
 
-// Whether `engine` knows the setting of engine-patches/hide-joystick.patch.
+// Whether `engine` knows the setting of engine/patches/hide-joystick.patch.
 bool knowsHideJoystick(const fs::path& engine) {
   std::ifstream in(engine, std::ios::binary);
   const std::string name = "hidejoystick";
@@ -311,7 +311,7 @@ TEST_P(RealGamepad, AJoystickProbingGameFindsAStillJoystickWhileThePadGivesKeys)
 // a pad, while the pad still gives it keys.
 TEST_P(RealGamepad, AJoystickProbingGameFindsNoJoystickWithTheEnginePatch) {
   if (!knowsHideJoystick(*dosbox_)) {
-    GTEST_SKIP() << "skipped: the shipped engine lacks engine-patches/hide-joystick.patch";
+    GTEST_SKIP() << "skipped: this DOSBox-X is built without engine/patches/hide-joystick.patch";
   }
   const auto probes = probesWithThePad(*this, install_, *harness_);
   EXPECT_EQ(joined(probes), joined(std::vector<std::string>(20, "J FF FFFF")));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gtk/session_bus_name.h"
+#include "app/gtk/x11_game_window.h"
 #include "app/gtk/x11_work_area.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/terminal_text.h"
@@ -107,6 +108,10 @@ void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
   g_set_prgname(kApplicationName);
 }
 
+// How long the toolkit waits for the game's window before it starts all the same: several times
+// what DOSBox-X takes to map it on a loaded two-core machine.
+constexpr std::chrono::milliseconds kGameWindowLimit{2000};
+
 // The direction that GTK will lay the window out in, before GTK starts: as GTK finds it, from
 // its own catalogue's word for it in the user's language.
 ReadingDirection languageDirection() {
@@ -142,8 +147,22 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   if (const auto screen = x11WorkAreaBeforeToolkit()) {
     busName = SessionBusName::claim(kApplicationId);
     if (busName) {
-      shell.controller().playBeforeTheWindow(screen->origin, screen->size, screen->monitor,
-                                             languageDirection());
+      AppDelegate& controller = shell.controller();
+      controller.playBeforeTheWindow(screen->origin, screen->size, screen->monitor,
+                                     languageDirection());
+      // The toolkit and the window wait for the game's window, so that the two do not share the
+      // cores while the game starts; not at all when nothing is starting (the start failed or
+      // waits for another emulator to end: the window says so).
+      const pid_t game = controller.process() ? controller.process()->processIdentifier() : -1;
+      const auto waited = awaitGameWindow(game, kApplicationId, kGameWindowLimit, [&controller] {
+        return controller.process() != nullptr && controller.process()->isRunning() &&
+               !controller.startPending();
+      });
+      if (waited == GameWindowWait::signalled) {
+        // As a signal does once the window is there: the emulator is stopped, not left alone.
+        controller.applicationShouldTerminateAfterLastWindowClosed();
+        return 0;
+      }
     }
   }
 

@@ -102,6 +102,53 @@ TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
   }
 }
 
+// With a session bus (ctest's session/ entries), the launcher starts the game before GTK and
+// starts GTK once the game's window has its size: the stand-in makes no window, so the launcher
+// waits out its limit (2 s) first.
+class LauncherInASession : public LauncherEndToEnd {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      GTEST_SKIP() << "skipped: needs a session bus (ctest -R '^session/')";
+    }
+    LauncherEndToEnd::SetUp();
+  }
+};
+
+// An emulator that shows no window still gets the launcher's: after the limit, not before it.
+// A slow machine can only let an early window slip through these 1.5 s, never fail a sound
+// launcher.
+TEST_F(LauncherInASession, WithoutAGameWindowItsWindowComesAfterAWhile) {
+  auto launcher = start();
+  const auto run = firstRun(*launcher);
+  ASSERT_NE(run.pid, -1) << launcher->description();
+  EXPECT_FALSE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") > 0; },
+                       std::chrono::milliseconds(1500)))
+      << "the window came before the limit, with no game window\n"
+      << launcher->description();
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+      << launcher->description();
+  testing::closeWindowAndExpectExit(*launcher);
+}
+
+// Logging out or a terminal's Ctrl+C while the launcher waits for the game's window: the game is
+// stopped and the launcher ends as it does with its window.
+TEST_F(LauncherInASession, TerminationSignalsBeforeTheWindowStopTheEmulator) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun(*launcher);
+    ASSERT_NE(run.pid, -1) << launcher->description();
+    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+        << launcher->description();
+    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+        << launcher->description();
+  }
+}
+
 // -1 when there is no such process (any more).
 pid_t parentOf(pid_t pid) {
   const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");

@@ -65,10 +65,11 @@ void LauncherShell::buildWindow() {
 
 namespace {
 
-// Runs `quit` on the main loop when SIGTERM, SIGINT or SIGHUP arrives, for as long as it lives.
+// Notes SIGTERM, SIGINT and SIGHUP for as long as it lives, from before the first emulator
+// starts, and runs `quit` on the main loop once it has been given one.
 class QuitOnSignals {
  public:
-  explicit QuitOnSignals(std::function<void()> quit) : quit_(std::move(quit)) {
+  QuitOnSignals() {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
       sources_.push_back(g_unix_signal_add(signal, &QuitOnSignals::onSignal, this));
     }
@@ -81,14 +82,23 @@ class QuitOnSignals {
     }
   }
 
+  // Whether one of them has arrived (and been seen by the main loop).
+  bool asked() const { return asked_; }
+  void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+
  private:
   // On the main thread, from the main loop (GLib turns the signal into an event there).
   static gboolean onSignal(gpointer self) {
-    static_cast<QuitOnSignals*>(self)->quit_();
+    auto* quitting = static_cast<QuitOnSignals*>(self);
+    quitting->asked_ = true;
+    if (quitting->quit_) {
+      quitting->quit_();
+    }
     return G_SOURCE_CONTINUE;
   }
 
   std::function<void()> quit_;
+  bool asked_ = false;
   std::vector<guint> sources_;
 };
 
@@ -138,6 +148,9 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   // From here on, what an emulator leaves behind comes back to the launcher, to be ended with it.
   services.descendants = EscapedDescendants::adopt();
   LauncherShell shell(std::move(services));
+  // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window
+  // does: the emulator is stopped first, not left running on its own; before the window too.
+  QuitOnSignals quitOnSignals;
 
   // The game first, the window after: where the screen is known before GTK starts (X11) and this
   // launcher holds the application's name on the session bus (so that no other launcher runs),
@@ -154,16 +167,15 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
       // cores while the game starts; not at all when nothing is starting (the start failed or
       // waits for another emulator to end: the window says so).
       const pid_t game = controller.process() ? controller.process()->processIdentifier() : -1;
-      const auto waited = awaitGameWindow(game, kApplicationId, kGameWindowLimit, [&controller] {
+      awaitGameWindow(game, kApplicationId, kGameWindowLimit, [&controller, &quitOnSignals] {
         return controller.process() != nullptr && controller.process()->isRunning() &&
-               !controller.startPending();
+               !controller.startPending() && !quitOnSignals.asked();
       });
-      if (waited == GameWindowWait::signalled) {
-        // As a signal does once the window is there: the emulator is stopped, not left alone.
-        controller.applicationShouldTerminateAfterLastWindowClosed();
-        return 0;
-      }
     }
+  }
+  if (quitOnSignals.asked()) {
+    shell.controller().applicationShouldTerminateAfterLastWindowClosed();
+    return 0;
   }
 
   if (!gtk_init_check()) {
@@ -197,13 +209,10 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
     shell.activate();
     nameTheProgramOnceTheWindowHasItsClass(shell);
   });
-  // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window
-  // does: the emulator is stopped first, not left running on its own.
-  const QuitOnSignals quitOnSignals([&shell, &application] {
+  quitOnSignals.setQuit([&shell, &application] {
     shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     application->quit();
   });
-
   return application->run(1, arguments);
 }
 

@@ -5,12 +5,10 @@
 #include <X11/Xutil.h>
 #include <glib-unix.h>
 #include <glib.h>
-#include <signal.h>
 
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "app/gtk/xlib_handles.h"
 
@@ -216,11 +214,6 @@ gboolean onDisplay(gint, GIOCondition, gpointer watch) {
   return G_SOURCE_CONTINUE;
 }
 
-gboolean onSignal(gpointer signalled) {
-  *static_cast<bool*>(signalled) = true;
-  return G_SOURCE_CONTINUE;
-}
-
 gboolean onLimit(gpointer timedOut) {
   *static_cast<bool*>(timedOut) = true;
   return G_SOURCE_REMOVE;
@@ -244,24 +237,15 @@ GameWindowWait awaitGameWindow(pid_t pid, const std::string& windowClass,
   if (watch.found()) {
     return GameWindowWait::shown;
   }
-  bool signalled = false;
   bool timedOut = false;
-  std::vector<std::unique_ptr<Source>> sources;
-  sources.push_back(std::make_unique<Source>(
-      g_unix_fd_add(ConnectionNumber(display.get()), G_IO_IN, onDisplay, &watch)));
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    sources.push_back(std::make_unique<Source>(g_unix_signal_add(signal, onSignal, &signalled)));
-  }
-  // Removed by returning G_SOURCE_REMOVE once it has fired: kept apart from the others.
+  const Source displaySource(
+      g_unix_fd_add(ConnectionNumber(display.get()), G_IO_IN, onDisplay, &watch));
+  // GLib removes it once it has fired.
   guint limitSource = g_timeout_add(static_cast<guint>(limit.count()), onLimit, &timedOut);
   GameWindowWait outcome = GameWindowWait::shown;
   while (true) {
     if (watch.found()) {
       outcome = GameWindowWait::shown;
-      break;
-    }
-    if (signalled) {
-      outcome = GameWindowWait::signalled;
       break;
     }
     if (timedOut) {

@@ -7,11 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <glib.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,8 +112,6 @@ const char* nameOf(GameWindowWait outcome) {
       return "timedOut";
     case GameWindowWait::unwatched:
       return "unwatched";
-    case GameWindowWait::signalled:
-      return "signalled";
   }
   return "?";
 }
@@ -246,18 +242,6 @@ TEST_F(GameWindowWaitTest, EndsOnceNothingRuns) {
     const auto [outcome, took] = wait(kNoLimit, [&runs] { return runs; });
     EXPECT_EQ(outcome, GameWindowWait::notRunning) << nameOf(outcome);
     EXPECT_GE(took, c.runsFor);
-    EXPECT_LT(took, kNoLimit);
-  }
-}
-
-// Logging out or a terminal's Ctrl+C while the game starts: the wait ends and says so, and the
-// signal does not end the process by itself.
-TEST_F(GameWindowWaitTest, ASignalThatEndsTheLauncherEndsTheWait) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    const Later raise(milliseconds(100), [signal] { kill(getpid(), signal); });
-    const auto [outcome, took] = wait(kNoLimit);
-    EXPECT_EQ(outcome, GameWindowWait::signalled) << nameOf(outcome);
     EXPECT_LT(took, kNoLimit);
   }
 }

@@ -185,7 +185,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   cancelPendingStart();
   stopHeldProcess();
 
-  // Fullscreen with the whole-number scaler that fills the screen, where there is one; a window
+  // Fullscreen by the largest whole-number scaler that fits the screen, where one does; a window
   // beside the launcher's, where places are known.
   ScreenSizeOption option = sizeOptions()[row];
   std::optional<PixelPoint> place;

@@ -7,16 +7,19 @@ std::vector<std::string> emulatorArguments(const ScreenSizeOption& option,
                                            const std::optional<std::filesystem::path>& saveFolder) {
   std::vector<std::string> arguments{"-conf", configFile.string(), "-noconsole", "-nopromptfolder"};
   if (fullscreenByWholeNumber(option)) {
-    // Where a whole number fills the screen's height, the emulator's own surface output scales
-    // as fast as in a window, the picture centred; OpenGL's start costs about 250 ms more.
+    // Where the picture fits the screen by a whole number, the emulator's own surface output
+    // scales as fast as in a window, every game pixel N × N screen pixels, the picture centred
+    // with a border where it does not fill the screen (2× on 1920 × 1080: 1280 × 960). On two
+    // loaded cores OpenGL's start took 90 ms more there (348 ms against 258) and its end after
+    // SIGTERM 125 ms more (243 ms against 118).
     arguments.insert(arguments.end(),
                      {"-set", "sdl fullscreen=true", "-set", "sdl fullresolution=desktop", "-set",
                       "sdl output=surface", "-set", "render scaler=" + option.scaler, "-set",
                       "render aspect=true"});
   } else if (option.fullscreen) {
-    // The surface output never scales in fullscreen by itself: the picture would sit unscaled in
+    // Where not even 2× fits (1366 × 768), the surface output would show the picture unscaled in
     // the middle of the screen. OpenGL fills the screen's height with 4:3 kept, by a factor that
-    // is not whole (2.25 on 1920 × 1080): nearest-neighbour draws equal 1-pixel strokes 2 or 3
+    // is not whole (1.6 on 1366 × 768): nearest-neighbour draws equal 1-pixel strokes 1 or 2
     // pixels wide. The sharp shader enlarges by the next whole number and takes each screen pixel
     // from there with the texture's bilinear filter, so each game pixel keeps one colour inside and
     // blends at most one pixel with its neighbour; it needs "opengl", since under "openglnb"'s

@@ -36,8 +36,8 @@ PixelSize emulatorWindowSize(std::int64_t windowedRow) {
 }
 
 std::optional<std::string> fullscreenScaler(PixelSize screen) {
-  for (std::int64_t factor = 2; factor <= 5; ++factor) {
-    if (kGamePicture.height * factor == screen.height &&
+  for (std::int64_t factor = 5; factor >= 2; --factor) {
+    if (kGamePicture.height * factor <= screen.height &&
         kGamePicture.width * factor <= screen.width) {
       return "normal" + std::to_string(factor) + "x forced";
     }

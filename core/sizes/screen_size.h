@@ -60,8 +60,10 @@ inline constexpr std::int64_t kWindowFrameTop = 40;
 // and graphics alike) at the row's scale, DOSBox-X's menu bar and a window manager's frame.
 PixelSize emulatorWindowSize(std::int64_t windowedRow);
 
-// The scaler with which the text-mode picture fills the height of a whole `screen` by a whole
-// number and fits its width ("normalNx forced", 2× to 5×); absent where none fills it exactly.
+// The largest whole-number scaler ("normalNx forced", 2× to 5×) by which the game's picture fits
+// a whole `screen`, which the emulator's surface output then shows in the middle of it (a border
+// where it does not fill it: 2× on 1920 × 1080 is 1280 × 960); absent where not even 2× fits
+// (1366 × 768), where OpenGL fills the height instead.
 std::optional<std::string> fullscreenScaler(PixelSize screen);
 // Whether a fullscreen option scales by its whole-number scaler (the emulator's surface output),
 // not by OpenGL.

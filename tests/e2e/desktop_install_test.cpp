@@ -168,7 +168,8 @@ TEST_F(InstalledLauncher, WritesTheConfigurationForTheSavedRow) {
   ASSERT_TRUE(waitFor([&] { return !testing::standInRuns(install_.records()).empty(); }))
       << launcher->description();
   const auto run = testing::standInRuns(install_.records()).front();
-  EXPECT_EQ(run.arguments(), install_.fullscreenArguments());
+  // The tests' 1280 × 1024 screen takes the picture at 2×, with a border.
+  EXPECT_EQ(run.arguments(), install_.fullscreenArguments("normal2x forced"));
   EXPECT_EQ(run.config(), readFile(configFile()));
   EXPECT_NE(readFile(configFile())
                 .find("mount c \"" + (moved() / "share" / "quillfen" / "dos").string() + "\""),

@@ -1156,15 +1156,20 @@ std::string rangeOf(const std::vector<Number>& values) {
   return text;
 }
 
-// Fullscreen on a screen whose height the 640 × 480 picture fills by no whole number (1920 × 1080:
-// 2.25×) draws every game pixel equally wide: nearest-neighbour made equal 1-pixel strokes 2 or 3
-// pixels wide. No picture can give each game pixel the same whole number of pixels at 2.25×; with
-// the sharp shader each keeps its own colour inside, at most one blended pixel lies between two,
-// and its width, a blended pixel counted by its share, is the factor give or take a quarter of a
-// pixel. The suite runs it on 1920 × 1080 and on 3840 × 2160 (4.5×).
+// Fullscreen draws every game pixel equally wide. Where the 640 × 480 picture fits by a whole
+// number (1920 × 1080: 2×, 3840 × 2160: 4×) each game pixel is that many screen pixels, none
+// blended, in the middle of the screen; where it fills the height by a factor that is not whole,
+// OpenGL's sharp shader keeps each game pixel's own colour inside, at most one blended pixel lies
+// between two, and its width, a blended pixel counted by its share, is the factor give or take a
+// quarter of a pixel (it held at 2.25× and 4.5×; below 2×, where the launcher takes OpenGL now,
+// it does not: on 1366 × 768 two blended pixels lie side by side and strokes are lost). The suite
+// runs it on 1920 × 1080 and 3840 × 2160.
 TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
   const auto screen = testing::screenSize();
-  const double factor = static_cast<double>(screen.height) / kGamePicture.height;
+  const auto whole = fullscreenScaler({screen.width, screen.height});
+  // "normalNx forced" is N.
+  const double factor = whole ? std::stod(whole->substr(6))
+                              : static_cast<double>(screen.height) / kGamePicture.height;
   const fs::path game = install_.resources() / "dos";
   writeFile(game / "STROKES.COM", std::string(kStrokesProgram, sizeof kStrokesProgram - 1));
   writeFile(game / "QLF.BAT", "@echo off\r\necho running > RUN.TXT\r\nSTROKES.COM\r\n");
@@ -1172,9 +1177,11 @@ TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
   testing::LauncherProcess launcher(install_.executable(), {}, errors());
   ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
 
-  // The picture fills the screen's height, 4:3, centred.
-  const int width = screen.height * 4 / 3;
+  // The picture, 4:3, centred: the screen's height, or N times the game's.
+  const int height = static_cast<int>(kGamePicture.height * factor);
+  const int width = height * 4 / 3;
   const int left = (screen.width - width) / 2;
+  const int top = (screen.height - height) / 2;
   const auto whiteAt = [](const testing::WindowImage& image, int x, int y) {
     return image.rgb[static_cast<std::size_t>(y * image.width + x) * 3] / 255.0;
   };
@@ -1190,22 +1197,25 @@ TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         shown = testing::imageOfScreen();
         return before && shown && *before == *shown && shown->width == screen.width &&
-               whiteAt(*shown, left + 1, 1) > 0.5 &&
-               whiteAt(*shown, screen.width / 2, screen.height / 2 + 1) > 0.5;
+               whiteAt(*shown, left + 1, top + 1) > 0.5 &&
+               whiteAt(*shown, screen.width / 2, top + height / 2 + 1) > 0.5;
       },
       kEmulatorStart))
       << "the stroke picture did not settle; " << launcher.description();
   keepPicture(*shown, "fullscreen-strokes-" + std::to_string(screen.width) + "x" +
                           std::to_string(screen.height));
-  EXPECT_LT(whiteAt(*shown, left - 1, screen.height / 4), 0.12) << "lit left of the picture";
+  EXPECT_LT(whiteAt(*shown, left - 1, top + height / 4), 0.12) << "lit left of the picture";
+  if (top > 0) {
+    EXPECT_LT(whiteAt(*shown, screen.width / 2, top - 1), 0.12) << "lit above the picture";
+  }
 
   // Along a row through the columns, and down a column through the rows.
   std::vector<double> row;
   for (int x = left - 2; x < left + width + 2; ++x) {
-    row.push_back(whiteAt(*shown, x, screen.height / 4));
+    row.push_back(whiteAt(*shown, x, top + height / 4));
   }
   std::vector<double> column;
-  for (int y = screen.height * 9 / 16; y < screen.height; ++y) {
+  for (int y = top + height * 9 / 16; y < top + height; ++y) {
     column.push_back(whiteAt(*shown, screen.width / 2, y));
   }
   struct Line {
@@ -1225,7 +1235,7 @@ TEST_F(RealDosboxXOnADesktop, FullscreenDrawsEqualStrokesEquallyWide) {
     // Each game pixel its own stroke: none lost, none merged with its neighbour.
     EXPECT_NEAR(static_cast<double>(strokes.solid.size()), static_cast<double>(line.gamePixels),
                 1.0);
-    EXPECT_LE(strokes.blendedInARow, 1);
+    EXPECT_LE(strokes.blendedInARow, whole ? 0 : 1);
     ASSERT_FALSE(strokes.solid.empty());
     const auto [fewest, most] = std::minmax_element(strokes.solid.begin(), strokes.solid.end());
     EXPECT_LE(*most - *fewest, 1) << "solid " << rangeOf(strokes.solid);

@@ -946,7 +946,8 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
   click(window.playButton());
   EXPECT_EQ(status(), "Running at fullscreen (desktop) \xE2\x80\x94 play in the game window.");
   const auto second = runOf(process());
-  EXPECT_EQ(second.arguments(), install_.fullscreenArguments());
+  // The tests' 1280 × 1024 screen takes the picture at 2×, with a border.
+  EXPECT_EQ(second.arguments(), install_.fullscreenArguments("normal2x forced"));
 
   // A size picked while it runs restarts it as soon as the old one has gone, never beside it;
   // the window answers meanwhile.

@@ -610,10 +610,10 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
   }
 }
 
-// Fullscreen takes the surface output, as fast to start as a window, where a whole-number scaler
-// fills the screen's height; OpenGL where none does or the screen is not known. Before the window
-// as after it.
-TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
+// Fullscreen takes the surface output, as fast to start as a window, with the largest
+// whole-number scaler by which the picture fits the screen, from 2× on; OpenGL where not even 2×
+// fits or the screen is not known. Before the window as after it.
+TEST_F(AppDelegateTest, FullscreenScalesByTheLargestWholeNumberThatFitsTheScreen) {
   savePreference(5);
   struct Case {
     std::optional<PixelSize> screen;
@@ -621,7 +621,9 @@ TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberWhereOneFillsTheScreen) {
   };
   for (const Case& c : {Case{PixelSize{2560, 1440}, "normal3x forced"},
                         Case{PixelSize{1280, 960}, "normal2x forced"},
-                        Case{PixelSize{1920, 1080}, "none"}, Case{std::nullopt, "none"}}) {
+                        Case{PixelSize{1920, 1080}, "normal2x forced"},
+                        Case{PixelSize{3840, 2160}, "normal4x forced"},
+                        Case{PixelSize{1366, 768}, "none"}, Case{std::nullopt, "none"}}) {
     SCOPED_TRACE(c.screen ? std::to_string(c.screen->width) + "x" + std::to_string(c.screen->height)
                           : "unknown");
     for (const bool early : {false, true}) {

@@ -74,30 +74,37 @@ TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   }
 }
 
-// Fullscreen scales by a whole number only where the game's picture (640 × 480, text mode too)
-// then fills the screen's height exactly and fits its width; anywhere else OpenGL scales it.
-TEST(FullscreenScaler, AWholeNumberOnlyWhereItFillsTheHeight) {
+// Fullscreen scales by the largest whole number by which the game's picture (640 × 480, text mode
+// too) fits the screen, 2× to 5×, with a border where it does not fill it; only where not even
+// 2× fits does OpenGL scale it.
+TEST(FullscreenScaler, TheLargestWholeNumberThatFitsFromTwoOn) {
   struct Case {
     PixelSize screen;
     std::optional<std::string> expected;
   };
   const Case cases[] = {
+      // Filled exactly.
       {{1280, 960}, "normal2x forced"},
       {{2560, 1440}, "normal3x forced"},
       {{1920, 1440}, "normal3x forced"},
       {{2560, 1920}, "normal4x forced"},
       {{3200, 2400}, "normal5x forced"},
-      // Once is no scaling: OpenGL fills such a screen all the same.
-      {{640, 480}, std::nullopt},
-      // Too narrow for the picture at the height's factor.
-      {{1900, 1440}, std::nullopt},
-      // The common screens whose height no whole number fills.
-      {{1920, 1080}, std::nullopt},
-      {{3840, 2160}, std::nullopt},
+      // With a border: the common screens whose height no whole number fills.
+      {{1920, 1080}, "normal2x forced"},
+      {{3840, 2160}, "normal4x forced"},
+      {{1920, 1200}, "normal2x forced"},
+      {{1280, 1024}, "normal2x forced"},
+      {{2560, 1600}, "normal3x forced"},
+      // Too narrow for the picture at the height's factor: the next smaller one.
+      {{1900, 1440}, "normal2x forced"},
+      // Beyond the emulator's largest scaler: that one.
+      {{3840, 2880}, "normal5x forced"},
+      // Once is no scaling: OpenGL fills such a screen.
       {{1366, 768}, std::nullopt},
-      {{1920, 1200}, std::nullopt},
-      // Beyond the emulator's largest scaler.
-      {{3840, 2880}, std::nullopt},
+      {{1600, 900}, std::nullopt},
+      {{1280, 800}, std::nullopt},
+      {{640, 480}, std::nullopt},
+      {{1279, 960}, std::nullopt},
       {{0, 0}, std::nullopt},
   };
   for (const auto& c : cases) {

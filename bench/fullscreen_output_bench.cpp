@@ -1,12 +1,16 @@
-// What the sharp shader costs DOSBox-X in fullscreen by OpenGL, on a screen that no whole number
-// fills (run it on a 1920 × 1080 desktop with a window manager; scripts/bench does):
-//   fullscreen_output_bench DOSBOX_X [ROUNDS]
-// Each round starts DOSBox-X in turn (the order swapped every round) with the launcher's own
-// configuration file, command line and environment for fullscreen, and with the same but for
-// "sdl output=openglnb" and no shader, as fullscreen started before. Measured: from the spawn to
-// the game's first DOS write (its QLF.BAT writes a file to drive C first thing), and, a second
-// after it, from SIGTERM to the emulator's exit. Prints medians with their middle half and the
-// per-round ratios as a Markdown table; asserts nothing.
+// Fullscreen on a screen that no whole number fills (run it on a 1920 × 1080 desktop with a
+// window manager; scripts/bench does), by the two outputs that the launcher can take there:
+//   fullscreen_output_bench DOSBOX_X [ROUNDS [OTHER_DOSBOX_X]]
+// OpenGL with the sharp shader fills the screen's height (1440 × 1080, 2.25×); the surface output
+// with the largest whole-number scaler that fits draws every game pixel as N × N screen pixels
+// and leaves a border (2×: 1280 × 960 in the middle). Each round starts DOSBox-X in turn (the
+// order turned every round) with the launcher's own configuration file, command line and
+// environment for each, with DOSBOX_X and, when given, OTHER_DOSBOX_X too (another build, a
+// patched one say). Measured: from the spawn to the game's first DOS write (its QLF.BAT writes a
+// file to drive C first thing), and, a second after it, from SIGTERM to the emulator's exit.
+// Prints medians with their middle half and the per-round ratios as a Markdown table; asserts
+// nothing. A round in which a start or an end misses its deadline is told on standard error and
+// left out, and the exit status is 1.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,15 +20,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/median.h"
+#include "bench/phase_report.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/emulator_config.h"
 #include "core/emulator/emulator_environment.h"
 #include "core/process/argument_vector.h"
+#include "core/sizes/screen_size.h"
 #include "tests/support/launcher_install.h"
 
 namespace {
@@ -34,27 +41,14 @@ using quillfen::ArgumentVector;
 using quillfen::bench::describe;
 using quillfen::bench::describeRatio;
 using quillfen::bench::kMissed;
+using quillfen::bench::PhaseReport;
 using quillfen::bench::spreadOf;
 using Clock = std::chrono::steady_clock;
 
+constexpr std::chrono::seconds kStepDeadline{30};
+
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The launcher's fullscreen arguments without the shader, with the nearest-neighbour output.
-std::vector<std::string> withoutShader(const std::vector<std::string>& arguments) {
-  std::vector<std::string> earlier;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "-set" && i + 1 < arguments.size() &&
-        arguments[i + 1] == "render glshader=sharp") {
-      ++i;
-    } else if (arguments[i] == "sdl output=opengl") {
-      earlier.push_back("sdl output=openglnb");
-    } else {
-      earlier.push_back(arguments[i]);
-    }
-  }
-  return earlier;
 }
 
 struct Run {
@@ -63,7 +57,7 @@ struct Run {
 };
 
 Run runOnce(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-            const fs::path& mark) {
+            const fs::path& mark, PhaseReport& report, const std::string& phase) {
   fs::remove(mark);
   const ArgumentVector argv(command);
   const ArgumentVector envp(environment);
@@ -77,45 +71,81 @@ Run runOnce(const std::vector<std::string>& command, const std::vector<std::stri
   posix_spawn_file_actions_destroy(&actions);
   Run run;
   if (failed != 0) {
+    report.failed(phase, "the start: posix_spawn failed");
     return run;
   }
-  const auto deadline = spawned + std::chrono::seconds(30);
-  while (Clock::now() < deadline && !fs::exists(mark)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(250));
-  }
-  if (fs::exists(mark)) {
-    run.start = millisecondsSince(spawned);
-    // Drawing, as a player's game is by the time they stop it.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto asked = Clock::now();
-    kill(pid, SIGTERM);
-    int status = 0;
-    // Polled rather than waited for, so that one that ignores SIGTERM still ends the round.
-    while (Clock::now() < asked + std::chrono::seconds(10) && waitpid(pid, &status, WNOHANG) == 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    } else {
-      run.end = millisecondsSince(asked);
-    }
-  } else {
+  if (!quillfen::bench::within(
+          kStepDeadline, [&] { return fs::exists(mark); }, std::chrono::microseconds(250))) {
+    report.failed(phase, "the start: the game wrote nothing within " +
+                             std::to_string(kStepDeadline.count()) + " s");
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    return run;
+  }
+  run.start = millisecondsSince(spawned);
+  // Drawing, as a player's game is by the time they stop it.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto asked = Clock::now();
+  kill(pid, SIGTERM);
+  int status = 0;
+  // Polled rather than waited for, so that one that ignores SIGTERM still ends the round.
+  if (quillfen::bench::within(
+          kStepDeadline, [&] { return waitpid(pid, &status, WNOHANG) == pid; },
+          std::chrono::microseconds(250))) {
+    run.end = millisecondsSince(asked);
+  } else {
+    report.failed(
+        phase, "the end: it ran on " + std::to_string(kStepDeadline.count()) + " s after SIGTERM");
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   return run;
 }
+
+// The screen's size as xdotool reports it.
+quillfen::PixelSize screenSize() {
+  quillfen::PixelSize size{1920, 1080};
+  if (FILE* pipe = popen("xdotool getdisplaygeometry 2>/dev/null", "r")) {
+    long width = 0;
+    long height = 0;
+    if (std::fscanf(pipe, "%ld %ld", &width, &height) == 2 && width > 0 && height > 0) {
+      size = {width, height};
+    }
+    pclose(pipe);
+  }
+  return size;
+}
+
+// The largest whole number by which the game's 640 × 480 picture fits the screen.
+std::int64_t wholeFactor(quillfen::PixelSize screen) {
+  std::int64_t factor = 1;
+  while (640 * (factor + 1) <= screen.width && 480 * (factor + 1) <= screen.height) {
+    ++factor;
+  }
+  return factor;
+}
+
+struct Way {
+  std::string name;
+  std::vector<std::string> command;
+  std::vector<std::string> environment;
+  std::vector<double> starts;
+  std::vector<double> ends;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: fullscreen_output_bench DOSBOX_X [ROUNDS]\n");
+    std::fprintf(stderr, "usage: fullscreen_output_bench DOSBOX_X [ROUNDS [OTHER_DOSBOX_X]]\n");
     return 2;
   }
-  const fs::path dosbox = fs::absolute(argv[1]);
+  std::vector<fs::path> engines{fs::absolute(argv[1])};
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  if (argc > 3) {
+    engines.push_back(fs::absolute(argv[3]));
+  }
+  PhaseReport report("fullscreen_output_bench");
 
   // HOME and the XDG folders in a temporary folder: DOSBox-X reads its own user file there.
   quillfen::testing::LauncherInstall install;
@@ -126,55 +156,87 @@ int main(int argc, char** argv) {
   fs::create_directories(install.driveC());
   fs::create_directories(support / "captures");
   fs::create_directories(install.saveFolder());
-  const auto& fullscreen = quillfen::sizeOptions()[5];
-  const auto text = quillfen::emulatorConfigText(
-      fullscreen, {support / "mapper-qlf.map", support / "captures", {game, install.driveC()}});
-  if (!text) {
-    std::fprintf(stderr, "fullscreen_output_bench: %s\n", text.error().description().c_str());
-    return 1;
+  const quillfen::PixelSize screen = screenSize();
+  const std::int64_t factor = wholeFactor(screen);
+  // Fullscreen as the launcher starts it here (OpenGL where no whole number fills the height),
+  // and by the surface output with the whole number that fits.
+  quillfen::ScreenSizeOption opengl = quillfen::sizeOptions()[5];
+  quillfen::ScreenSizeOption surface = opengl;
+  surface.scaler = "normal" + std::to_string(factor) + "x forced";
+  std::vector<Way> ways;
+  for (const auto& engine : engines) {
+    for (const auto* option : {&opengl, &surface}) {
+      const fs::path config = support / (option == &opengl ? "opengl.conf" : "surface.conf");
+      const auto text = quillfen::emulatorConfigText(
+          *option, {support / "mapper-qlf.map", support / "captures", {game, install.driveC()}});
+      if (!text) {
+        std::fprintf(stderr, "fullscreen_output_bench: %s\n", text.error().description().c_str());
+        return 1;
+      }
+      quillfen::testing::writeFile(config, text.value());
+      Way way;
+      const std::string output = option == &opengl ? "OpenGL, sharp shader"
+                                                   : "surface, " + std::to_string(factor) + "× (" +
+                                                         std::to_string(640 * factor) + " × " +
+                                                         std::to_string(480 * factor) + ")";
+      way.name = engines.size() > 1 ? output + ", " + engine.filename().string() +
+                                          (engine == engines.front() ? "" : " (other)")
+                                    : output;
+      way.command.push_back(engine.string());
+      for (const auto& argument :
+           quillfen::emulatorArguments(*option, config, install.saveFolder())) {
+        way.command.push_back(argument);
+      }
+      way.environment = quillfen::emulatorEnvironment(quillfen::processEnvironment(), *option,
+                                                      "org.quillfen.Launcher");
+      ways.push_back(std::move(way));
+    }
   }
-  quillfen::testing::writeFile(install.configFile(), text.value());
-  std::vector<std::string> shader{dosbox.string()};
-  for (const auto& argument :
-       quillfen::emulatorArguments(fullscreen, install.configFile(), install.saveFolder())) {
-    shader.push_back(argument);
-  }
-  const std::vector<std::string> nearest = withoutShader(shader);
-  const auto environment = quillfen::emulatorEnvironment(quillfen::processEnvironment(), fullscreen,
-                                                         "org.quillfen.Launcher");
   const fs::path mark = install.driveC() / "MARK.TXT";
 
-  std::vector<double> nearestStart, nearestEnd, shaderStart, shaderEnd;
   // Round -1 warms the caches and DOSBox-X's own user file up; it is not counted.
   for (int round = -1; round < rounds; ++round) {
-    const bool nearestFirst = round % 2 == 0;
-    for (const bool withShader : {!nearestFirst, nearestFirst}) {
-      const Run run = runOnce(withShader ? shader : nearest, environment, mark);
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+      Way& way = ways[(i + static_cast<std::size_t>(round + 1)) % ways.size()];
+      const Run run = runOnce(way.command, way.environment, mark, report,
+                              "round " + std::to_string(round + 1) + ", " + way.name);
       if (round >= 0) {
-        (withShader ? shaderStart : nearestStart).push_back(run.start);
-        (withShader ? shaderEnd : nearestEnd).push_back(run.end);
+        way.starts.push_back(run.start);
+        way.ends.push_back(run.end);
       }
     }
   }
 
   std::printf(
-      "Fullscreen by OpenGL, DOSBox-X %s, %d interleaved rounds. Each cell: the median "
-      "[first–third quartile] (rounds); ratios are per round, their median [first–third "
-      "quartile].\n\n",
-      dosbox.c_str(), rounds);
-  std::printf(
-      "| Measure | openglnb, no shader | opengl, glshader=sharp | sharp / openglnb |\n"
-      "|---|---|---|---|\n");
-  const auto row = [](const char* title, const std::vector<double>& before,
-                      const std::vector<double>& after) {
-    const auto cell = [](const std::vector<double>& values) {
-      const auto spread = spreadOf(values);
-      return describe(spread, "ms") + " (" + std::to_string(spread.count) + ")";
-    };
-    std::printf("| %s | %s | %s | %s |\n", title, cell(before).c_str(), cell(after).c_str(),
-                describeRatio(after, before).c_str());
+      "Fullscreen on %ld × %ld, DOSBox-X %s%s, %d interleaved rounds. Each cell: the median "
+      "[first–third quartile] (rounds); ratios are per round, to the first column, their median "
+      "[first–third quartile].\n\n| Measure |",
+      static_cast<long>(screen.width), static_cast<long>(screen.height), engines[0].c_str(),
+      engines.size() > 1 ? (" and " + engines[1].string()).c_str() : "", rounds);
+  for (const auto& way : ways) {
+    std::printf(" %s |", way.name.c_str());
+  }
+  for (std::size_t i = 1; i < ways.size(); ++i) {
+    std::printf(" %s / first |", ways[i].name.c_str());
+  }
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < 2 * ways.size() - 1; ++i) {
+    std::printf("---|");
+  }
+  std::printf("\n");
+  const auto row = [&](const char* title, std::vector<double> Way::*field) {
+    std::printf("| %s |", title);
+    for (const auto& way : ways) {
+      const auto spread = spreadOf(way.*field);
+      std::printf(" %s (%zu) |", describe(spread, "ms").c_str(), spread.count);
+    }
+    for (std::size_t i = 1; i < ways.size(); ++i) {
+      std::printf(" %s |", describeRatio(ways[i].*field, ways[0].*field).c_str());
+    }
+    std::printf("\n");
   };
-  row("Spawn to the game's first write", nearestStart, shaderStart);
-  row("SIGTERM to the exit", nearestEnd, shaderEnd);
-  return 0;
+  row("Spawn to the game's first write", &Way::starts);
+  row("SIGTERM to the exit", &Way::ends);
+  report.summarize();
+  return report.anyFailed() ? 1 : 0;
 }

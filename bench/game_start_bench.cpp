@@ -353,6 +353,12 @@ int main(int argc, char** argv) {
     fs::create_directories(earlierApp / "bin");
     fs::create_directories(earlierApp / "share");
     fs::copy_file(*earlierLauncher, earlierApp / "bin" / "quillfen");
+    // Its GTK shell, where it has one beside it.
+    const fs::path library = earlierLauncher->parent_path().parent_path() / "lib" / "quillfen";
+    if (fs::is_directory(library)) {
+      fs::create_directories(earlierApp / "lib");
+      fs::copy(library, earlierApp / "lib" / "quillfen", fs::copy_options::recursive);
+    }
     if (earlierEngine) {
       const fs::path resources = earlierApp / "share" / "quillfen";
       fs::create_directories(resources / "Engine");

@@ -67,9 +67,9 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                 std::shared_ptr<const Translator> translator) {
   ShellHandoff handoff;
   handoff.programName = programName;
-  // TRANSLATORS: {program} is the program's file name ("quillfen"), {name} the game's
-  // ("Quillfen").
   handoff.displayFailure = Message(
+                               // TRANSLATORS: {program} is the program's file name ("quillfen"),
+                               // {name} the game's ("Quillfen").
                                "{program}: cannot open a display. Start {name} from a desktop "
                                "session, or set DISPLAY or WAYLAND_DISPLAY.")
                                .with("program", product::kPackage)
@@ -117,11 +117,12 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
 
   const LoadedShell shell = loadShell();
   if (!shell.run) {
-    // TRANSLATORS: {program} is the program's file name ("quillfen"); {reason} is the system's
-    // own message, naming the file of the launcher's window (its GTK part) that could not be
-    // loaded.
     std::cerr << linux_platform::inTerminalCharset(
-                     Message("{program}: cannot load its window: {reason}")
+                     Message(
+                         // TRANSLATORS: {program} is the program's file name ("quillfen");
+                         // {reason} is the system's own message, naming the file of the
+                         // launcher's window (its GTK part) that could not be loaded.
+                         "{program}: cannot load its window: {reason}")
                          .with("program", product::kPackage)
                          .with("reason", shell.failure)
                          .in(*translated))

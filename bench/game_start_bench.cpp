@@ -12,14 +12,15 @@
 // launcher's file of the same round names), and fullscreen:
 // 1. Start: from the exec of the program to the game's first write, and on the way the
 //    emulator's spawn (its process appearing).
-// 2. Play while it runs (each a second after the game's first write), by mouse (xdotool's click on
-// Play, counted in; the window brought to the
-//    front first, uncounted) and then by keyboard (Space on Play, which the click focused), to
-//    the new game's first write; on the way the old emulator's end and the new one's spawn. For
-//    the naive launch: SIGTERM to its DOSBox-X, then a new one at once (it waits for nothing, so
-//    two emulators share drive C a moment); for DOSBox-X alone: SIGTERM, and a new one once the
-//    old one has ended. A restart that waits for the old emulator is also measured as its own
-//    share: from the old emulator's end to the new game's first write.
+// 2. Play while it runs (each a second after the game's first write), by mouse (xdotool's click
+//    on Play, counted in from xdotool's start; the window brought to the front and the pointer
+//    put over Play first, uncounted, as a player's hand is there before the click) and then by
+//    keyboard (Space on Play, which the click focused), to the new game's first write; on the way
+//    the old emulator's end and the new one's spawn. For the naive launch: SIGTERM to its DOSBox-X,
+//    then a new one at once (it waits for nothing, so two emulators share drive C a moment); for
+//    DOSBox-X alone: SIGTERM, and a new one once the old one has ended. A restart that waits for
+//    the old emulator is also measured as its own share: from the old emulator's end to the new
+//    game's first write.
 // 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
 // Prints medians with their middle half and per-round ratios as Markdown tables, then the summary
 // that docs/developing.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
@@ -41,6 +42,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,8 +72,24 @@ using Clock = std::chrono::steady_clock;
 // How long one step may take: far beyond any start or end, even on a loaded two-core machine.
 constexpr std::chrono::seconds kStepDeadline{30};
 // From the game's first write to a Play: the game draws, as a player's does by the time they
-// press Play (DOSBox-X ends sooner while it is still setting up its window).
+// press Play (DOSBox-X ends sooner while it is still setting up its window), and then a while of
+// 0 to 99 ms more. Where SDL plays through ALSA (no sound server, as on a test machine), DOSBox-X's
+// end waits for SDL's ALSA hot-plug thread, which wakes every 100 ms from the emulator's start:
+// a press at a fixed time after the start would meet it at the same point every round, another
+// for each program. The while, drawn afresh for each Play (from a fixed seed, the same every
+// run), spreads every program's presses over it alike.
 constexpr std::chrono::seconds kSettle{1};
+
+class Settle {
+ public:
+  void operator()() {
+    std::this_thread::sleep_for(kSettle + std::chrono::milliseconds(spread_(random_)));
+  }
+
+ private:
+  std::mt19937 random_{52};
+  std::uniform_int_distribution<int> spread_{0, 99};
+};
 
 // The file that the launcher wrote before (its [sdl] title, the BIOS logo and banner, every
 // command and mount report shown).
@@ -329,6 +347,7 @@ int main(int argc, char** argv) {
   const std::optional<fs::path> earlierEngine =
       argc > 6 ? std::optional<fs::path>(fs::absolute(argv[6])) : std::nullopt;
   PhaseReport report("game_start_bench");
+  Settle settle;
 
   quillfen::testing::LauncherInstall install;
   install.installLauncher(launcher);
@@ -480,7 +499,7 @@ int main(int argc, char** argv) {
         if (!std::isnan(started.written)) {
           if (naive) {
             for (Steps* play : {&mouse, &keyboard}) {
-              std::this_thread::sleep_for(kSettle);
+              settle();
               fs::remove(written);
               start = Clock::now();
               kill(emulator, SIGTERM);
@@ -491,7 +510,7 @@ int main(int argc, char** argv) {
             }
           } else if (alone) {
             for (Steps* play : {&mouse, &keyboard}) {
-              std::this_thread::sleep_for(kSettle);
+              settle();
               fs::remove(written);
               pid_t next = -1;
               *play =
@@ -510,16 +529,26 @@ int main(int argc, char** argv) {
               return !window.empty();
             });
             window.erase(window.find_last_not_of("\n") + 1);
-            const auto press = [&](const std::string& how) {
-              std::this_thread::sleep_for(kSettle);
+            const auto press = [&](const std::string& before, const std::string& how) {
+              settle();
               fs::remove(written);
               // In front and focused, as after the player's click on it (a fullscreen game
-              // window lies over it otherwise).
-              outputOf("xdotool windowactivate --sync " + window + " 2>/dev/null");
+              // window lies over it otherwise), and the pointer over Play when it is to click.
+              outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
               const pid_t old = emulator;
+              // Watched while xdotool runs (its own start and the press take tens of
+              // milliseconds): what happens meanwhile is seen when it happens.
+              std::vector<std::string> press{"/usr/bin/xdotool"};
+              std::istringstream words(how);
+              for (std::string word; words >> word;) {
+                press.push_back(word);
+              }
               start = Clock::now();
-              outputOf("xdotool " + how);
+              const pid_t xdotool = spawnGroup(press);
               const Steps steps = watch(written, start, group, old);
+              if (xdotool > 0) {
+                waitpid(xdotool, nullptr, 0);
+              }
               awaited([&] {
                 const pid_t now = childOf(group);
                 return now > 0 && now != old && (emulator = now) > 0;
@@ -530,9 +559,9 @@ int main(int argc, char** argv) {
               report.failed(phase, "Play: no launcher window was shown within " +
                                        std::to_string(kStepDeadline.count()) + " s");
             } else {
-              mouse = press("mousemove --window " + window + " 40 110 click 1");
+              mouse = press("mousemove --window " + window + " 40 110", "click 1");
               // The click left the focus on Play.
-              keyboard = press("key space");
+              keyboard = press("", "key space");
             }
           }
           for (const auto& [how, steps] :

@@ -7,7 +7,7 @@
 // 2. Restart: from a size change to the new stand-in's first instruction, and the launcher's own
 //    share (the time its size-change action takes), in-process.
 // 3. Idle: CPU time and context switches (wake-ups) of the launcher and of baseline (a) with the
-//    emulator running and the window idle.
+//    emulator running and the window idle, from 2 s after the window is shown.
 // 4. Memory: peak and steady resident set of the launcher and of baseline (a).
 // Run on a desktop as players have it (scripts/bench does): a session bus, for the launcher takes
 // a name on it (without one, D-Bus's auto-launch is what would be measured), and a window manager.
@@ -116,6 +116,21 @@ void stop(pid_t program, const std::optional<StandInRun>& run) {
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
   awaitLauncherNameFree();
+}
+
+// Whether the process shows a window of that title.
+bool windowShown(pid_t pid, const std::string& title) {
+  std::string output;
+  const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                              " --name '^" + title + "$' 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, read);
+    }
+    pclose(pipe);
+  }
+  return !output.empty();
 }
 
 struct ProcessCost {
@@ -309,6 +324,17 @@ int main(int argc, char** argv) {
     const auto run = waitForRun(records);
     if (!run) {
       report.failed("idle and memory", who + ": no emulator ran within " +
+                                           std::to_string(kStepDeadline.count()) + " s");
+      stop(pid, run);
+      continue;
+    }
+    // Idle once its window is shown (the launcher's comes once it has waited for the game's,
+    // which the stand-in never shows), and a while after.
+    const std::string title = who == "a" ? "Baseline" : "Quillfen";
+    if (!within(
+            kStepDeadline, [&] { return windowShown(pid, title); },
+            std::chrono::milliseconds(20))) {
+      report.failed("idle and memory", who + ": no window was shown within " +
                                            std::to_string(kStepDeadline.count()) + " s");
       stop(pid, run);
       continue;

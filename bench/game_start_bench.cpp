@@ -1,23 +1,33 @@
 // Time to game with a real DOSBox-X, on a desktop: run it under a session bus and a window manager
-// on a 1920 × 1080 screen (scripts/bench does):
-//   game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS [EARLIER_LAUNCHER]]
+// (scripts/bench does, on a 1920 × 1080 screen):
+//   game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS [EARLIER_LAUNCHER [EARLIER_DOSBOX_X]]]
 // "The game runs" is the game's first DOS write (its QLF.BAT writes a file to drive C first
 // thing). Each round runs, in turn, the launcher (and EARLIER_LAUNCHER, another build of it, when
-// given) and the naive launch: a bare GTK window (BARE_WINDOW, the minimal_gtk_window of the
-// launch benchmark) that starts DOSBox-X with the command line and configuration file that the
-// launcher gave it before its start was made fast. Each at the first size, the size that the
-// launcher picks on this screen (the naive launch at the scaler that the launcher's file of the
-// same round names), and fullscreen:
+// given, with EARLIER_DOSBOX_X as its engine when that is given too), DOSBox-X alone with the
+// command line, configuration file and environment that the launcher gave it in the same round (the
+// floor for any launcher), and the naive launch: a bare GTK window (BARE_WINDOW, the
+// minimal_gtk_window of the launch benchmark) that starts DOSBox-X with the command line and
+// configuration file that the launcher gave it before its start was made fast. Each at the first
+// size, the size that the launcher picks on this screen (the naive launch at the scaler that the
+// launcher's file of the same round names), and fullscreen:
 // 1. Start: from the exec of the program to the game's first write, and on the way the
 //    emulator's spawn (its process appearing).
-// 2. Play while it runs, by mouse (xdotool's click on Play, counted in; the window brought to the
-//    front first, uncounted) and then by keyboard (Space on Play, which the click focused), to
-//    the new game's first write; on the way the old emulator's end and the new one's spawn. For
-//    the naive launch: SIGTERM to its DOSBox-X, then a new one at once (it waits for nothing, so
-//    two emulators share drive C a moment). A restart that waits for the old emulator is also
-//    measured as its own share: from the old emulator's end to the new game's first write.
+// 2. Play while it runs (each a second after the game's first write), by mouse (xdotool's click
+//    on Play, counted in from xdotool's start; the window brought to the front and the pointer
+//    put over Play first, uncounted, as a player's hand is there before the click) and then by
+//    keyboard (Space on Play, which the click focused), to the new game's first write; on the way
+//    the old emulator's end and the new one's spawn. For the naive launch: SIGTERM to its DOSBox-X,
+//    then a new one at once (it waits for nothing, so two emulators share drive C a moment); for
+//    DOSBox-X alone: SIGTERM, and a new one once the old one has ended. A restart that waits for
+//    the old emulator is also measured as its own share: from the old emulator's end to the new
+//    game's first write.
 // 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
-// Prints medians with their middle half and per-round ratios as Markdown tables; asserts nothing.
+// Prints medians with their middle half and per-round ratios as Markdown tables, then the summary
+// that docs/developing.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
+// summary's rows are added to it too (measure, goal, program, value; tab-separated), for
+// scripts/bench to put the quiet and the loaded run side by side. Every step has a deadline: one
+// that is missed is told on standard error (its phase: mode, program, step), the cells leave it
+// out and the exit status is 1. Asserts nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,9 +37,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +50,7 @@
 
 #include "bench/bus_name.h"
 #include "bench/median.h"
+#include "bench/phase_report.h"
 #include "core/process/argument_vector.h"
 #include "tests/support/launcher_install.h"
 
@@ -48,10 +62,34 @@ namespace fs = std::filesystem;
 using quillfen::ArgumentVector;
 using quillfen::bench::awaitLauncherNameFree;
 using quillfen::bench::describe;
+using quillfen::bench::describeDifference;
 using quillfen::bench::describeRatio;
 using quillfen::bench::kMissed;
+using quillfen::bench::PhaseReport;
 using quillfen::bench::spreadOf;
 using Clock = std::chrono::steady_clock;
+
+// How long one step may take: far beyond any start or end, even on a loaded two-core machine.
+constexpr std::chrono::seconds kStepDeadline{30};
+// From the game's first write to a Play: the game draws, as a player's does by the time they
+// press Play (DOSBox-X ends sooner while it is still setting up its window), and then a while of
+// 0 to 99 ms more. Where SDL plays through ALSA (no sound server, as on a test machine), DOSBox-X's
+// end waits for SDL's ALSA hot-plug thread, which wakes every 100 ms from the emulator's start:
+// a press at a fixed time after the start would meet it at the same point every round, another
+// for each program. The while, drawn afresh for each Play (from a fixed seed, the same every
+// run), spreads every program's presses over it alike.
+constexpr std::chrono::seconds kSettle{1};
+
+class Settle {
+ public:
+  void operator()() {
+    std::this_thread::sleep_for(kSettle + std::chrono::milliseconds(spread_(random_)));
+  }
+
+ private:
+  std::mt19937 random_{52};
+  std::uniform_int_distribution<int> spread_{0, 99};
+};
 
 // The file that the launcher wrote before (its [sdl] title, the BIOS logo and banner, every
 // command and mount report shown).
@@ -87,9 +125,13 @@ std::vector<std::string> earlierArguments(const fs::path& config, bool fullscree
   return arguments;
 }
 
-// Started in a process group of its own, its output thrown away.
-pid_t spawnGroup(const std::vector<std::string>& arguments) {
+// Started in a process group of its own, its output thrown away; with `environment`, that
+// environment instead of this process's.
+pid_t spawnGroup(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>* environment = nullptr) {
   const ArgumentVector argv(arguments);
+  const std::optional<ArgumentVector> envp =
+      environment ? std::optional<ArgumentVector>(*environment) : std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -99,7 +141,8 @@ pid_t spawnGroup(const std::vector<std::string>& arguments) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv.data()[0], &actions, &attributes, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, argv.data()[0], &actions, &attributes, argv.data(),
+                  envp ? envp->data() : environ) != 0) {
     pid = -1;
   }
   posix_spawnattr_destroy(&attributes);
@@ -128,17 +171,10 @@ std::string outputOf(const std::string& command) {
   return output;
 }
 
-// Polls `done` every 10 ms for up to 30 s.
+// Polls `done` every 10 ms for up to kStepDeadline.
 template <typename Predicate>
 bool awaited(Predicate done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < deadline) {
-    if (done()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return quillfen::bench::within(kStepDeadline, done, std::chrono::milliseconds(10));
 }
 
 // The process's one child (its emulator); -1 when it has none.
@@ -159,6 +195,16 @@ double residentMiB(pid_t pid) {
     }
   }
   return 0;
+}
+
+// A NUL-separated /proc file (cmdline, environ) as its entries.
+std::vector<std::string> procEntries(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    entries.push_back(entry);
+  }
+  return entries;
 }
 
 void endAndWait(pid_t pid) {
@@ -194,7 +240,7 @@ Steps watch(const fs::path& mark, Clock::time_point start, pid_t parent, pid_t o
   const auto since = [&] {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
-  const auto deadline = start + std::chrono::seconds(30);
+  const auto deadline = start + kStepDeadline;
   while (Clock::now() < deadline && std::isnan(steps.written)) {
     if (old > 0 && std::isnan(steps.oldEnded) && !alive(old)) {
       steps.oldEnded = since();
@@ -213,6 +259,26 @@ Steps watch(const fs::path& mark, Clock::time_point start, pid_t parent, pid_t o
   return steps;
 }
 
+// DOSBox-X's restart that waits: SIGTERM to `old`, its end, then `command` at once.
+Steps restartAlone(const fs::path& mark, pid_t old, const std::vector<std::string>& command,
+                   const std::vector<std::string>& environment, pid_t& started) {
+  Steps steps;
+  const auto start = Clock::now();
+  kill(old, SIGTERM);
+  if (!quillfen::bench::within(
+          kStepDeadline, [old] { return !alive(old); }, std::chrono::microseconds(250))) {
+    started = -1;
+    return steps;
+  }
+  steps.oldEnded = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  waitpid(old, nullptr, 0);
+  started = spawnGroup(command, &environment);
+  const Steps rest = watch(mark, start, -1, -1, started);
+  steps.spawned = rest.spawned;
+  steps.written = rest.written;
+  return steps;
+}
+
 // Per mode and program, one value per round (kMissed where it was not measured).
 struct Measures {
   std::vector<double> start, startSpawn;
@@ -227,13 +293,49 @@ double ownShare(const Steps& steps) {
   return steps.written - steps.oldEnded;
 }
 
+// What the launcher started in the round: the emulator's command line and environment, with its
+// configuration file copied (the next start rewrites the launcher's).
+struct Recorded {
+  std::vector<std::string> command;
+  std::vector<std::string> environment;
+};
+
+std::optional<Recorded> recordEmulator(pid_t emulator, const fs::path& copy) {
+  Recorded recorded{procEntries(emulator, "cmdline"), procEntries(emulator, "environ")};
+  if (recorded.command.empty() || recorded.environment.empty()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i + 1 < recorded.command.size(); ++i) {
+    if (recorded.command[i] == "-conf") {
+      std::error_code ec;
+      fs::copy_file(recorded.command[i + 1], copy, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        return std::nullopt;
+      }
+      recorded.command[i + 1] = copy.string();
+    }
+  }
+  return recorded;
+}
+
+// The screen's size as xdotool reports it ("1920 × 1080"), or "this screen".
+std::string screenName() {
+  std::istringstream size(outputOf("xdotool getdisplaygeometry 2>/dev/null"));
+  int width = 0;
+  int height = 0;
+  if (size >> width >> height && width > 0 && height > 0) {
+    return std::to_string(width) + " × " + std::to_string(height);
+  }
+  return "this screen";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS "
-                 "[EARLIER_LAUNCHER]]\n");
+                 "[EARLIER_LAUNCHER [EARLIER_DOSBOX_X]]]\n");
     return 2;
   }
   const fs::path launcher = argv[1];
@@ -242,6 +344,10 @@ int main(int argc, char** argv) {
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 10;
   const std::optional<fs::path> earlierLauncher =
       argc > 5 ? std::optional<fs::path>(argv[5]) : std::nullopt;
+  const std::optional<fs::path> earlierEngine =
+      argc > 6 ? std::optional<fs::path>(fs::absolute(argv[6])) : std::nullopt;
+  PhaseReport report("game_start_bench");
+  Settle settle;
 
   quillfen::testing::LauncherInstall install;
   install.installLauncher(launcher);
@@ -259,13 +365,31 @@ int main(int argc, char** argv) {
   fs::create_directories(home / ".cache");
   const fs::path mark = install.driveC() / "MARK.TXT";
 
-  // The earlier build beside it, with the same resources and the same player's folders.
+  // The earlier build beside it, with the same resources (but for its own engine, when given)
+  // and the same player's folders.
   const fs::path earlierApp = install.root() / "earlier-app";
   if (earlierLauncher) {
     fs::create_directories(earlierApp / "bin");
     fs::create_directories(earlierApp / "share");
     fs::copy_file(*earlierLauncher, earlierApp / "bin" / "quillfen");
-    fs::create_symlink(install.resources(), earlierApp / "share" / "quillfen");
+    // Its GTK shell, where it has one beside it.
+    const fs::path library = earlierLauncher->parent_path().parent_path() / "lib" / "quillfen";
+    if (fs::is_directory(library)) {
+      fs::create_directories(earlierApp / "lib");
+      fs::copy(library, earlierApp / "lib" / "quillfen", fs::copy_options::recursive);
+    }
+    if (earlierEngine) {
+      const fs::path resources = earlierApp / "share" / "quillfen";
+      fs::create_directories(resources / "Engine");
+      for (const auto& entry : fs::directory_iterator(install.resources())) {
+        if (entry.path().filename() != "Engine") {
+          fs::create_symlink(entry.path(), resources / entry.path().filename());
+        }
+      }
+      fs::create_symlink(*earlierEngine, resources / "Engine" / "dosbox-x");
+    } else {
+      fs::create_symlink(install.resources(), earlierApp / "share" / "quillfen");
+    }
   }
 
   // The naive launch's own support folder, with the earlier file.
@@ -278,20 +402,30 @@ int main(int argc, char** argv) {
     std::string name;
     bool fullscreen;
   };
-  std::vector<Mode> modes{{"first size", false}, {"fullscreen", true}};
-  std::vector<std::string> variants{"launcher"};
+  const std::vector<Mode> modes{{"first size", false}, {"fullscreen", true}};
+  const std::string kLauncher = "launcher";
+  const std::string kEarlier = "earlier launcher";
+  const std::string kAlone = "DOSBox-X alone";
+  const std::string kNaive = "naive";
+  std::vector<std::string> variants{kLauncher};
   if (earlierLauncher) {
-    variants.push_back("earlier launcher");
+    variants.push_back(kEarlier);
   }
-  variants.push_back("naive");
+  variants.push_back(kAlone);
+  variants.push_back(kNaive);
   std::map<std::string, Measures> measures;
   // The scaler of the launcher's first size here, from its own file: the naive launch takes it.
   std::string firstScaler = "none";
 
   for (int round = -1; round < rounds; ++round) {
     for (const auto& mode : modes) {
+      // What the launcher started in this round, for DOSBox-X alone.
+      std::optional<Recorded> recorded;
       for (const auto& variant : variants) {
-        const bool naive = variant == "naive";
+        const bool naive = variant == kNaive;
+        const bool alone = variant == kAlone;
+        const std::string phase =
+            "round " + std::to_string(round + 1) + ", " + mode.name + ", " + variant;
         const std::string scaler = mode.fullscreen ? "none" : firstScaler;
         const fs::path config = earlier / (mode.fullscreen ? "full.conf" : "window.conf");
         quillfen::testing::writeFile(config, earlierConfig(earlier, game, mode.fullscreen, scaler));
@@ -302,6 +436,23 @@ int main(int argc, char** argv) {
         std::vector<std::string> bare{bareWindow};
         bare.insert(bare.end(), direct.begin(), direct.end());
 
+        if (alone && !recorded) {
+          report.failed(phase,
+                        "nothing to start: the launcher's emulator of this round was not "
+                        "seen");
+          if (round >= 0) {
+            auto& measured = measures[mode.name + "/" + variant];
+            for (auto* field :
+                 {&measured.start, &measured.startSpawn, &measured.mouse, &measured.mouseOldEnd,
+                  &measured.mouseSpawn, &measured.mouseOwn, &measured.keyboard,
+                  &measured.keyboardOldEnd, &measured.keyboardSpawn, &measured.keyboardOwn,
+                  &measured.programMemory, &measured.emulatorMemory}) {
+              field->push_back(kMissed);
+            }
+          }
+          continue;
+        }
+
         fs::remove(install.preferencesFile());
         if (mode.fullscreen) {
           install.savePreference(5);
@@ -310,19 +461,35 @@ int main(int argc, char** argv) {
         fs::remove(written);
         awaitLauncherNameFree();
 
-        const fs::path program = naive                   ? fs::path(bareWindow)
-                                 : variant == "launcher" ? install.executable()
-                                                         : earlierApp / "bin" / "quillfen";
+        const fs::path program = naive                  ? fs::path(bareWindow)
+                                 : variant == kLauncher ? install.executable()
+                                                        : earlierApp / "bin" / "quillfen";
         auto start = Clock::now();
-        const pid_t group = spawnGroup(naive ? bare : std::vector<std::string>{program});
-        const Steps started = watch(written, start, group, -1);
-        pid_t emulator = -1;
-        awaited([&] { return (emulator = childOf(group)) > 0; });
-        if (variant == "launcher" && !mode.fullscreen) {
-          std::ifstream file(install.configFile());
-          for (std::string line; std::getline(file, line);) {
-            if (line.rfind("scaler=", 0) == 0) {
-              firstScaler = line.substr(std::strlen("scaler="));
+        // DOSBox-X alone is its own group; the others' emulator is their child.
+        const pid_t group = alone   ? spawnGroup(recorded->command, &recorded->environment)
+                            : naive ? spawnGroup(bare)
+                                    : spawnGroup(std::vector<std::string>{program});
+        const Steps started =
+            alone ? watch(written, start, -1, -1, group) : watch(written, start, group, -1);
+        pid_t emulator = alone ? group : -1;
+        if (!alone) {
+          awaited([&] { return (emulator = childOf(group)) > 0; });
+        }
+        if (std::isnan(started.written)) {
+          report.failed(phase, std::isnan(started.spawned)
+                                   ? "start: no emulator within " +
+                                         std::to_string(kStepDeadline.count()) + " s"
+                                   : "start: the game wrote nothing within " +
+                                         std::to_string(kStepDeadline.count()) + " s");
+        }
+        if (variant == kLauncher && !std::isnan(started.written)) {
+          recorded = recordEmulator(emulator, earlier / (mode.name + "-launcher.conf"));
+          if (!mode.fullscreen) {
+            std::ifstream file(install.configFile());
+            for (std::string line; std::getline(file, line);) {
+              if (line.rfind("scaler=", 0) == 0) {
+                firstScaler = line.substr(std::strlen("scaler="));
+              }
             }
           }
         }
@@ -332,6 +499,7 @@ int main(int argc, char** argv) {
         if (!std::isnan(started.written)) {
           if (naive) {
             for (Steps* play : {&mouse, &keyboard}) {
+              settle();
               fs::remove(written);
               start = Clock::now();
               kill(emulator, SIGTERM);
@@ -339,6 +507,18 @@ int main(int argc, char** argv) {
               emulator = spawnGroup(direct);
               *play = watch(written, start, -1, old, emulator);
               endAndWait(old);
+            }
+          } else if (alone) {
+            for (Steps* play : {&mouse, &keyboard}) {
+              settle();
+              fs::remove(written);
+              pid_t next = -1;
+              *play =
+                  restartAlone(written, emulator, recorded->command, recorded->environment, next);
+              if (next < 0) {
+                break;  // it did not end: told below
+              }
+              emulator = next;
             }
           } else {
             // The launcher's window, once it is shown; Play lies 40, 110 inside it.
@@ -349,24 +529,56 @@ int main(int argc, char** argv) {
               return !window.empty();
             });
             window.erase(window.find_last_not_of("\n") + 1);
-            const auto press = [&](const std::string& how) {
+            const auto press = [&](const std::string& before, const std::string& how) {
+              settle();
               fs::remove(written);
               // In front and focused, as after the player's click on it (a fullscreen game
-              // window lies over it otherwise).
-              outputOf("xdotool windowactivate --sync " + window + " 2>/dev/null");
+              // window lies over it otherwise), and the pointer over Play when it is to click.
+              outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
               const pid_t old = emulator;
+              // Watched while xdotool runs (its own start and the press take tens of
+              // milliseconds): what happens meanwhile is seen when it happens.
+              std::vector<std::string> press{"/usr/bin/xdotool"};
+              std::istringstream words(how);
+              for (std::string word; words >> word;) {
+                press.push_back(word);
+              }
               start = Clock::now();
-              outputOf("xdotool " + how);
+              const pid_t xdotool = spawnGroup(press);
               const Steps steps = watch(written, start, group, old);
+              if (xdotool > 0) {
+                waitpid(xdotool, nullptr, 0);
+              }
               awaited([&] {
                 const pid_t now = childOf(group);
                 return now > 0 && now != old && (emulator = now) > 0;
               });
               return steps;
             };
-            mouse = press("mousemove --window " + window + " 40 110 click 1");
-            // The click left the focus on Play.
-            keyboard = press("key space");
+            if (window.empty()) {
+              report.failed(phase, "Play: no launcher window was shown within " +
+                                       std::to_string(kStepDeadline.count()) + " s");
+            } else {
+              mouse = press("mousemove --window " + window + " 40 110", "click 1");
+              // The click left the focus on Play.
+              keyboard = press("", "key space");
+            }
+          }
+          for (const auto& [how, steps] :
+               {std::pair{"Play by mouse", &mouse}, std::pair{"Play by keyboard", &keyboard}}) {
+            if (!std::isnan(steps->written)) {
+              continue;
+            }
+            const std::string limit = std::to_string(kStepDeadline.count()) + " s";
+            if (std::isnan(steps->oldEnded) && !naive) {
+              report.failed(phase,
+                            std::string(how) + ": the old emulator did not end within " + limit);
+            } else if (std::isnan(steps->spawned)) {
+              report.failed(phase, std::string(how) + ": no new emulator within " + limit);
+            } else {
+              report.failed(phase,
+                            std::string(how) + ": the new game wrote nothing within " + limit);
+            }
           }
         }
         if (round >= 0) {
@@ -382,11 +594,15 @@ int main(int argc, char** argv) {
           measured.keyboardSpawn.push_back(keyboard.spawned);
           measured.keyboardOwn.push_back(ownShare(keyboard));
           const bool played = !std::isnan(keyboard.written);
-          measured.programMemory.push_back(played ? residentMiB(group) : kMissed);
+          measured.programMemory.push_back(played && !alone ? residentMiB(group) : kMissed);
           measured.emulatorMemory.push_back(played ? residentMiB(emulator) : kMissed);
         }
-        endGroup(group);
-        endAndWait(emulator);
+        if (alone) {
+          endAndWait(emulator);
+        } else {
+          endGroup(group);
+          endAndWait(emulator);
+        }
       }
     }
   }
@@ -395,12 +611,15 @@ int main(int argc, char** argv) {
   const std::string firstName = firstScaler.rfind("normal", 0) == 0
                                     ? firstScaler.substr(6, firstScaler.find('x') - 6) + "×"
                                     : (firstScaler == "none" ? "1×" : firstScaler);
+  const std::string screen = screenName();
   std::printf(
-      "Time to game on a 1920 × 1080 desktop (Openbox, a session bus): %d interleaved rounds, "
-      "DOSBox-X %s. The first size here is %s (scaler %s), for the naive launch too. Each cell: "
+      "Time to game on a %s desktop (Openbox, a session bus): %d interleaved rounds, "
+      "DOSBox-X %s%s. The first size here is %s (scaler %s), for the naive launch too. Each cell: "
       "the median [first–third quartile] (rounds); ratios are per round, their median "
       "[first–third quartile].\n\n",
-      rounds, dosbox.c_str(), firstName.c_str(), firstScaler.c_str());
+      screen.c_str(), rounds, dosbox.c_str(),
+      earlierEngine ? (" (the earlier launcher's: " + earlierEngine->string() + ")").c_str() : "",
+      firstName.c_str(), firstScaler.c_str());
   std::printf("| Measure | %s |", variants[0].c_str());
   for (std::size_t i = 1; i < variants.size(); ++i) {
     std::printf(" %s |", variants[i].c_str());
@@ -413,10 +632,12 @@ int main(int argc, char** argv) {
     std::printf("---|");
   }
   std::printf("\n");
+  const auto modeName = [&](const std::string& mode) {
+    return mode == "first size" ? "first size (" + firstName + ")" : mode;
+  };
   const auto row = [&](const std::string& title, const std::string& mode,
                        std::vector<double> Measures::*field, const char* unit, bool ratios) {
-    const std::string modeName = mode == "first size" ? "first size (" + firstName + ")" : mode;
-    std::printf("| %s, %s |", title.c_str(), modeName.c_str());
+    std::printf("| %s, %s |", title.c_str(), modeName(mode).c_str());
     for (const auto& variant : variants) {
       const auto& values = measures[mode + "/" + variant].*field;
       const auto spread = spreadOf(values);
@@ -453,5 +674,90 @@ int main(int argc, char** argv) {
     row("Resident memory of DOSBox-X while the game runs", mode.name, &Measures::emulatorMemory,
         "MiB", true);
   }
-  return 0;
+
+  // The summary: the figures that the goals are set for, per launcher build, and DOSBox-X alone
+  // for the floor.
+  std::FILE* summaryFile = nullptr;
+  if (const char* path = std::getenv("QLF_BENCH_SUMMARY"); path != nullptr && path[0] != '\0') {
+    summaryFile = std::fopen(path, "a");
+  }
+  std::vector<std::string> launchers{kLauncher};
+  if (earlierLauncher) {
+    launchers.push_back(kEarlier);
+  }
+  std::printf(
+      "\nSummary on %s (the goals are set for a loaded two-core machine where they say "
+      "so):\n\n| Measure | Goal |",
+      screen.c_str());
+  for (const auto& name : launchers) {
+    std::printf(" %s |", name.c_str());
+  }
+  std::printf("\n|---|---|");
+  for (std::size_t i = 0; i < launchers.size(); ++i) {
+    std::printf("---|");
+  }
+  std::printf("\n");
+  const auto summary = [&](const std::string& measure, const std::string& goal,
+                           const auto& valueOf) {
+    std::printf("| %s | %s |", measure.c_str(), goal.c_str());
+    for (const auto& name : launchers) {
+      const std::string value = valueOf(name);
+      std::printf(" %s |", value.c_str());
+      if (summaryFile) {
+        std::fprintf(summaryFile, "%s\t%s\t%s\t%s\n", measure.c_str(), goal.c_str(), name.c_str(),
+                     value.c_str());
+      }
+    }
+    std::printf("\n");
+  };
+  const auto of = [&](const std::string& mode, const std::string& variant,
+                      std::vector<double> Measures::*field) -> const std::vector<double>& {
+    return measures[mode + "/" + variant].*field;
+  };
+  const auto ratio = [&](const std::string& mode, std::vector<double> Measures::*field) {
+    return [&, mode, field](const std::string& name) {
+      return describeRatio(of(mode, name, field), of(mode, kNaive, field));
+    };
+  };
+  const auto aboveAlone = [&](const std::string& mode) {
+    return [&, mode](const std::string& name) {
+      return describeDifference(of(mode, name, &Measures::start),
+                                of(mode, kAlone, &Measures::start), "ms");
+    };
+  };
+  const auto plain = [&](const std::string& mode, std::vector<double> Measures::*field) {
+    return [&, mode, field](const std::string& name) {
+      return describe(spreadOf(of(mode, name, field)), "ms");
+    };
+  };
+  const std::string window = "first size (" + firstName + ")";
+  summary("Start, " + window + ": / naive", "—", ratio("first size", &Measures::start));
+  summary("Start, " + window + ": DOSBox-X alone / naive", "—", [&](const std::string&) {
+    return describeRatio(of("first size", kAlone, &Measures::start),
+                         of("first size", kNaive, &Measures::start));
+  });
+  summary("Start, " + window + ": − DOSBox-X alone", "≤ +15 ms quiet, ≤ +30 ms loaded",
+          aboveAlone("first size"));
+  summary("Start, " + window + ": exec to the emulator's spawn", "—",
+          plain("first size", &Measures::startSpawn));
+  summary("Start, fullscreen: / naive", "≤ 0.20× loaded", ratio("fullscreen", &Measures::start));
+  summary("Start, fullscreen: − DOSBox-X alone", "—", aboveAlone("fullscreen"));
+  summary("Play by mouse, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
+          ratio("first size", &Measures::mouse));
+  summary("Play by keyboard, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
+          ratio("first size", &Measures::keyboard));
+  summary("Play by mouse, fullscreen: / naive", "≤ 0.25×", ratio("fullscreen", &Measures::mouse));
+  summary("Play by keyboard, fullscreen: / naive", "≤ 0.25×",
+          ratio("fullscreen", &Measures::keyboard));
+  summary("Play by mouse, " + window + ": press to the old emulator's end", "—",
+          plain("first size", &Measures::mouseOldEnd));
+  summary("Play by mouse, fullscreen: press to the old emulator's end", "—",
+          plain("fullscreen", &Measures::mouseOldEnd));
+  summary("Resident memory of the program, " + window + ": / naive", "≤ 0.20×",
+          ratio("first size", &Measures::programMemory));
+  if (summaryFile) {
+    std::fclose(summaryFile);
+  }
+  report.summarize();
+  return report.anyFailed() ? 1 : 0;
 }

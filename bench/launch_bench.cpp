@@ -7,11 +7,13 @@
 // 2. Restart: from a size change to the new stand-in's first instruction, and the launcher's own
 //    share (the time its size-change action takes), in-process.
 // 3. Idle: CPU time and context switches (wake-ups) of the launcher and of baseline (a) with the
-//    emulator running and the window idle.
+//    emulator running and the window idle, from 2 s after the window is shown.
 // 4. Memory: peak and steady resident set of the launcher and of baseline (a).
 // Run on a desktop as players have it (scripts/bench does): a session bus, for the launcher takes
 // a name on it (without one, D-Bus's auto-launch is what would be measured), and a window manager.
 // Prints medians with their spread and per-round ratios as a Markdown table; asserts nothing.
+// Every step has a deadline: one that is missed is told on standard error with its phase, the
+// phase ends there, the table leaves it out and the exit status is 1.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,6 +34,7 @@
 
 #include "bench/bus_name.h"
 #include "bench/median.h"
+#include "bench/phase_report.h"
 #include "core/process/argument_vector.h"
 #include "tests/support/controller_harness.h"
 
@@ -41,11 +44,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::ArgumentVector;
+using quillfen::Task;
 using quillfen::bench::awaitLauncherNameFree;
 using quillfen::bench::describe;
 using quillfen::bench::describeRatio;
 using quillfen::bench::kMissed;
+using quillfen::bench::PhaseReport;
 using quillfen::bench::spreadOf;
+using quillfen::bench::within;
 using quillfen::testing::StandInRun;
 using quillfen::testing::standInRuns;
 
@@ -84,17 +90,18 @@ pid_t spawn(const Command& command) {
   return pid;
 }
 
+// How long one step may take: far beyond any start, even on a loaded two-core machine.
+constexpr std::chrono::seconds kStepDeadline{20};
+
 std::optional<StandInRun> waitForRun(const fs::path& records) {
   std::optional<StandInRun> found;
-  quillfen::testing::waitFor(
-      [&] {
-        const auto runs = standInRuns(records);
-        if (!runs.empty() && fs::exists(runs.front().folder / "clock")) {
-          found = runs.front();
-        }
-        return found.has_value();
-      },
-      std::chrono::seconds(20));
+  within(kStepDeadline, [&] {
+    const auto runs = standInRuns(records);
+    if (!runs.empty() && fs::exists(runs.front().folder / "clock")) {
+      found = runs.front();
+    }
+    return found.has_value();
+  });
   return found;
 }
 
@@ -109,6 +116,21 @@ void stop(pid_t program, const std::optional<StandInRun>& run) {
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
   awaitLauncherNameFree();
+}
+
+// Whether the process shows a window of that title.
+bool windowShown(pid_t pid, const std::string& title) {
+  std::string output;
+  const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                              " --name '^" + title + "$' 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, read);
+    }
+    pclose(pipe);
+  }
+  return !output.empty();
 }
 
 struct ProcessCost {
@@ -205,6 +227,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
   const int idleSeconds = argc > 5 ? std::atoi(argv[5]) : 30;
 
+  PhaseReport report("launch_bench");
   Install install(launcher);
   std::map<std::string, std::vector<double>> coldStart;
   // The launcher as it ships (its own renderer choice), and with each of GTK's two renderers
@@ -219,12 +242,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> launchers{"launcher", "launcher-gl", "launcher-cairo"};
   const std::vector<std::string> everyone{"launcher", "launcher-gl", "launcher-cairo", "a", "b"};
   // One warm-up round of each fills the file cache.
-  for (int round = -1; round < rounds; ++round) {
+  bool coldStartMissed = false;
+  for (int round = -1; round < rounds && !coldStartMissed; ++round) {
     for (const std::string& who : everyone) {
       const fs::path records = install.freshRecords(round + 1, who);
       const long long start = nowNanoseconds();
       const pid_t pid = spawn(commands.at(who));
       const auto run = waitForRun(records);
+      if (!run) {
+        report.failed("cold start", "round " + std::to_string(round + 1) + ", " + who +
+                                        ": no emulator ran within " +
+                                        std::to_string(kStepDeadline.count()) + " s");
+        coldStartMissed = true;
+      }
       if (round >= 0) {
         coldStart[who].push_back(run ? static_cast<double>(clockOf(*run) - start) / 1e6 : kMissed);
       }
@@ -232,25 +262,56 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Restart, in-process, with the same controller that the window drives.
+  // Restart, in-process, with the same controller that the window drives. The start waits
+  // (off the main thread) until the old emulator has ended; the main queue is drained meanwhile,
+  // as the main loop would run it.
   std::vector<double> restartTotal;
   std::vector<double> restartOwn;
   {
     quillfen::testing::LauncherInstall restartInstall;
     quillfen::testing::ControllerHarness harness(restartInstall);
+    const auto ranWithClock = [&](quillfen::testing::StandInRun& run) {
+      const Task* task = harness.controller().process();
+      const pid_t pid = task ? task->processIdentifier() : -1;
+      return pid > 0 && within(kStepDeadline, [&] {
+               for (const auto& found : standInRuns(restartInstall.records())) {
+                 if (found.pid == pid && fs::exists(found.folder / "clock")) {
+                   run = found;
+                   return true;
+                 }
+               }
+               return false;
+             });
+    };
     harness.controller().playGame();
-    harness.runOf(harness.controller().process());
-    for (int i = 0; i < std::max(rounds, 30); ++i) {
-      const long long start = nowNanoseconds();
-      harness.choose(i % 2 ? 1 : 2);
-      const long long acted = nowNanoseconds();
-      const auto run = harness.runOf(harness.controller().process());
-      if (run.pid > 0 &&
-          quillfen::testing::waitFor([&] { return fs::exists(run.folder / "clock"); })) {
+    quillfen::testing::StandInRun first;
+    if (!harness.finishPendingStart(kStepDeadline) || !ranWithClock(first)) {
+      report.failed("restart", "the first start: no emulator ran within " +
+                                   std::to_string(kStepDeadline.count()) +
+                                   " s (status: " + harness.status() + ")");
+    } else {
+      for (int i = 0; i < std::max(rounds, 30); ++i) {
+        const long long start = nowNanoseconds();
+        harness.choose(i % 2 ? 1 : 2);
+        const long long acted = nowNanoseconds();
+        restartOwn.push_back(static_cast<double>(acted - start) / 1e6);
+        quillfen::testing::StandInRun run;
+        if (!harness.finishPendingStart(kStepDeadline)) {
+          report.failed("restart", "size change " + std::to_string(i + 1) +
+                                       ": the start still waited for the old emulator after " +
+                                       std::to_string(kStepDeadline.count()) + " s");
+          break;
+        }
+        if (!ranWithClock(run)) {
+          report.failed("restart", "size change " + std::to_string(i + 1) +
+                                       ": no new emulator ran within " +
+                                       std::to_string(kStepDeadline.count()) +
+                                       " s (status: " + harness.status() + ")");
+          break;
+        }
         restartTotal.push_back(static_cast<double>(clockOf(run) - start) / 1e6);
+        harness.queue().drain();
       }
-      restartOwn.push_back(static_cast<double>(acted - start) / 1e6);
-      harness.queue().drain();
     }
   }
 
@@ -261,6 +322,23 @@ int main(int argc, char** argv) {
     const fs::path records = install.freshRecords(9999, who);
     const pid_t pid = spawn(commands.at(who));
     const auto run = waitForRun(records);
+    if (!run) {
+      report.failed("idle and memory", who + ": no emulator ran within " +
+                                           std::to_string(kStepDeadline.count()) + " s");
+      stop(pid, run);
+      continue;
+    }
+    // Idle once its window is shown (the launcher's comes once it has waited for the game's,
+    // which the stand-in never shows), and a while after.
+    const std::string title = who == "a" ? "Baseline" : "Quillfen";
+    if (!within(
+            kStepDeadline, [&] { return windowShown(pid, title); },
+            std::chrono::milliseconds(20))) {
+      report.failed("idle and memory", who + ": no window was shown within " +
+                                           std::to_string(kStepDeadline.count()) + " s");
+      stop(pid, run);
+      continue;
+    }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const ProcessCost before = costOf(pid);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
@@ -316,5 +394,6 @@ int main(int argc, char** argv) {
                    "MiB"},
               });
   printTable(rows);
-  return 0;
+  report.summarize();
+  return report.anyFailed() ? 1 : 0;
 }

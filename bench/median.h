@@ -57,6 +57,18 @@ inline std::vector<double> perRoundRatios(const std::vector<double>& ours,
   return ratios;
 }
 
+// Each round's ours − theirs, for the rounds in which both measured something.
+inline std::vector<double> perRoundDifferences(const std::vector<double>& ours,
+                                               const std::vector<double>& theirs) {
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+    if (!std::isnan(ours[i]) && !std::isnan(theirs[i])) {
+      differences.push_back(ours[i] - theirs[i]);
+    }
+  }
+  return differences;
+}
+
 // "341 ms [330–360]": the median, and the middle half in brackets; "—" for nothing.
 inline std::string describe(const Spread& spread, const char* unit, const char* format = "%.0f") {
   if (spread.count == 0) {
@@ -78,6 +90,19 @@ inline std::string describeRatio(const std::vector<double>& ours,
   }
   char text[64];
   std::snprintf(text, sizeof text, "%.2f× [%.2f–%.2f]", ratios.median, ratios.low, ratios.high);
+  return text;
+}
+
+// "+12 ms [8–15]": the median of the per-round differences ours − theirs and their middle half.
+inline std::string describeDifference(const std::vector<double>& ours,
+                                      const std::vector<double>& theirs, const char* unit) {
+  const Spread differences = spreadOf(perRoundDifferences(ours, theirs));
+  if (differences.count == 0) {
+    return "—";
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%+.0f %s [%+.0f–%+.0f]", differences.median, unit,
+                differences.low, differences.high);
   return text;
 }
 

@@ -1,16 +1,9 @@
 #include "app/gtk/launcher_shell.h"
 
-#include <glib-unix.h>
-#include <signal.h>
-
 #include <functional>
 #include <iostream>
-#include <vector>
 
-#include "app/gtk/session_bus_name.h"
 #include "app/gtk/window_file_names.h"
-#include "app/gtk/x11_work_area.h"
-#include "platform/linux/linux_services.h"
 #include "platform/linux/terminal_text.h"
 
 namespace quillfen::gtk {
@@ -20,15 +13,42 @@ LauncherShell::LauncherShell(Gtk::Application& application, AppServices services
   attach(application);
 }
 
-LauncherShell::LauncherShell(AppServices services) {
-  // The application's name for people, as GLib keeps it (GTK describes the application with it on
-  // the accessibility bus; the name there is the program's, see runLauncher). Set once.
+namespace {
+
+// The application's name for people, as GLib keeps it (GTK describes the application with it on
+// the accessibility bus; the name there is the program's, see runShell). Set once.
+void nameTheApplication() {
   if (g_strcmp0(g_get_application_name(), kApplicationName) != 0) {
     g_set_application_name(kApplicationName);
   }
+}
+
+}  // namespace
+
+LauncherShell::LauncherShell(AppServices services)
+    : ownStatusRelay_(std::make_unique<RelayedStatusLine>()),
+      ownSizeRelay_(std::make_unique<RelayedSizeChooser>()),
+      statusRelay_(*ownStatusRelay_),
+      sizeRelay_(*ownSizeRelay_) {
+  nameTheApplication();
   // Every text the controller writes is the window's: its file names wrap at their folders.
   services.translator = std::make_shared<WindowTextTranslator>(std::move(services.translator));
-  controller_ = AppDelegate::create(std::move(services), statusLine_, sizeChooser_);
+  controller_ = AppDelegate::create(std::move(services), statusRelay_, sizeRelay_);
+  statusRelay_.attach(statusLine_);
+  sizeRelay_.attach(sizeChooser_);
+}
+
+LauncherShell::LauncherShell(std::shared_ptr<AppDelegate> controller,
+                             RelayedStatusLine& statusRelay, RelayedSizeChooser& sizeRelay)
+    : statusRelay_(statusRelay), sizeRelay_(sizeRelay), controller_(std::move(controller)) {
+  nameTheApplication();
+  statusRelay_.attach(statusLine_);
+  sizeRelay_.attach(sizeChooser_);
+}
+
+LauncherShell::~LauncherShell() {
+  statusRelay_.detach();
+  sizeRelay_.detach();
 }
 
 void LauncherShell::attach(Gtk::Application& application) {
@@ -67,33 +87,6 @@ void LauncherShell::buildWindow() {
 
 namespace {
 
-// Runs `quit` on the main loop when SIGTERM, SIGINT or SIGHUP arrives, for as long as it lives.
-class QuitOnSignals {
- public:
-  explicit QuitOnSignals(std::function<void()> quit) : quit_(std::move(quit)) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      sources_.push_back(g_unix_signal_add(signal, &QuitOnSignals::onSignal, this));
-    }
-  }
-  QuitOnSignals(const QuitOnSignals&) = delete;
-  QuitOnSignals& operator=(const QuitOnSignals&) = delete;
-  ~QuitOnSignals() {
-    for (const guint source : sources_) {
-      g_source_remove(source);
-    }
-  }
-
- private:
-  // On the main thread, from the main loop (GLib turns the signal into an event there).
-  static gboolean onSignal(gpointer self) {
-    static_cast<QuitOnSignals*>(self)->quit_();
-    return G_SOURCE_CONTINUE;
-  }
-
-  std::function<void()> quit_;
-  std::vector<guint> sources_;
-};
-
 // GTK 4.8 takes two things from the program name: the window's class (X11's WM_CLASS), when it
 // makes the window, and the application's name on the accessibility bus, whenever a screen
 // reader asks (g_get_application_name() is only its description there). The class must be the
@@ -110,48 +103,31 @@ void nameTheProgramOnceTheWindowHasItsClass(LauncherShell& shell) {
   g_set_prgname(kApplicationName);
 }
 
-// The direction that GTK will lay the window out in, before GTK starts: as GTK finds it, from
-// its own catalogue's word for it in the user's language.
-ReadingDirection languageDirection() {
-  return g_strcmp0(g_dgettext("gtk40", "default:LTR"), "default:RTL") == 0
-             ? ReadingDirection::rightToLeft
-             : ReadingDirection::leftToRight;
-}
+}  // namespace
+
+namespace {
+
+// Takes the quit action back from the signals' watch, which outlives what it quits.
+class QuitWhileRunning {
+ public:
+  QuitWhileRunning(QuitOnSignals& signals, std::function<void()> quit) : signals_(signals) {
+    signals_.setQuit(std::move(quit));
+  }
+  QuitWhileRunning(const QuitWhileRunning&) = delete;
+  QuitWhileRunning& operator=(const QuitWhileRunning&) = delete;
+  ~QuitWhileRunning() { signals_.setQuit(nullptr); }
+
+ private:
+  QuitOnSignals& signals_;
+};
 
 }  // namespace
 
-int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
-                std::shared_ptr<const Translator> translator) {
-  // TRANSLATORS: {program} is the program's file name ("quillfen"), {name} the game's
-  // ("Quillfen").
-  const std::string displayFailure = Message(
-                                         "{program}: cannot open a display. Start {name} from a "
-                                         "desktop session, or set DISPLAY or WAYLAND_DISPLAY.")
-                                         .with("program", product::kPackage)
-                                         .with("name", product::kName)
-                                         .in(*translator);
-  // The game's window gets the launcher's class, so that a dock or task bar groups the two.
-  AppServices services = linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                       std::move(translator), kApplicationId);
-  // From here on, what an emulator leaves behind comes back to the launcher, to be ended with it.
-  services.descendants = EscapedDescendants::adopt();
-  LauncherShell shell(std::move(services));
-
-  // The game first, the window after: where the screen is known before GTK starts (X11) and this
-  // launcher holds the application's name on the session bus (so that no other launcher runs),
-  // the emulator starts before GTK opens the display. Otherwise (Wayland, no session bus, another
-  // launcher running) it starts once the window is shown.
-  std::unique_ptr<SessionBusName> busName;
-  if (const auto screen = x11WorkAreaBeforeToolkit()) {
-    busName = SessionBusName::claim(kApplicationId);
-    if (busName) {
-      shell.controller().playBeforeTheWindow(screen->origin, screen->size, screen->monitor,
-                                             languageDirection());
-    }
-  }
+int runShell(ShellHandoff& handoff) {
+  LauncherShell shell(handoff.controller, *handoff.statusLine, *handoff.sizeChooser);
 
   if (!gtk_init_check()) {
-    std::cerr << linux_platform::inTerminalCharset(displayFailure) << "\n";
+    std::cerr << linux_platform::inTerminalCharset(handoff.displayFailure) << "\n";
     shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     return 1;
   }
@@ -162,7 +138,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   // One launcher per user session: a second start brings the first one's window to the front
   // instead of starting a second emulator. Without a session bus there is no such guard, and
   // the launcher runs on its own rather than not at all.
-  char* arguments[] = {const_cast<char*>(programName), nullptr};
+  char* arguments[] = {const_cast<char*>(handoff.programName), nullptr};
   auto application = Gtk::Application::create(kApplicationId);
   try {
     application->register_application();
@@ -183,11 +159,10 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   });
   // Logging out, a terminal's Ctrl+C or a closed terminal end the launcher as closing its window
   // does: the emulator is stopped first, not left running on its own.
-  const QuitOnSignals quitOnSignals([&shell, &application] {
+  const QuitWhileRunning quitting(*handoff.quitOnSignals, [&shell, &application] {
     shell.controller().applicationShouldTerminateAfterLastWindowClosed();
     application->quit();
   });
-
   return application->run(1, arguments);
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/gtk/control_relays.h"
 #include "app/gtk/gtk_controls.h"
 #include "app/gtk/launcher_window.h"
+#include "app/gtk/shell_handoff.h"
 #include "core/base/product.h"
 #include "core/controller/app_delegate.h"
 
@@ -17,16 +19,22 @@ inline constexpr const char* kApplicationId = product::kId;
 inline constexpr const char* kApplicationName = product::kName;
 
 // The GTK side of the application: the status line, the chooser and the window, which it builds
-// and connects to the controller's actions, and the controller that talks to them. Lives on the
-// main thread.
+// and connects to the controller's actions. The controller talks to its controls through relays,
+// which may be older than the shell (the program makes the controller before GTK is loaded).
+// Lives on the main thread.
 class LauncherShell {
  public:
   // The controller with its status line and chooser; may be made before GTK has started, and
   // then needs attach() once the application exists.
   explicit LauncherShell(AppServices services);
   LauncherShell(Gtk::Application& application, AppServices services);
+  // With the program's controller and the relays that it talks to, which outlive the shell.
+  LauncherShell(std::shared_ptr<AppDelegate> controller, RelayedStatusLine& statusRelay,
+                RelayedSizeChooser& sizeRelay);
   LauncherShell(const LauncherShell&) = delete;
   LauncherShell& operator=(const LauncherShell&) = delete;
+  // The relays let go of the controls.
+  ~LauncherShell();
 
   // Once GTK has started: the window is to be added to `application`.
   void attach(Gtk::Application& application);
@@ -47,7 +55,12 @@ class LauncherShell {
   // controller's actions, added to the application; not shown yet.
   void buildWindow();
 
-  // What the controller talks to, declared before it so that they outlive the controller.
+  // The relays of a shell that made its own controller, declared first so that they outlive it.
+  std::unique_ptr<RelayedStatusLine> ownStatusRelay_;
+  std::unique_ptr<RelayedSizeChooser> ownSizeRelay_;
+  RelayedStatusLine& statusRelay_;
+  RelayedSizeChooser& sizeRelay_;
+  // What the relays pass on to.
   GtkStatusLine statusLine_;
   GtkSizeChooser sizeChooser_;
   std::unique_ptr<LauncherWindow> window_;
@@ -55,11 +68,11 @@ class LauncherShell {
   Gtk::Application* application_ = nullptr;
 };
 
-// The program: opens the display, runs the application (or hands over to the one that runs
-// already) and answers the exit status. GTK gets no arguments (handleCommandLine has read them),
-// so that its own option parsing cannot turn one into an action. The emulator gets
-// `emulatorEnvironment`; every text comes from `translator`, which is never null.
-int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
-                std::shared_ptr<const Translator> translator);
+// Runs the GTK application for the program's controller, handed over with what it talks to
+// (the program calls it through the shell module): opens the display, runs the application (or
+// hands over to the one that runs already) and answers the exit status. GTK gets no arguments
+// (the command line has been read), so that its own option parsing cannot turn one into an
+// action.
+int runShell(ShellHandoff& handoff);
 
 }  // namespace quillfen::gtk

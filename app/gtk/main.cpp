@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/gtk/command_line.h"
-#include "app/gtk/launcher_shell.h"
+#include "app/gtk/early_start.h"
 #include "core/base/message.h"
 #include "core/base/product.h"
 #include "core/emulator/emulator_environment.h"
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
     return *status;
   }
   // The emulator gets the environment that the launcher was started with, not the renderer
-  // choice that the launcher makes for its own window.
+  // choice that the launcher makes for its own window: for the GTK that its shell was built
+  // with, which is loaded only later.
   auto startEnvironment = quillfen::processEnvironment();
-  quillfen::linux_platform::preferSoftwareRenderer(gtk_get_major_version(),
-                                                   gtk_get_minor_version());
+  quillfen::linux_platform::preferSoftwareRenderer(QLF_GTK_MAJOR, QLF_GTK_MINOR);
   return quillfen::gtk::runLauncher(
       argc > 0 && argv[0] != nullptr ? argv[0] : quillfen::product::kPackage,
       std::move(startEnvironment), std::move(translator));

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/gtk/xlib_handles.h"
+
 namespace quillfen::gtk {
 
 namespace {
@@ -39,27 +41,6 @@ bool displayWillBeX11() {
          ::stat((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/wayland-0").c_str(), &found) != 0;
 }
 
-// While the display is asked: Xlib's own handler would end the process on any error reply.
-int ignoreError(Display*, XErrorEvent*) {
-  return 0;
-}
-class IgnoredErrors {
- public:
-  IgnoredErrors() : earlier_(XSetErrorHandler(ignoreError)) {}
-  IgnoredErrors(const IgnoredErrors&) = delete;
-  IgnoredErrors& operator=(const IgnoredErrors&) = delete;
-  ~IgnoredErrors() { XSetErrorHandler(earlier_); }
-
- private:
-  XErrorHandler earlier_;
-};
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-struct XFreer {
-  void operator()(void* data) const { XFree(data); }
-};
 struct MonitorsFreer {
   void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
 };
@@ -96,7 +77,7 @@ std::optional<ScreenArea> x11WorkAreaBeforeToolkit() {
   if (!displayWillBeX11()) {
     return std::nullopt;
   }
-  const IgnoredErrors ignored;
+  const IgnoredXErrors ignored;
   const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
   if (!display) {
     return std::nullopt;

@@ -12,7 +12,7 @@ ExecutableBundle::ExecutableBundle() = default;
 
 ExecutableBundle::ExecutableBundle(fs::path executable) : executable_(std::move(executable)) {}
 
-std::optional<fs::path> ExecutableBundle::shareFolder() const {
+std::optional<fs::path> ExecutableBundle::installFolder() const {
   std::error_code ec;
   fs::path executable;
   if (executable_) {
@@ -27,7 +27,23 @@ std::optional<fs::path> ExecutableBundle::shareFolder() const {
   if (ec) {
     return std::nullopt;
   }
-  return folder / "share";
+  return folder;
+}
+
+std::optional<fs::path> ExecutableBundle::shareFolder() const {
+  const auto install = installFolder();
+  if (!install) {
+    return std::nullopt;
+  }
+  return *install / "share";
+}
+
+std::optional<fs::path> ExecutableBundle::libraryFolder() const {
+  const auto install = installFolder();
+  if (!install) {
+    return std::nullopt;
+  }
+  return *install / "lib" / product::kPackage;
 }
 
 std::optional<fs::path> ExecutableBundle::expectedResourceFolder() const {

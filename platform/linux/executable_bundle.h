@@ -23,8 +23,13 @@ class ExecutableBundle final : public Bundle {
   // The install's share folder, <folder of the executable>/../share, which holds the resource
   // folder and the catalogues (locale/); absent when the executable is not known.
   std::optional<std::filesystem::path> shareFolder() const;
+  // The install's own library folder, <folder of the executable>/../lib/<package>, which holds
+  // the GTK shell module; absent when the executable is not known.
+  std::optional<std::filesystem::path> libraryFolder() const;
 
  private:
+  // <folder of the executable>/..
+  std::optional<std::filesystem::path> installFolder() const;
   std::optional<std::filesystem::path> executable_;
 };
 

@@ -102,6 +102,116 @@ TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
   }
 }
 
+// With a session bus (ctest's session/ entries), the launcher starts the game before GTK and
+// starts GTK once the game's window has its size: the stand-in makes no window, so the launcher
+// waits out its limit (2 s) first.
+class LauncherInASession : public LauncherEndToEnd {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      GTEST_SKIP() << "skipped: needs a session bus (ctest -R '^session/')";
+    }
+    LauncherEndToEnd::SetUp();
+  }
+};
+
+// An emulator that shows no window still gets the launcher's: after the limit, not before it.
+// A slow machine can only let an early window slip through these 1.5 s, never fail a sound
+// launcher.
+TEST_F(LauncherInASession, WithoutAGameWindowItsWindowComesAfterAWhile) {
+  auto launcher = start();
+  const auto run = firstRun(*launcher);
+  ASSERT_NE(run.pid, -1) << launcher->description();
+  EXPECT_FALSE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") > 0; },
+                       std::chrono::milliseconds(1500)))
+      << "the window came before the limit, with no game window\n"
+      << launcher->description();
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+      << launcher->description();
+  testing::closeWindowAndExpectExit(*launcher);
+}
+
+// Whether the process has GTK's library mapped.
+bool gtkMapped(pid_t pid) {
+  return readFile("/proc/" + std::to_string(pid) + "/maps").find("/libgtk-4.so") !=
+         std::string::npos;
+}
+
+// The game starts before GTK is loaded: the launcher maps GTK's libraries only once it loads its
+// window's module, after the game's start. Looked at while the launcher waits for the stand-in's
+// window (which never comes); a machine so slow that the look comes after that wait passes
+// without it, never fails a sound launcher.
+TEST_F(LauncherInASession, TheGameStartsBeforeGtkIsLoaded) {
+  auto launcher = start();
+  const auto run = firstRun(*launcher);
+  ASSERT_NE(run.pid, -1) << launcher->description();
+  const bool mappedEarly = gtkMapped(launcher->pid());
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long sinceStart = (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec -
+                                std::stoll(readFile(run.folder / "clock"))) /
+                               1000000;
+  if (sinceStart < 1500) {
+    EXPECT_FALSE(mappedEarly) << "GTK was loaded " << sinceStart << " ms after the game's start\n"
+                              << launcher->description();
+  }
+  ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
+      << launcher->description();
+  EXPECT_TRUE(gtkMapped(launcher->pid()));
+  testing::closeWindowAndExpectExit(*launcher);
+}
+
+// Without its window's module the launcher says so and ends with status 1; a game that it started
+// before is stopped, not left running.
+TEST_F(LauncherInASession, WithoutItsWindowsModuleItSaysSoAndStopsTheGame) {
+  fs::remove_all(install_.libraryFolder());
+  auto launcher = start();
+  const auto run = firstRun(*launcher);
+  ASSERT_NE(run.pid, -1) << launcher->description();
+  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+      << launcher->description();
+  EXPECT_EQ(launcher->exitStatus(), 1) << launcher->description();
+  EXPECT_NE(launcher->errors().find("quillfen: cannot load its window: " +
+                                    (install_.libraryFolder() / "gtk-shell.so").string()),
+            std::string::npos)
+      << launcher->errors();
+  EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+      << launcher->description();
+}
+
+// Logging out or a terminal's Ctrl+C while the launcher waits for the game's window: the game is
+// stopped and the launcher ends as it does with its window.
+TEST_F(LauncherInASession, TerminationSignalsBeforeTheWindowStopTheEmulator) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(install_.records());
+    auto launcher = start();
+    const auto run = firstRun(*launcher);
+    ASSERT_NE(run.pid, -1) << launcher->description();
+    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
+    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+        << launcher->description();
+    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+        << launcher->description();
+  }
+}
+
+// Without a session bus nothing starts before the window: without the window's module nothing
+// starts at all, and the launcher says why.
+TEST_F(LauncherEndToEnd, WithoutItsWindowsModuleItSaysSoAndStartsNothing) {
+  fs::remove_all(install_.libraryFolder());
+  auto launcher = start();
+  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+      << launcher->description();
+  EXPECT_EQ(launcher->exitStatus(), 1) << launcher->description();
+  EXPECT_NE(launcher->errors().find("quillfen: cannot load its window: " +
+                                    (install_.libraryFolder() / "gtk-shell.so").string()),
+            std::string::npos)
+      << launcher->errors();
+  EXPECT_TRUE(standInRuns(install_.records()).empty());
+}
+
 // -1 when there is no such process (any more).
 pid_t parentOf(pid_t pid) {
   const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");

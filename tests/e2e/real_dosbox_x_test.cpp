@@ -677,6 +677,32 @@ TEST_F(RealDosboxXInASession, TheGameWindowKeepsTheFocusWhenTheLaunchersWindowCo
   testing::closeWindowAndExpectExit(launcher);
 }
 
+// GTK starts, and the launcher's window comes, once the game's window has its size: DOSBox-X maps
+// an empty 640 × 400 window early and sizes it as the game starts, and the two do not share the
+// cores before then. Looked at every few milliseconds: the launcher's window follows the game's
+// sizing by the whole of GTK's start, tens of milliseconds.
+TEST_F(RealDosboxXInASession, TheLaunchersWindowComesOnceTheGamesWindowHasItsSize) {
+  writeFile(install_.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
+  testing::LauncherProcess launcher(install_.executable(), {}, errors());
+  std::optional<testing::WindowPlace> game;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (testing::mappedWindowsTitled("Quillfen") == 0) {
+          return false;
+        }
+        game = testing::placeOfWindowTitled(kGameWindow);
+        return true;
+      },
+      kEmulatorStart))
+      << launcher.description();
+  ASSERT_TRUE(game) << "the launcher's window came before the game's\n" << launcher.description();
+  EXPECT_FALSE(game->width == 640 && game->height == 400)
+      << "the launcher's window came while the game's had its first size, 640 x 400\n"
+      << launcher.description();
+  ASSERT_TRUE(gameStarted(install_.driveC() / "RUN.TXT")) << launcher.description();
+  testing::closeWindowAndExpectExit(launcher);
+}
+
 // On each common screen (ctest's 1366x768/, 1920x1080/, 2560x1440/ and 3840x2160/ entries, each
 // with a session and the accessibility bus, as a desktop has them), the first start's two windows
 // lie on the screen side by side, mirrored for Hebrew; a size larger than the screen starts all the

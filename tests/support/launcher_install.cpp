@@ -91,6 +91,12 @@ LauncherInstall::~LauncherInstall() {
 void LauncherInstall::installLauncher(const fs::path& built) const {
   fs::create_directories(executable().parent_path());
   fs::copy_file(built, executable());
+  // Its GTK shell, which it loads from lib/<package>/ beside its own folder.
+  const fs::path library = built.parent_path().parent_path() / "lib" / "quillfen";
+  if (fs::is_directory(library)) {
+    fs::create_directories(libraryFolder());
+    fs::copy(library, libraryFolder(), fs::copy_options::recursive);
+  }
 }
 
 void LauncherInstall::installCatalogues() const {

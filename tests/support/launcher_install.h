@@ -41,6 +41,8 @@ class LauncherInstall {
   const std::filesystem::path& root() const { return folder_.path(); }
   std::filesystem::path executable() const { return root() / appFolder_ / "bin" / "quillfen"; }
   std::filesystem::path resources() const { return root() / appFolder_ / "share" / "quillfen"; }
+  // Where the launcher's GTK shell module is.
+  std::filesystem::path libraryFolder() const { return root() / appFolder_ / "lib" / "quillfen"; }
   std::filesystem::path engine() const { return resources() / "Engine" / "dosbox-x"; }
   std::filesystem::path records() const { return root() / "records"; }
   std::filesystem::path dataFolder() const { return root() / dataFolder_; }

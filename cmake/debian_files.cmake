@@ -8,7 +8,10 @@
 #         [-DQLF_DEBIAN_CHANGELOG=ON] -P debian_files.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/product_file.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/engine_release.cmake")
 qlf_read_product("${QLF_PRODUCT_FILE}")
+# The engine's release, which copyright names.
+qlf_read_engine_release()
 if(NOT QLF_DEBIAN_GAME_FILES)
   set(QLF_DEBIAN_GAME_FILES "resources/dos/*")
 endif()

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/product.h"
+#include "core/base/status_text.h"
 #include "core/controller/emulator_failure.h"
 #include "core/controller/save_state_status.h"
 #include "core/controller/size_status_texts.h"

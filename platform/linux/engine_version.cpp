@@ -11,7 +11,7 @@
 #include <array>
 #include <cerrno>
 
-#include "core/emulator/emulator_error_line.h"
+#include "core/base/status_text.h"
 #include "core/process/argument_vector.h"
 #include "core/process/file_descriptor.h"
 #include "core/process/inherited_signals.h"

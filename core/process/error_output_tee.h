@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/base/error.h"
+#include "core/base/message.h"
 #include "core/process/file_descriptor.h"
 
 namespace quillfen {
@@ -41,8 +42,9 @@ class ErrorOutputTee {
   ~ErrorOutputTee();
 
   int writeEnd() const { return writeEnd_.get(); }
-  // Once the child has its copy: closes this process's, and starts reading.
-  Result<void> start();
+  // Once the child has its copy: closes this process's, and starts reading. A failure is told
+  // with `whatFailed`, the caller's words for the start, and the system's reason.
+  Result<void> start(const Message& whatFailed);
   // The last line read that the filter kept, once everything that the child wrote has been read
   // or `timeout` has passed (a child of the child may keep the pipe open for longer).
   std::string lastErrorLine(std::chrono::milliseconds timeout) const;

@@ -15,11 +15,12 @@ namespace quillfen {
 // fork and exec rather than posix_spawn: only between the two can the child ask to be killed
 // with its parent, which no crash, out-of-memory kill or SIGKILL of the launcher can skip.
 int spawnChild(const SpawnRequest& request, pid_t& pid) {
-  auto made = closeOnExecPipe();
-  if (!made) {
-    return made.error().code.value();
+  // Not closeOnExecPipe(), whose failure allocates: a fork's child may be the caller.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return errno;
   }
-  Pipe status = std::move(made).value();
+  Pipe status{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
@@ -37,6 +38,10 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
       error = errno;
     } else if (::getppid() != parent) {
       ::_exit(127);  // the launcher died before the request took hold
+    }
+    if (error == 0 && request.standardInput >= 0 &&
+        ::dup2(request.standardInput, STDIN_FILENO) < 0) {
+      error = errno;
     }
     if (error == 0 && request.errorOutput >= 0 && ::dup2(request.errorOutput, STDERR_FILENO) < 0) {
       error = errno;

@@ -11,16 +11,14 @@
 
 #include "core/base/error.h"
 #include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/controller/gamepad_start.h"
-#include "core/controller/main_queue.h"
 #include "core/controller/shell_interfaces.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/save_state_line.h"
-#include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
 #include "core/process/escaped_descendants.h"
 #include "core/process/task.h"
-#include "core/sizes/preferences.h"
 #include "core/sizes/screen_size.h"
 
 namespace quillfen {

@@ -11,9 +11,8 @@
 
 #include "core/base/error.h"
 #include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/emulator/gamepad_binds.h"
-#include "core/emulator/gamepads.h"
-#include "core/places/platform_folders.h"
 
 namespace quillfen {
 

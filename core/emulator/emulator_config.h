@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/platform_services.h"
 #include "core/places/dos_paths.h"
-#include "core/places/platform_folders.h"
 #include "core/sizes/screen_size.h"
 
 namespace quillfen {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/base/error.h"
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen {
 

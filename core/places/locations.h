@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/base/error.h"
+#include "core/base/platform_services.h"
 #include "core/base/product.h"
-#include "core/places/platform_folders.h"
 
 namespace quillfen {
 

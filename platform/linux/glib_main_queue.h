@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/controller/main_queue.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/sizes/preferences.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

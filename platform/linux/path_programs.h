@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

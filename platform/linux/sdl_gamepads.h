@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/emulator/gamepads.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/base/error.h"
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

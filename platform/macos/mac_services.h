@@ -9,10 +9,8 @@
 #include <unordered_map>
 
 #include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/controller/app_delegate.h"
-#include "core/controller/main_queue.h"
-#include "core/places/platform_folders.h"
-#include "core/sizes/preferences.h"
 
 namespace quillfen::macos_platform {
 

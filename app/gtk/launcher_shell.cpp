@@ -10,8 +10,13 @@
 #include "app/gtk/session_bus_name.h"
 #include "app/gtk/window_file_names.h"
 #include "app/gtk/x11_work_area.h"
+#include "platform/linux/executable_bundle.h"
+#include "platform/linux/glib_main_queue.h"
+#include "platform/linux/key_file_preferences.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/terminal_text.h"
+#include "platform/linux/xdg_folders.h"
 
 namespace quillfen::gtk {
 
@@ -118,6 +123,27 @@ ReadingDirection languageDirection() {
              : ReadingDirection::leftToRight;
 }
 
+// The controller's services on Linux.
+AppServices linuxServices(std::vector<std::string> emulatorEnvironment,
+                          std::shared_ptr<const Translator> translator) {
+  return AppServices{
+      .preferences = std::make_unique<linux_platform::KeyFilePreferences>(),
+      .bundle = std::make_unique<linux_platform::ExecutableBundle>(),
+      .userFolders = std::make_unique<linux_platform::XdgUserFolders>(),
+      .mainQueue = std::make_shared<linux_platform::GlibMainQueue>(),
+      .emulatorEnvironment = std::move(emulatorEnvironment),
+      .translator = std::move(translator),
+      .installedPrograms = std::make_unique<linux_platform::PathPrograms>(),
+      // The game's window gets the launcher's class, so that a dock or task bar groups the two.
+      .emulatorWindowClass = kApplicationId,
+      .soundFontLocation = linux_platform::systemSoundFont(),
+      // From here on, what an emulator leaves behind comes back to the launcher, to be ended with
+      // it.
+      .descendants = EscapedDescendants::adopt(),
+      .gamepads = linux_platform::sdlGamepadsIfBuilt(),
+  };
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
@@ -130,12 +156,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                                          .with("program", product::kPackage)
                                          .with("name", product::kName)
                                          .in(*translator);
-  // The game's window gets the launcher's class, so that a dock or task bar groups the two.
-  AppServices services = linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                       std::move(translator), kApplicationId);
-  // From here on, what an emulator leaves behind comes back to the launcher, to be ended with it.
-  services.descendants = EscapedDescendants::adopt();
-  LauncherShell shell(std::move(services));
+  LauncherShell shell(linuxServices(std::move(emulatorEnvironment), std::move(translator)));
 
   // The game first, the window after: where the screen is known before GTK starts (X11) and this
   // launcher holds the application's name on the session bus (so that no other launcher runs),

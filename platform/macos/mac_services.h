@@ -10,7 +10,6 @@
 
 #include "core/base/message.h"
 #include "core/base/platform_services.h"
-#include "core/controller/app_delegate.h"
 
 namespace quillfen::macos_platform {
 
@@ -60,7 +59,5 @@ class BundleTranslator final : public Translator {
   // map keeps its place when the map grows.
   mutable std::unordered_map<std::string, std::string> answers_;
 };
-
-AppServices macServices();
 
 }  // namespace quillfen::macos_platform

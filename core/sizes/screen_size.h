@@ -24,9 +24,6 @@ struct ScreenSizeOption {
   // 0 for fullscreen.
   std::int64_t factor = 0;
 
-  // How status texts name this row.
-  std::string statusTitle() const;
-
   friend bool operator==(const ScreenSizeOption&, const ScreenSizeOption&) = default;
 };
 

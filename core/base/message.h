@@ -1,5 +1,8 @@
 #pragma once
 
+// Message, one text of the launcher's, translatable, with its values filled in afterwards:
+//   Message("Cannot start {path}").with("path", file).in(translator)
+
 #include <string>
 #include <string_view>
 #include <utility>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The emulator's configuration file for a start: its text for a size and the start's folders,
+// the checks on those folders' paths, and the file written whole.
+
 #include <filesystem>
 #include <optional>
 #include <string>

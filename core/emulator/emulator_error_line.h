@@ -1,5 +1,7 @@
 #pragma once
 
+// Which lines of the emulator's standard error tell why it ended, and how the status shows one.
+
 #include <cstddef>
 #include <optional>
 #include <string>

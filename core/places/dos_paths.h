@@ -1,5 +1,8 @@
 #pragma once
 
+// The paths that drive C's two folders get in the emulator's [autoexec]: DOS text, so only those
+// that DOSBox reads back as written, else a link to them that nobody else can turn.
+
 #include <filesystem>
 #include <optional>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the launcher finds its parts and keeps the player's: the engine, the game, the support
+// folder and its folders.
+
 #include <filesystem>
 #include <string_view>
 

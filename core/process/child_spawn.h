@@ -1,5 +1,7 @@
 #pragma once
 
+// How a child process is started, in a process group of its own: spawnChild(request, pid).
+
 #include <sys/types.h>
 
 namespace quillfen {

@@ -1,5 +1,8 @@
 #pragma once
 
+// A child's standard error, passed on as it comes, with the last line worth keeping: the tee that
+// Task reads it through.
+
 #include <chrono>
 #include <cstddef>
 #include <functional>

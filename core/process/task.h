@@ -1,5 +1,8 @@
 #pragma once
 
+// Task, a child process that runs beside the launcher: started, watched, ended with its group
+// and reaped once, its end told on a thread of its own.
+
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The sizes that the chooser offers for the emulator's window, what each gives the picture on a
+// screen, and the choice kept in the preferences.
+
 #include <array>
 #include <cstdint>
 #include <optional>

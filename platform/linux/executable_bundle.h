@@ -1,5 +1,7 @@
 #pragma once
 
+// The install's resource folder, found from the running executable (Bundle on Linux).
+
 #include <filesystem>
 #include <optional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The launcher's texts in the user's language through gettext (Translator on Linux).
+
 #include <filesystem>
 #include <string>
 #include <string_view>

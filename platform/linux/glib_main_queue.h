@@ -1,5 +1,7 @@
 #pragma once
 
+// The main thread's queue through GLib (MainQueue on Linux).
+
 #include <functional>
 
 #include "core/base/platform_services.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The preferences in a key file of the user's configuration folder (Preferences on Linux).
+
 #include <cstdint>
 #include <filesystem>
 #include <map>

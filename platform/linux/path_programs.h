@@ -1,5 +1,7 @@
 #pragma once
 
+// The programs along PATH (InstalledPrograms on Linux).
+
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The connected gamepads through SDL, loaded when first asked (GamepadScanner on Linux).
+
 #include <vector>
 
 #include "core/base/platform_services.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The user's folders after the XDG base directories (UserFolders on Linux).
+
 #include <filesystem>
 
 #include "core/base/error.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The macOS services behind the core's interfaces: user defaults, the main bundle, Application
+// Support, the main dispatch queue and the bundle's strings.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

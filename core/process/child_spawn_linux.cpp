@@ -39,16 +39,13 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
     } else if (::getppid() != parent) {
       ::_exit(127);  // the launcher died before the request took hold
     }
-    if (error == 0 && request.standardInput >= 0 &&
-        ::dup2(request.standardInput, STDIN_FILENO) < 0) {
-      error = errno;
-    }
-    if (error == 0 && request.errorOutput >= 0 && ::dup2(request.errorOutput, STDERR_FILENO) < 0) {
-      error = errno;
-    }
-    if (error == 0 && request.standardOutput >= 0 &&
-        ::dup2(request.standardOutput, STDOUT_FILENO) < 0) {
-      error = errno;
+    const int streams[][2] = {{request.standardInput, STDIN_FILENO},
+                              {request.errorOutput, STDERR_FILENO},
+                              {request.standardOutput, STDOUT_FILENO}};
+    for (const auto& [from, to] : streams) {
+      if (error == 0 && from >= 0 && ::dup2(from, to) < 0) {
+        error = errno;
+      }
     }
     if (error == 0 && request.inherited >= 0) {
       const int flags = ::fcntl(request.inherited, F_GETFD);

@@ -58,7 +58,8 @@ void savedChoice(benchmark::State& state) {
 }
 BENCHMARK(savedChoice);
 
-const std::string kTitle = quillfen::sizeOptions()[3].statusTitle();
+// A windowed row: the status texts name it by its title.
+const std::string kTitle = quillfen::sizeOptions()[3].title;
 
 void statusTextGlued(benchmark::State& state) {
   for (auto _ : state) {

@@ -78,11 +78,14 @@ int main(int argc, char** argv) {
   PrintingStatusLine statusLine;
   testing::ValueSizeChooser sizeChooser(chooser);
   auto controller = AppDelegate::create(
-      AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
-                  std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
-                  std::make_unique<linux_platform::XdgUserFolders>(), queue, std::nullopt, nullptr,
-                  std::make_unique<linux_platform::PathPrograms>(systemPrograms()), std::string(),
-                  std::nullopt, descendants},
+      AppServices{
+          .preferences = std::make_unique<linux_platform::KeyFilePreferences>(),
+          .bundle = std::make_unique<linux_platform::ExecutableBundle>(argv[1]),
+          .userFolders = std::make_unique<linux_platform::XdgUserFolders>(),
+          .mainQueue = queue,
+          .installedPrograms = std::make_unique<linux_platform::PathPrograms>(systemPrograms()),
+          .descendants = descendants,
+      },
       statusLine, sizeChooser);
   for (const auto& row : AppDelegate::sizeOptions()) {
     chooser->items.push_back(row.title);

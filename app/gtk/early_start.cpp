@@ -14,8 +14,12 @@
 #include "app/gtk/x11_work_area.h"
 #include "core/base/product.h"
 #include "platform/linux/executable_bundle.h"
+#include "platform/linux/glib_main_queue.h"
+#include "platform/linux/key_file_preferences.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/path_programs.h"
 #include "platform/linux/terminal_text.h"
+#include "platform/linux/xdg_folders.h"
 
 namespace quillfen::gtk {
 
@@ -62,6 +66,27 @@ LoadedShell loadShell() {
   return {run, {}};
 }
 
+// The controller's services on Linux.
+AppServices linuxServices(std::vector<std::string> emulatorEnvironment,
+                          std::shared_ptr<const Translator> translator) {
+  return AppServices{
+      .preferences = std::make_unique<linux_platform::KeyFilePreferences>(),
+      .bundle = std::make_unique<linux_platform::ExecutableBundle>(),
+      .userFolders = std::make_unique<linux_platform::XdgUserFolders>(),
+      .mainQueue = std::make_shared<linux_platform::GlibMainQueue>(),
+      .emulatorEnvironment = std::move(emulatorEnvironment),
+      .translator = std::move(translator),
+      .installedPrograms = std::make_unique<linux_platform::PathPrograms>(),
+      // The game's window gets the launcher's class, so that a dock or task bar groups the two.
+      .emulatorWindowClass = kApplicationId,
+      .soundFontLocation = linux_platform::systemSoundFont(),
+      // From here on, what an emulator leaves behind comes back to the launcher, to be ended with
+      // it.
+      .descendants = EscapedDescendants::adopt(),
+      .gamepads = linux_platform::sdlGamepadsIfBuilt(),
+  };
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
@@ -77,13 +102,9 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                                .with("name", product::kName)
                                .in(*translator);
   const auto translated = translator;
-  // The game's window gets the launcher's class, so that a dock or task bar groups the two.
-  AppServices services = linux_platform::linuxServices(std::move(emulatorEnvironment),
-                                                       std::move(translator), kApplicationId);
   // Every text the controller writes is the window's: its file names wrap at their folders.
-  services.translator = std::make_shared<WindowTextTranslator>(std::move(services.translator));
-  // From here on, what an emulator leaves behind comes back to the launcher, to be ended with it.
-  services.descendants = EscapedDescendants::adopt();
+  AppServices services = linuxServices(std::move(emulatorEnvironment),
+                                       std::make_shared<WindowTextTranslator>(std::move(translator)));
   // What the controller talks to until the shell's widgets are there, declared before it so that
   // they outlive it.
   RelayedStatusLine statusLine;

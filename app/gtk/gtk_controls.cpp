@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/gtk/window_direction_label.h"
-#include "core/emulator/emulator_error_line.h"
+#include "core/base/status_text.h"
 
 namespace quillfen::gtk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/message.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::gtk {
 

@@ -15,8 +15,7 @@ namespace quillfen::macos {
 // controller that talks to them.
 class MacShell {
  public:
-  MacShell()
-      : controller_(AppDelegate::create(macos_platform::macServices(), status_, sizePopup_)) {}
+  MacShell() : controller_(AppDelegate::create(macServices(), status_, sizePopup_)) {}
   MacShell(const MacShell&) = delete;
   MacShell& operator=(const MacShell&) = delete;
 
@@ -29,6 +28,18 @@ class MacShell {
   }
 
  private:
+  static AppServices macServices() {
+    return AppServices{
+        .preferences = std::make_unique<macos_platform::UserDefaultsPreferences>(),
+        .bundle = std::make_unique<macos_platform::MainBundle>(),
+        .userFolders = std::make_unique<macos_platform::ApplicationSupportFolders>(),
+        .mainQueue = std::make_shared<macos_platform::DispatchMainQueue>(),
+        .translator = std::make_shared<macos_platform::BundleTranslator>(),
+        // The bundle carries its engine; nothing is looked for outside it.
+        .installedPrograms = nullptr,
+    };
+  }
+
   // What the controller talks to, declared before it so that they outlive the controller.
   MacStatusLine status_;
   MacSizeChooser sizePopup_;

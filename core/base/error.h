@@ -1,5 +1,8 @@
 #pragma once
 
+// Error, a failure that the user can meet, and Result<T>, a value or the Error that kept it:
+//   Result<std::filesystem::path> folder = supportDir(folders); if (!folder) return folder.error();
+
 #include <cassert>
 #include <optional>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The launcher's own error codes and the two ways an Error is made: launcherError(code) for its
+// own, systemError(errno, Message("Cannot create folder {path}")…) for the system's.
+
 #include <string>
 #include <string_view>
 #include <system_error>

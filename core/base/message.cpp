@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/placeholders.h"
+#include "core/base/platform_services.h"
 #include "core/base/system_reason.h"
 #include "core/base/valid_utf8.h"
 

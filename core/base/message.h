@@ -1,5 +1,8 @@
 #pragma once
 
+// Message, one text of the launcher's, translatable, with its values filled in afterwards:
+//   Message("Cannot start {path}").with("path", file).in(translator)
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,18 +10,8 @@
 
 namespace quillfen {
 
-// Where the launcher's texts come from in the user's language. A shell answers with its
-// platform's catalogues; every call is on the main thread.
-class Translator {
- public:
-  virtual ~Translator() = default;
-  // The user's language's wording of the English text `id`, or `id` itself when there is none.
-  // The answer lives as long as the translator.
-  virtual std::string_view translate(const char* id) const = 0;
-  // How a file name (any bytes the file system holds) is shown in a text: as valid UTF-8, the
-  // way the platform shows file names. Here each byte that is not UTF-8 becomes U+FFFD.
-  virtual std::string displayFileName(std::string_view fileName) const;
-};
+// Where the texts come from in the user's language: core/base/platform_services.h.
+class Translator;
 
 // Answers every text in English: the launcher without catalogues, and its tests.
 const Translator& untranslated();

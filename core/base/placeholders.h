@@ -1,13 +1,13 @@
 #pragma once
 
+// The one way a text's `{name}` slots are filled: the launcher's messages, in any translation,
+// and the emulator's configuration.
+
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace quillfen {
-
-// This header defines the one way a text's `{name}` slots are filled: the launcher's messages, in
-// any translation, and the emulator's configuration.
 
 struct Slot {
   std::string_view name;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The system's own words for an errno value or a signal, in the user's language and in UTF-8:
+// systemErrorReason(ENOENT) is "No such file or directory" in an English locale.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// validUtf8: any bytes as valid UTF-8, the form every shown text takes.
+
 #include <string>
 #include <string_view>
 

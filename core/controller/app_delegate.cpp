@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/product.h"
+#include "core/base/status_text.h"
 #include "core/controller/emulator_failure.h"
 #include "core/controller/save_state_status.h"
 #include "core/controller/size_status_texts.h"
@@ -17,6 +18,7 @@
 #include "core/emulator/emulator_environment.h"
 #include "core/emulator/emulator_error_line.h"
 #include "core/emulator/emulator_log.h"
+#include "core/emulator/emulator_task.h"
 #include "core/emulator/engine_kind.h"
 #include "core/emulator/save_state_line.h"
 #include "core/emulator/sound_font.h"
@@ -171,7 +173,7 @@ void AppDelegate::stopHeldProcess() {
   // Kept until all of it has gone, which is after its child's end.
   std::erase_if(stopping_, [](const auto& stopping) { return stopping.gone->load(); });
   if (process_ && process_->isRunning()) {
-    process_->terminate();
+    process_->terminate(kTerminationGrace);
     stopping_.push_back(StoppingEmulator{std::move(process_), std::move(processGone_)});
   }
   process_.reset();
@@ -530,8 +532,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   const auto lock = std::make_shared<EmulatorLock>(std::move(created).value());
   auto gone = std::make_shared<std::atomic<bool>>(false);
 
-  auto task = std::make_unique<Task>();
-  task->setExecutable(start.executable);
+  auto task = emulatorTask(start.executable);
   task->setArguments(
       emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
   // The pad's binds go into the mapper file while no emulator runs on the support folder; a file

@@ -11,21 +11,20 @@
 
 #include "core/base/error.h"
 #include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/controller/gamepad_start.h"
-#include "core/controller/main_queue.h"
 #include "core/controller/shell_interfaces.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/save_state_line.h"
-#include "core/places/platform_folders.h"
 #include "core/places/start_wait.h"
 #include "core/process/escaped_descendants.h"
 #include "core/process/task.h"
-#include "core/sizes/preferences.h"
 #include "core/sizes/screen_size.h"
 
 namespace quillfen {
 
-// The platform services that the controller asks for what it needs.
+// The platform services that the controller asks for what it needs, filled by name where the
+// shell starts (AppServices{.preferences = …, .bundle = …}); those with a default may be left out.
 struct AppServices {
   std::unique_ptr<Preferences> preferences;
   std::unique_ptr<Bundle> bundle;
@@ -34,13 +33,13 @@ struct AppServices {
   std::shared_ptr<MainQueue> mainQueue;
   // The emulator's environment, one NAME=VALUE entry each; absent, it gets the launcher's own.
   // A shell that changes its own environment for its toolkit passes the one it started with.
-  std::optional<std::vector<std::string>> emulatorEnvironment;
+  std::optional<std::vector<std::string>> emulatorEnvironment = std::nullopt;
   // The texts in the user's language; absent, they are in English.
-  std::shared_ptr<const Translator> translator;
+  std::shared_ptr<const Translator> translator = nullptr;
   // Where an emulator is looked for when the resources hold none; absent: only there.
-  std::unique_ptr<InstalledPrograms> installedPrograms;
+  std::unique_ptr<InstalledPrograms> installedPrograms = nullptr;
   // The launcher's window class, which the emulator's window gets too; none when empty.
-  std::string emulatorWindowClass;
+  std::string emulatorWindowClass = std::string();
   // Where the system's General MIDI SoundFont is installed, if anywhere (looked at on every
   // start); absent where the emulator's default MIDI device plays the music, as on macOS.
   std::optional<std::filesystem::path> soundFontLocation = std::nullopt;

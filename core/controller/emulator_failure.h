@@ -1,5 +1,7 @@
 #pragma once
 
+// The status text for an emulator that ended by itself with a failure.
+
 #include <filesystem>
 #include <optional>
 

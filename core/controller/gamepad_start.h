@@ -1,5 +1,8 @@
 #pragma once
 
+// What a start does with a gamepad: which pad it binds, the binds in the mapper file, the pad kept
+// for the next run, the note after the status, and the look for pads on a thread of its own.
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -11,9 +14,8 @@
 
 #include "core/base/error.h"
 #include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/emulator/gamepad_binds.h"
-#include "core/emulator/gamepads.h"
-#include "core/places/platform_folders.h"
 
 namespace quillfen {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The status text for what DOSBox-X told of a save state.
+
 #include <filesystem>
 
 #include "core/base/message.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// DOSBox-X's own binds, which a mapper file that the launcher writes keeps where DOSBox-X would.
+
 #include <string_view>
 
 namespace quillfen {

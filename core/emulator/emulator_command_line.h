@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulator's command line for a start: the size, the picture's settings, the files it reads.
+
 #include <filesystem>
 #include <optional>
 #include <string>

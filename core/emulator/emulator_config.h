@@ -1,12 +1,15 @@
 #pragma once
 
+// The emulator's configuration file for a start: its text for a size and the start's folders,
+// the checks on those folders' paths, and the file written whole.
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/platform_services.h"
 #include "core/places/dos_paths.h"
-#include "core/places/platform_folders.h"
 #include "core/sizes/screen_size.h"
 
 namespace quillfen {

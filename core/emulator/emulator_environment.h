@@ -1,5 +1,7 @@
 #pragma once
 
+// The environment that the emulator starts with: the launcher's, with what a start sets for it.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulator's log files in the log folder: this start's, opened bounded, and the two before.
+
 #include <sys/types.h>
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which emulator a start runs (DOSBox-X or DOSBox 0.74), and the note that the window shows of it.
+
 #include <filesystem>
 #include <optional>
 

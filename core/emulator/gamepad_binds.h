@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's gamepad map (which button and stick does what, from the product's [Gamepad] group)
+// and the binds that it gives a connected pad in DOSBox-X's mapper.
+
 #include <array>
 #include <optional>
 #include <string>

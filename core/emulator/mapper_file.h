@@ -1,5 +1,7 @@
 #pragma once
 
+// DOSBox-X's mapper file: what of it is read, and the file written again with a pad's binds.
+
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What DOSBox-X's log lines say of a save state: saveStateReport(line) picks them out.
+
 #include <optional>
 #include <string_view>
 

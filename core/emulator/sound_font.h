@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's General MIDI SoundFont, when the emulator can use it.
+
 #include <filesystem>
 #include <optional>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Files written whole: writeFileAtomically(target, contents) leaves the old file or the new one,
+// never a part.
+
 #include <filesystem>
 #include <string>
 #include <string_view>

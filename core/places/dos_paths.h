@@ -1,11 +1,14 @@
 #pragma once
 
+// The paths that drive C's two folders get in the emulator's [autoexec]: DOS text, so only those
+// that DOSBox reads back as written, else a link to them that nobody else can turn.
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "core/base/error.h"
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Which emulators run on a support folder: the lock file that each start holds, the start lock
+// that one launcher holds at a time, and the leftovers found and ended under it.
+
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Whom a file or folder may be trusted from: what other users may do to it, and the way to it.
+
 #include <filesystem>
 #include <optional>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The errors for an install that misses a part, worded for its layout (an app bundle or files).
+
 #include <filesystem>
 
 #include "core/base/error.h"

@@ -1,11 +1,14 @@
 #pragma once
 
+// Where the launcher finds its parts and keeps the player's: the engine, the game, the support
+// folder and its folders.
+
 #include <filesystem>
 #include <string_view>
 
 #include "core/base/error.h"
+#include "core/base/platform_services.h"
 #include "core/base/product.h"
-#include "core/places/platform_folders.h"
 
 namespace quillfen {
 

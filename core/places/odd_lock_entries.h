@@ -1,5 +1,7 @@
 #pragma once
 
+// The entries of a support folder named as lock files that a start must not open.
+
 #include <filesystem>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's start file, QLF.BAT, kept the game's own on drive C: the player's copy and the
+// record of its deletion put aside before each start.
+
 #include <chrono>
 #include <filesystem>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The wait before a start, on a thread of its own, until nothing else runs on the support folder.
+
 #include <sys/types.h>
 
 #include <atomic>

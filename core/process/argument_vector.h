@@ -1,5 +1,7 @@
 #pragma once
 
+// ArgumentVector, the argv or envp that exec takes, made before a spawn.
+
 #include <string>
 #include <utility>
 #include <vector>

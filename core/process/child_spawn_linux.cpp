@@ -15,11 +15,12 @@ namespace quillfen {
 // fork and exec rather than posix_spawn: only between the two can the child ask to be killed
 // with its parent, which no crash, out-of-memory kill or SIGKILL of the launcher can skip.
 int spawnChild(const SpawnRequest& request, pid_t& pid) {
-  auto made = closeOnExecPipe();
-  if (!made) {
-    return made.error().code.value();
+  // Not closeOnExecPipe(), whose failure allocates: a fork's child may be the caller.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return errno;
   }
-  Pipe status = std::move(made).value();
+  Pipe status{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) {
@@ -38,12 +39,13 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
     } else if (::getppid() != parent) {
       ::_exit(127);  // the launcher died before the request took hold
     }
-    if (error == 0 && request.errorOutput >= 0 && ::dup2(request.errorOutput, STDERR_FILENO) < 0) {
-      error = errno;
-    }
-    if (error == 0 && request.standardOutput >= 0 &&
-        ::dup2(request.standardOutput, STDOUT_FILENO) < 0) {
-      error = errno;
+    const int streams[][2] = {{request.standardInput, STDIN_FILENO},
+                              {request.errorOutput, STDERR_FILENO},
+                              {request.standardOutput, STDOUT_FILENO}};
+    for (const auto& [from, to] : streams) {
+      if (error == 0 && from >= 0 && ::dup2(from, to) < 0) {
+        error = errno;
+      }
     }
     if (error == 0 && request.inherited >= 0) {
       const int flags = ::fcntl(request.inherited, F_GETFD);

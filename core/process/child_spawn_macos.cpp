@@ -67,6 +67,13 @@ int spawnChild(const SpawnRequest& request, pid_t& pid) {
       rc != 0) {
     return rc;
   }
+  if (request.standardInput >= 0) {
+    if (int rc =
+            ::posix_spawn_file_actions_adddup2(actions.get(), request.standardInput, STDIN_FILENO);
+        rc != 0) {
+      return rc;
+    }
+  }
   if (request.errorOutput >= 0) {
     if (int rc =
             ::posix_spawn_file_actions_adddup2(actions.get(), request.errorOutput, STDERR_FILENO);

@@ -139,12 +139,12 @@ Result<std::unique_ptr<ErrorOutputTee>> ErrorOutputTee::open(FileDescriptor log,
 
 ErrorOutputTee::~ErrorOutputTee() = default;
 
-Result<void> ErrorOutputTee::start() {
+Result<void> ErrorOutputTee::start(const Message& whatFailed) {
   writeEnd_.close();
   try {
     std::thread(readUntilClosed, std::move(readEnd_), shared_).detach();
   } catch (const std::system_error& failure) {
-    return systemError(failure.code().value(), Message("Cannot read the emulator's output"));
+    return systemError(failure.code().value(), whatFailed);
   }
   return {};
 }

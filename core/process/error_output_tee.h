@@ -1,5 +1,8 @@
 #pragma once
 
+// A child's standard error, passed on as it comes, with the last line worth keeping: the tee that
+// Task reads it through.
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -9,6 +12,7 @@
 #include <string_view>
 
 #include "core/base/error.h"
+#include "core/base/message.h"
 #include "core/process/file_descriptor.h"
 
 namespace quillfen {
@@ -41,8 +45,9 @@ class ErrorOutputTee {
   ~ErrorOutputTee();
 
   int writeEnd() const { return writeEnd_.get(); }
-  // Once the child has its copy: closes this process's, and starts reading.
-  Result<void> start();
+  // Once the child has its copy: closes this process's, and starts reading. A failure is told
+  // with `whatFailed`, the caller's words for the start, and the system's reason.
+  Result<void> start(const Message& whatFailed);
   // The last line read that the filter kept, once everything that the child wrote has been read
   // or `timeout` has passed (a child of the child may keep the pipe open for longer).
   std::string lastErrorLine(std::chrono::milliseconds timeout) const;

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the launcher's children left behind and came back to it (it is a child subreaper): found,
+// reaped and ended.
+
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,5 +1,7 @@
 #pragma once
 
+// FileDescriptor, one open descriptor owned and closed when it goes.
+
 #include <unistd.h>
 
 namespace quillfen {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The signal set-up that the launcher undoes at its start, and that its children start without.
+
 namespace quillfen {
 
 // First thing in main, before any thread: undoes what the parent may have left that would change

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the system tells of other processes: one by its pid, a group's members, a parent's
+// children, a file's holders; and a signal sent to one only while it is the one that was seen.
+
 #include <sys/types.h>
 
 #include <cstdint>

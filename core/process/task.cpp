@@ -39,8 +39,9 @@ struct Task::Shared {
 Task::Task() = default;
 Task::~Task() = default;
 
-void Task::setExecutable(std::filesystem::path executable) {
+void Task::setExecutable(std::filesystem::path executable, Message launchFailure) {
   executable_ = std::move(executable);
+  launchFailure_ = std::move(launchFailure);
 }
 
 void Task::setArguments(std::vector<std::string> arguments) {
@@ -59,10 +60,6 @@ void Task::setInheritedDescriptor(int descriptor) {
   inheritedDescriptor_ = descriptor;
 }
 
-void Task::setGracePeriod(std::chrono::milliseconds grace) {
-  grace_ = grace;
-}
-
 void Task::setErrorLog(FileDescriptor log, std::size_t limit) {
   errorLog_ = std::move(log);
   errorLogLimit_ = limit;
@@ -77,8 +74,7 @@ void Task::setErrorLineWatcher(ErrorLineWatcher watcher) {
 }
 
 Result<void> Task::launch() {
-  // TRANSLATORS: {path} is the emulator's program file, followed by the system's reason.
-  const Message what = Message("Cannot start {path}").with("path", executable_.string());
+  const Message& what = launchFailure_;
   if (shared_) {
     return systemError(EALREADY, what);
   }
@@ -111,15 +107,14 @@ Result<void> Task::launch() {
 
   auto shared = std::make_shared<Shared>();
   shared->pid = pid;
-  shared->grace = grace_;
   const auto undo = [pid] {
     // Without a waiter nobody would reap the child or tell the controller; undo the start.
     ::kill(pid, SIGKILL);
     reapChild(pid);
   };
-  if (auto started = errors->start(); !started) {
+  if (auto started = errors->start(what); !started) {
     undo();
-    return systemError(started.error().code.value(), what);
+    return started.error();
   }
   try {
     std::thread(waitForChild, shared, errors, handler_).detach();
@@ -139,7 +134,7 @@ bool Task::isRunning() const {
   return !shared_->ended;
 }
 
-void Task::terminate() {
+void Task::terminate(std::chrono::milliseconds grace) {
   if (!shared_) {
     return;
   }
@@ -154,6 +149,7 @@ void Task::terminate() {
     return;  // its grace period runs already
   }
   shared_->terminateRequested = true;
+  shared_->grace = grace;
   // Follows the request through, also after the Task has gone: a group that has not ended by the
   // end of its grace period is killed. On a thread of its own; it ends with the group.
   try {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Task, a child process that runs beside the launcher: started, watched, ended with its group
+// and reaped once, its end told on a thread of its own.
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,15 +14,11 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/message.h"
 #include "core/process/error_output_tee.h"
 #include "core/process/file_descriptor.h"
 
 namespace quillfen {
-
-// How long a child may take to end after SIGTERM before it gets SIGKILL. DOSBox-X ends in 0.05 to
-// 0.12 s at its prompt and in a game; while its key mapper, configuration tool or a file dialog
-// is open it ignores SIGTERM.
-inline constexpr std::chrono::milliseconds kTerminationGrace{1000};
 
 // How a child ended.
 struct ExitOutcome {
@@ -53,7 +52,9 @@ class Task {
   Task& operator=(const Task&) = delete;
   ~Task();
 
-  void setExecutable(std::filesystem::path executable);
+  // The program to run, and what a failed launch() says was being done, in the caller's words,
+  // before the system's reason ("Cannot start {path}" with its path in place).
+  void setExecutable(std::filesystem::path executable, Message launchFailure);
   // Each entry becomes exactly one argument; no shell is involved. The program name is supplied.
   void setArguments(std::vector<std::string> arguments);
   void setTerminationHandler(TerminationHandler handler);
@@ -62,7 +63,6 @@ class Task {
   // An open descriptor of this process (close-on-exec) that the child keeps open, at the same
   // number, for its whole life.
   void setInheritedDescriptor(int descriptor);
-  void setGracePeriod(std::chrono::milliseconds grace);
   // Where the child's standard error and standard output go (up to `limit` bytes together),
   // instead of this process's: all that it wrote, in the order it wrote it.
   void setErrorLog(FileDescriptor log, std::size_t limit);
@@ -81,9 +81,10 @@ class Task {
   bool isRunning() const;
 
   // Sends SIGTERM to the child's process group when the child has not ended yet and returns at
-  // once; a group of which anything still runs at the end of the grace period gets SIGKILL. The
-  // child is reaped (and its end told) once that is settled. The Task may go meanwhile.
-  void terminate();
+  // once; a group of which anything still runs `grace` later gets SIGKILL. The child is reaped
+  // (and its end told) once that is settled. The Task may go meanwhile. A second call signals
+  // again but keeps the first one's grace period.
+  void terminate(std::chrono::milliseconds grace);
 
   // Waits until the child has ended and its handler has run; false when `timeout` passed first.
   bool waitUntilEnded(std::chrono::milliseconds timeout) const;
@@ -101,11 +102,11 @@ class Task {
   static void seeThroughGracePeriod(const std::shared_ptr<Shared>& shared);
 
   std::filesystem::path executable_;
+  Message launchFailure_{""};
   std::vector<std::string> arguments_;
   std::optional<std::vector<std::string>> environment_;
   TerminationHandler handler_;
   int inheritedDescriptor_ = -1;
-  std::chrono::milliseconds grace_ = kTerminationGrace;
   FileDescriptor errorLog_;
   std::size_t errorLogLimit_ = 0;
   ErrorLineFilter errorLineFilter_;

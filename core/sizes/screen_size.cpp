@@ -2,10 +2,6 @@
 
 namespace quillfen {
 
-std::string ScreenSizeOption::statusTitle() const {
-  return fullscreen ? "fullscreen (desktop)" : title;
-}
-
 const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions() {
   static const std::array<ScreenSizeOption, kSizeOptionCount> options{{
       {"1\u00d7 \u2014 640 \u00d7 480", "none", false, 1},

@@ -1,12 +1,16 @@
 #pragma once
 
+// The sizes that the chooser offers for the emulator's window, what each gives the picture on a
+// screen, and the choice kept in the preferences.
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/base/error.h"
-#include "core/sizes/preferences.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen {
 
@@ -22,9 +26,6 @@ struct ScreenSizeOption {
   // How many times the 640 × 480 picture a windowed row's window holds, whatever the game's mode;
   // 0 for fullscreen.
   std::int64_t factor = 0;
-
-  // How status texts name this row.
-  std::string statusTitle() const;
 
   friend bool operator==(const ScreenSizeOption&, const ScreenSizeOption&) = default;
 };
@@ -81,6 +82,9 @@ bool fullscreenByWholeNumber(const ScreenSizeOption& option);
 // The first size for a screen whose work area is `workArea`: the largest windowed row whose
 // window fits it, row 0 when none does; kDefaultSizeIndex when the work area is not known.
 std::int64_t firstSizeIndex(std::optional<PixelSize> workArea);
+
+// Where the chosen size's index is kept in the preferences.
+inline constexpr std::string_view kScreenScaleIndexKey = "qlf.game.screenScaleIndex";
 
 // The saved choice, read afresh: always 0 to 5. When nothing valid is stored, the first size
 // for `workArea`.

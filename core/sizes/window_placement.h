@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the game's window and the launcher's window go on one screen.
+
 #include <cstdint>
 #include <optional>
 

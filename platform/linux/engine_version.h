@@ -1,5 +1,7 @@
 #pragma once
 
+// engineVersionLine: what the emulator says of its version, for the player's terminal.
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -11,9 +13,8 @@ namespace quillfen::linux_platform {
 // in it, else its first non-blank one ("DOSBox-X version 2026.08.02 SDL2, …", "DOSBox version
 // 0.74-3, …"), from its standard output or error, cleaned as a status text is (cleanedReason):
 // it goes to the player's terminal. Its exit status is not looked at (DOSBox-X answers 1).
-// Absent when it cannot be started, prints no line or has not ended within `deadline`. It runs
-// below a process of the question's own, in a session of its own, and all that it started is
-// ended at the end, also what has left its group or session. Waits for that process only.
+// Absent when it cannot be started, prints no line or has not ended within `deadline`. Run by
+// runAndRead: all that it started is ended at the end, also what has left its group or session.
 std::optional<std::string> engineVersionLine(
     const std::filesystem::path& engine,
     std::chrono::milliseconds deadline = std::chrono::seconds(2));

@@ -1,9 +1,11 @@
 #pragma once
 
+// The install's resource folder, found from the running executable (Bundle on Linux).
+
 #include <filesystem>
 #include <optional>
 
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -1,10 +1,12 @@
 #pragma once
 
+// The launcher's texts in the user's language through gettext (Translator on Linux).
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "core/base/message.h"
+#include "core/base/platform_services.h"
 #include "core/base/product.h"
 
 namespace quillfen::linux_platform {

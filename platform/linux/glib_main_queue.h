@@ -1,8 +1,10 @@
 #pragma once
 
+// The main thread's queue through GLib (MainQueue on Linux).
+
 #include <functional>
 
-#include "core/controller/main_queue.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The preferences in a key file of the user's configuration folder (Preferences on Linux).
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -7,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/sizes/preferences.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

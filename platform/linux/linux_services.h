@@ -1,22 +1,22 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+// What platform/linux gives the shell's start beyond its service classes' constructors: the
+// install's translator, the gamepads where the build has SDL, and Debian's SoundFont.
 
-#include "core/controller/app_delegate.h"
+#include <filesystem>
+#include <memory>
+
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 
 // The catalogues of the running install (<share folder>/locale), through gettext; never null.
 std::shared_ptr<const Translator> installTranslator();
 
-// The Linux services: key-file preferences, the install's own resource folder, the XDG data
-// folder, GLib's main context and `translator`; the emulator gets `emulatorEnvironment` (absent:
-// the launcher's own) and the window class `emulatorWindowClass` (none when empty).
-AppServices linuxServices(std::optional<std::vector<std::string>> emulatorEnvironment = {},
-                          std::shared_ptr<const Translator> translator = {},
-                          std::string emulatorWindowClass = {});
+// The connected gamepads through SDL; null where the build has no SDL headers.
+std::shared_ptr<GamepadScanner> sdlGamepadsIfBuilt();
+
+// Debian's alternative for the General MIDI SoundFont that is installed, if any.
+std::filesystem::path systemSoundFont();
 
 }  // namespace quillfen::linux_platform

@@ -1,5 +1,7 @@
 #pragma once
 
+// The open-file limit that the launcher needs, raised at its start where it can be.
+
 #include <optional>
 
 namespace quillfen::linux_platform {

@@ -1,11 +1,13 @@
 #pragma once
 
+// The programs along PATH (InstalledPrograms on Linux).
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -1,8 +1,10 @@
 #pragma once
 
+// The connected gamepads through SDL, loaded when first asked (GamepadScanner on Linux).
+
 #include <vector>
 
-#include "core/emulator/gamepads.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Standard input, output and error, each made sure to be open at the start.
+
 namespace quillfen::linux_platform {
 
 // Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that the next file, socket

@@ -1,5 +1,7 @@
 #pragma once
 
+// The rendering that the launcher picks for its own window before GTK starts.
+
 namespace quillfen::linux_platform {
 
 // Picks GTK's software renderer (cairo) for the launcher's own window unless the user has chosen

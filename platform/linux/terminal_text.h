@@ -1,5 +1,7 @@
 #pragma once
 
+// The launcher's UTF-8 texts as the user's terminal shows them.
+
 #include <string>
 #include <string_view>
 

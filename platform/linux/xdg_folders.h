@@ -1,9 +1,11 @@
 #pragma once
 
+// The user's folders after the XDG base directories (UserFolders on Linux).
+
 #include <filesystem>
 
 #include "core/base/error.h"
-#include "core/places/platform_folders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::linux_platform {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The macOS services behind the core's interfaces: user defaults, the main bundle, Application
+// Support, the main dispatch queue and the bundle's strings.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,10 +12,7 @@
 #include <unordered_map>
 
 #include "core/base/message.h"
-#include "core/controller/app_delegate.h"
-#include "core/controller/main_queue.h"
-#include "core/places/platform_folders.h"
-#include "core/sizes/preferences.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen::macos_platform {
 
@@ -62,7 +62,5 @@ class BundleTranslator final : public Translator {
   // map keeps its place when the map grows.
   mutable std::unordered_map<std::string, std::string> answers_;
 };
-
-AppServices macServices();
 
 }  // namespace quillfen::macos_platform

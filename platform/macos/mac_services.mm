@@ -105,13 +105,4 @@ std::string_view BundleTranslator::translate(const char* id) const {
   return answers_.emplace(id, std::move(answer)).first->second;
 }
 
-AppServices macServices() {
-  return AppServices{std::make_unique<UserDefaultsPreferences>(), std::make_unique<MainBundle>(),
-                     std::make_unique<ApplicationSupportFolders>(),
-                     std::make_shared<DispatchMainQueue>(), std::nullopt,
-                     std::make_shared<BundleTranslator>(),
-                     // The bundle carries its engine; nothing is looked for outside it.
-                     nullptr, std::string()};
-}
-
 }  // namespace quillfen::macos_platform

@@ -1,5 +1,7 @@
 #pragma once
 
+// toNSString: UTF-8 text as an NSString.
+
 #import <Foundation/Foundation.h>
 
 #include <string_view>

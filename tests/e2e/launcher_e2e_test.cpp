@@ -469,7 +469,7 @@ TEST_F(LauncherEndToEnd, ALeftoverEmulatorIsEndedBeforeTheNextStart) {
   fs::create_directories(install_.supportFolder());
   auto lock = EmulatorLock::create(install_.supportFolder());
   ASSERT_TRUE(lock);
-  leftover->setExecutable(testing::standInEmulator());
+  leftover->setExecutable(testing::standInEmulator(), testing::startFailure());
   leftover->setInheritedDescriptor(lock.value().descriptor());
   ASSERT_TRUE(leftover->launch());
   const pid_t left = leftover->processIdentifier();

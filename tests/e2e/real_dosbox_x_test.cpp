@@ -18,6 +18,7 @@
 
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/emulator_config.h"
+#include "core/emulator/emulator_task.h"
 #include "core/emulator/sound_font.h"
 #include "core/sizes/screen_size.h"
 #include "tests/e2e/launcher_process.h"

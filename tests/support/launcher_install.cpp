@@ -118,15 +118,16 @@ void LauncherInstall::savePreference(std::int64_t index) {
 
 AppServices LauncherInstall::services(std::shared_ptr<MainQueue> queue,
                                       std::shared_ptr<const Translator> translator) const {
-  return AppServices{std::make_unique<linux_platform::KeyFilePreferences>(),
-                     std::make_unique<linux_platform::ExecutableBundle>(executable()),
-                     std::make_unique<linux_platform::XdgUserFolders>(),
-                     std::move(queue),
-                     std::nullopt,
-                     std::move(translator),
-                     std::make_unique<linux_platform::PathPrograms>(systemPrograms().string()),
-                     std::string(),
-                     soundFontLocation_};
+  return AppServices{
+      .preferences = std::make_unique<linux_platform::KeyFilePreferences>(),
+      .bundle = std::make_unique<linux_platform::ExecutableBundle>(executable()),
+      .userFolders = std::make_unique<linux_platform::XdgUserFolders>(),
+      .mainQueue = std::move(queue),
+      .translator = std::move(translator),
+      .installedPrograms =
+          std::make_unique<linux_platform::PathPrograms>(systemPrograms().string()),
+      .soundFontLocation = soundFontLocation_,
+  };
 }
 
 std::vector<std::string> LauncherInstall::windowedArguments(std::int64_t factor) const {

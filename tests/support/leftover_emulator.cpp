@@ -14,7 +14,7 @@ LeftoverRun startLeftover(const LauncherInstall& install) {
   const auto before = lockFiles(install.supportFolder());
   auto lock = EmulatorLock::create(install.supportFolder());
   EXPECT_TRUE(lock);
-  leftover.task->setExecutable(standInEmulator());
+  leftover.task->setExecutable(standInEmulator(), testing::startFailure());
   leftover.task->setInheritedDescriptor(lock.value().descriptor());
   EXPECT_TRUE(leftover.task->launch());
   EmulatorLock(std::move(lock).value()).started(leftover.task->processIdentifier());
@@ -36,7 +36,7 @@ LeftoverRun startLeftover(const LauncherInstall& install) {
 
 std::unique_ptr<Task> startBystander() {
   auto task = std::make_unique<Task>();
-  task->setExecutable("/bin/sleep");
+  task->setExecutable("/bin/sleep", testing::startFailure());
   task->setArguments({"600"});
   EXPECT_TRUE(task->launch());
   return task;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/controller/main_queue.h"
+#include "core/base/platform_services.h"
 #include "tests/support/test_support.h"
 
 namespace quillfen::testing {

@@ -2,7 +2,15 @@
 
 #include <string>
 
+#include "core/sizes/screen_size.h"
+
 namespace quillfen::testing {
+
+// How the English status texts name `row`'s size: its title, "fullscreen (desktop)" for a
+// fullscreen row.
+inline std::string statusTitle(const ScreenSizeOption& row) {
+  return row.fullscreen ? "fullscreen (desktop)" : row.title;
+}
 
 // The status texts that the tests of a whole start compare with, byte for byte.
 inline const std::string kStopped = "DOSBox stopped. Click Play to launch again.";

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/message.h"
 #include "tests/support/process_table.h"
 
 namespace quillfen {
@@ -164,5 +165,12 @@ void killStandIns(const std::filesystem::path& recordFolder);
 
 // The stand-in emulator built with the tests.
 std::filesystem::path standInEmulator();
+
+// What the tests' own children get: the grace period after SIGTERM that the emulator gets, and
+// the words for a failed start.
+inline constexpr std::chrono::milliseconds kChildGrace{1000};
+inline Message startFailure() {
+  return Message("Cannot start the test's program");
+}
 
 }  // namespace quillfen::testing

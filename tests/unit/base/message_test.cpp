@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/placeholders.h"
+#include "core/base/platform_services.h"
 
 namespace quillfen {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/launcher_error.h"
+#include "core/base/platform_services.h"
 #include "core/base/valid_utf8.h"
 #include "tests/support/test_support.h"
 

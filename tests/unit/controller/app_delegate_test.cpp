@@ -498,7 +498,7 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     const pid_t started = controller.process()->processIdentifier();
     const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(c.row)];
     const std::string running =
-        "Running at " + option.statusTitle() + " \xE2\x80\x94 play in the game window.";
+        "Running at " + testing::statusTitle(option) + " \xE2\x80\x94 play in the game window.";
     EXPECT_EQ(harness.status(), running);
     EXPECT_TRUE(harness.chooser().items.empty());
     const auto run = harness.runOf(controller.process());
@@ -1236,8 +1236,8 @@ TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
   EXPECT_TRUE(controller_->process()->isRunning());
   EXPECT_EQ(
       status(),
-      running(AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())]
-                  .statusTitle()));
+      running(testing::statusTitle(
+          AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())])));
 }
 
 }  // namespace

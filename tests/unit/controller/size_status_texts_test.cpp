@@ -5,8 +5,30 @@
 
 #include <string>
 
+#include "tests/support/status_texts.h"
+
 namespace quillfen {
 namespace {
+
+using testing::statusTitle;
+
+// The tests' name for each size is the one that the running text puts in its place: a windowed
+// row's title, "fullscreen (desktop)" for fullscreen, by the flag rather than by the row.
+TEST(SizeStatusTexts, EachSizeIsNamedByItsTitleAndFullscreenByItsDesktopMode) {
+  const auto& rows = sizeOptions();
+  EXPECT_EQ(statusTitle(rows[5]), "fullscreen (desktop)");
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(statusTitle(rows[i]), rows[i].title);
+  }
+  EXPECT_EQ(statusTitle(rows[0]), "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480");
+  EXPECT_EQ((statusTitle(ScreenSizeOption{"Anything", "normal2x forced", true})),
+            "fullscreen (desktop)");
+  for (const auto& row : rows) {
+    EXPECT_EQ(runningText(row).in(untranslated()),
+              "Running at " + statusTitle(row) + " \xE2\x80\x94 play in the game window.")
+        << row.title;
+  }
+}
 
 // A size that holds but could not be saved: the whole sentence with the reason in it, for a
 // window and for fullscreen, while the game runs and while it does not.

@@ -207,7 +207,7 @@ TEST(LeftoverEmulators, AFifoALinkOrAnotherUsersLockFileNeitherHangsTheStartNorE
     std::error_code ec;
     EXPECT_TRUE(fs::symlink_status(file, ec).type() != fs::file_type::not_found);
   }
-  bystander->terminate();
+  bystander->terminate(testing::kChildGrace);
   EXPECT_TRUE(bystander->waitUntilEnded(std::chrono::seconds(5)));
 }
 
@@ -239,7 +239,7 @@ TEST(LeftoverEmulators, AReusedPidIsNeverTakenForTheLeftoverThatHadIt) {
   EXPECT_TRUE(waitFor([&] { return testing::processGone(holder) || testing::isZombie(holder); }))
       << "what holds the leftover's lock still runs beside the new emulator";
   EXPECT_TRUE(waitFor([&] { return !fs::exists(leftover.lockFile); }));
-  bystander->terminate();
+  bystander->terminate(testing::kChildGrace);
   EXPECT_TRUE(bystander->waitUntilEnded(std::chrono::seconds(5)));
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/process/task.h"
+#include "core/emulator/emulator_task.h"
 #include "tests/support/controller_harness.h"
 #include "tests/support/leftover_emulator.h"
 #include "tests/support/status_texts.h"

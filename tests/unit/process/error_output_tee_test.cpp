@@ -35,7 +35,7 @@ class ErrorOutputTeeTest : public ::testing::Test {
     };
     auto ended = std::make_shared<Ended>();
     Task task;
-    task.setExecutable(testing::standInEmulator());
+    task.setExecutable(testing::standInEmulator(), testing::startFailure());
     task.setTerminationHandler([ended](const ExitOutcome& outcome) {
       std::lock_guard lock(ended->mutex);
       ended->outcome = outcome;
@@ -136,7 +136,7 @@ TEST_F(ErrorOutputTeeTest, AWatcherIsToldEveryLineInOrderBeforeTheEnd) {
     SCOPED_TRACE(logged ? "with a log" : "without a log");
     auto watched = std::make_shared<Watched>();
     Task task;
-    task.setExecutable(testing::standInEmulator());
+    task.setExecutable(testing::standInEmulator(), testing::startFailure());
     if (logged) {
       task.setErrorLog(openLog(), 1 << 20);
     }

@@ -28,7 +28,7 @@ ExitOutcome runScript(EscapedDescendants& descendants, const std::string& script
                       const fs::path& folder) {
   auto outcome = std::make_shared<ExitOutcome>();
   Task task;
-  task.setExecutable("/bin/sh");
+  task.setExecutable("/bin/sh", testing::startFailure());
   task.setArguments({"-c", script, folder.string()});
   task.setTerminationHandler([outcome](const ExitOutcome& ended) { *outcome = ended; });
   const auto launched = descendants.launch(task);
@@ -116,7 +116,7 @@ TEST(EscapedDescendants, NothingThatThisProcessStartedItselfIsEndedOrReaped) {
   ASSERT_NE(descendants, nullptr);
   auto outcome = std::make_shared<ExitOutcome>();
   Task task;
-  task.setExecutable("/bin/sleep");
+  task.setExecutable("/bin/sleep", testing::startFailure());
   task.setArguments({"600"});
   task.setTerminationHandler([outcome](const ExitOutcome& ended) { *outcome = ended; });
   ASSERT_TRUE(descendants->launch(task));
@@ -136,7 +136,7 @@ TEST(EscapedDescendants, NothingThatThisProcessStartedItselfIsEndedOrReaped) {
   EXPECT_EQ(::waitpid(other, &status, 0), other) << "another's child was reaped";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
 
-  task.terminate();
+  task.terminate(testing::kChildGrace);
   ASSERT_TRUE(task.waitUntilEnded(testing::kEventDeadline));
   EXPECT_TRUE(outcome->requested);
   EXPECT_TRUE(outcome->signalled);

@@ -28,7 +28,7 @@ using testing::waitFor;
 class Child {
  public:
   explicit Child(const std::string& script, int inherited = -1) {
-    task_.setExecutable("/bin/sh");
+    task_.setExecutable("/bin/sh", testing::startFailure());
     task_.setArguments({"-c", script});
     if (inherited >= 0) {
       task_.setInheritedDescriptor(inherited);
@@ -38,7 +38,7 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
-    task_.terminate();
+    task_.terminate(testing::kChildGrace);
     EXPECT_TRUE(task_.waitUntilEnded(testing::kEventDeadline));
   }
   pid_t pid() const { return task_.processIdentifier(); }

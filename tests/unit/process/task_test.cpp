@@ -19,6 +19,9 @@ using testing::standInRuns;
 using testing::TempFolder;
 using testing::waitFor;
 
+// The grace period of the tests that wait it out.
+constexpr std::chrono::milliseconds kShortGrace{300};
+
 class TaskTest : public ::testing::Test {
  protected:
   void SetUp() override { environment_.set("QLF_STANDIN_DIR", records().string()); }
@@ -62,33 +65,33 @@ TEST_F(TaskTest, PassesEachArgumentAsItIs) {
                                            "$HOME",      "new\nline",
                                            "; rm -rf /", "Zoë × —"};
   Task task;
-  task.setExecutable(standInEmulator());
+  task.setExecutable(standInEmulator(), testing::startFailure());
   task.setArguments(arguments);
   ASSERT_TRUE(task.launch());
   ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
   EXPECT_EQ(standInRuns(records())[0].arguments(), arguments);
   EXPECT_EQ(standInRuns(records())[0].pid, task.processIdentifier());
-  task.terminate();
+  task.terminate(testing::kChildGrace);
 }
 
 TEST_F(TaskTest, RunsUntilTerminatedThenCallsTheHandlerOnceOnItsOwnThread) {
   auto log = std::make_shared<HandlerLog>();
   Task task;
-  task.setExecutable(standInEmulator());
+  task.setExecutable(standInEmulator(), testing::startFailure());
   task.setTerminationHandler(handlerFor(log));
   ASSERT_TRUE(task.launch());
   ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
   EXPECT_TRUE(task.isRunning());
   EXPECT_EQ(log->count(), 0);
 
-  task.terminate();
+  task.terminate(testing::kChildGrace);
   ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
   EXPECT_FALSE(task.isRunning());
   EXPECT_TRUE(standInRuns(records())[0].terminated());
   EXPECT_NE(log->thread, std::this_thread::get_id());
   // Reaped: no zombie is left, and a late terminate() has nobody to signal.
   EXPECT_TRUE(testing::processGone(task.processIdentifier()));
-  task.terminate();
+  task.terminate(testing::kChildGrace);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(log->count(), 1);
 }
@@ -104,7 +107,7 @@ TEST_F(TaskTest, NoticesEveryKindOfEndAndTellsHowItEnded) {
     environment_.set("QLF_STANDIN_MODE", c.mode);
     auto log = std::make_shared<HandlerLog>();
     Task task;
-    task.setExecutable(standInEmulator());
+    task.setExecutable(standInEmulator(), testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
     ASSERT_TRUE(task.launch()) << c.mode;
     ASSERT_TRUE(waitFor([&] { return log->count() == 1; })) << c.mode;
@@ -125,21 +128,20 @@ TEST_F(TaskTest, AChildThatIgnoresSigtermIsKilledAfterItsGracePeriod) {
     fs::remove_all(records());
     auto log = std::make_shared<HandlerLog>();
     auto task = std::make_unique<Task>();
-    task->setExecutable(standInEmulator());
+    task->setExecutable(standInEmulator(), testing::startFailure());
     task->setTerminationHandler(handlerFor(log));
-    task->setGracePeriod(std::chrono::milliseconds(300));
     ASSERT_TRUE(task->launch());
     ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
     const pid_t pid = task->processIdentifier();
     const auto asked = std::chrono::steady_clock::now();
-    task->terminate();
+    task->terminate(kShortGrace);
     // It returned at once, and the child ignored the request.
     EXPECT_TRUE(task->isRunning());
     if (!keepTask) {
       task.reset();
     }
     ASSERT_TRUE(waitFor([&] { return log->count() == 1; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, kShortGrace);
     EXPECT_TRUE(log->last().signalled);
     EXPECT_EQ(log->last().code, SIGKILL);
     EXPECT_TRUE(log->last().requested);
@@ -160,14 +162,13 @@ TEST_F(TaskTest, TerminateEndsWhatTheChildStartedToo) {
     environment_.set("QLF_STANDIN_MODE", mode);
     auto log = std::make_shared<HandlerLog>();
     Task task;
-    task.setExecutable(wrapper);
+    task.setExecutable(wrapper, testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
-    task.setGracePeriod(std::chrono::milliseconds(300));
     ASSERT_TRUE(task.launch());
     ASSERT_TRUE(waitFor([&] { return standInRuns(records()).size() == 1; }));
     const auto inner = standInRuns(records())[0];
     ASSERT_NE(inner.pid, task.processIdentifier());
-    task.terminate();
+    task.terminate(kShortGrace);
     ASSERT_TRUE(waitFor([&] { return log->count() == 1; }))
         << "the wrapper " << (testing::processGone(task.processIdentifier()) ? "ended" : "runs");
     EXPECT_TRUE(log->last().requested);
@@ -187,7 +188,7 @@ TEST_F(TaskTest, TheLastLineOfTheChildsErrorOutputComesWithItsEnd) {
   {
     testing::StandardErrorToFile redirect(errors);
     Task task;
-    task.setExecutable(standInEmulator());
+    task.setExecutable(standInEmulator(), testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
     task.setErrorLineFilter(emulatorErrorLine);
     ASSERT_TRUE(task.launch());
@@ -225,7 +226,7 @@ TEST_F(TaskTest, TheKeptLineCannotReorderOrForgeTheStatus) {
     auto log = std::make_shared<HandlerLog>();
     testing::StandardErrorToFile redirect(folder_.path() / "stderr");
     Task task;
-    task.setExecutable(standInEmulator());
+    task.setExecutable(standInEmulator(), testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
     task.setErrorLineFilter(emulatorErrorLine);
     ASSERT_TRUE(task.launch());
@@ -239,7 +240,7 @@ TEST_F(TaskTest, DestroyingATaskLeavesItsChildRunningAndStillReapsIt) {
   pid_t pid = -1;
   {
     Task task;
-    task.setExecutable(standInEmulator());
+    task.setExecutable(standInEmulator(), testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
     ASSERT_TRUE(task.launch());
     pid = task.processIdentifier();
@@ -270,7 +271,9 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
   for (const auto& c : cases) {
     auto log = std::make_shared<HandlerLog>();
     Task task;
-    task.setExecutable(c.executable);
+    // In the caller's words, with the system's reason after them.
+    task.setExecutable(c.executable,
+                       Message("Cannot start {path}").with("path", c.executable.string()));
     task.setTerminationHandler(handlerFor(log));
     const auto launched = task.launch();
     ASSERT_FALSE(launched) << c.executable;
@@ -279,7 +282,7 @@ TEST_F(TaskTest, StartsThatTheSystemRefusesFailWithItsOwnError) {
     EXPECT_EQ(launched.error().description(),
               "Cannot start " + c.executable.string() + ": " + strerror(c.errnum));
     EXPECT_FALSE(task.isRunning());
-    task.terminate();
+    task.terminate(testing::kChildGrace);
     EXPECT_EQ(log->count(), 0);
   }
 }
@@ -293,7 +296,7 @@ TEST_F(TaskTest, ManyChildrenLeaveNoThreadDescriptorOrZombieBehind) {
   constexpr int kChildren = 200;
   for (int i = 0; i < kChildren; ++i) {
     Task task;
-    task.setExecutable(standInEmulator());
+    task.setExecutable(standInEmulator(), testing::startFailure());
     task.setTerminationHandler(handlerFor(log));
     ASSERT_TRUE(task.launch());
   }

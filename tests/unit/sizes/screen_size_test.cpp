@@ -33,18 +33,6 @@ TEST(SizeOptions, SixRowsByteForByte) {
   }
 }
 
-TEST(SizeOptions, StatusTitleNamesFullscreenByItsDesktopMode) {
-  const auto& rows = sizeOptions();
-  EXPECT_EQ(rows[5].statusTitle(), "fullscreen (desktop)");
-  for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(rows[i].statusTitle(), rows[i].title);
-  }
-  EXPECT_EQ(rows[0].statusTitle(), "1\xC3\x97 \xE2\x80\x94 640 \xC3\x97 480");
-  // The rule follows the flag, not the row.
-  EXPECT_EQ((ScreenSizeOption{"Anything", "normal2x forced", true}.statusTitle()),
-            "fullscreen (desktop)");
-}
-
 TEST(FirstSize, TheLargestWindowedRowWhoseWindowFitsTheWorkArea) {
   struct Case {
     std::optional<PixelSize> workArea;

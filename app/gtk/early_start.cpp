@@ -103,8 +103,9 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                                .in(*translator);
   const auto translated = translator;
   // Every text the controller writes is the window's: its file names wrap at their folders.
-  AppServices services = linuxServices(std::move(emulatorEnvironment),
-                                       std::make_shared<WindowTextTranslator>(std::move(translator)));
+  AppServices services =
+      linuxServices(std::move(emulatorEnvironment),
+                    std::make_shared<WindowTextTranslator>(std::move(translator)));
   // What the controller talks to until the shell's widgets are there, declared before it so that
   // they outlive it.
   RelayedStatusLine statusLine;

@@ -1382,6 +1382,27 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
   EXPECT_EQ(standInRuns(install_.records()).size(), runs);
 }
 
+// Stop, Play and quitting are the application's actions, which the buttons activate, and
+// Ctrl+Q and Ctrl+W are the keys of its quit.
+TEST_F(LauncherWindowTest, TheApplicationsActionsStopPlayAndQuit) {
+  auto& window = launch();
+  auto& application = shell_->application();
+  EXPECT_EQ(application.get_accels_for_action("app.quit"),
+            (std::vector<Glib::ustring>{"<Control>q", "<Control>w"}));
+  const auto first = runOf(process());
+  application.activate_action("stop");
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(first.pid); }));
+  application.activate_action("play");
+  const auto second = runOf(process());
+  EXPECT_NE(second.pid, first.pid);
+  application.activate_action("quit");
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(second.pid); }));
+  // Quitting ends the main loop; the window stays until the shutdown lets go of it.
+  EXPECT_TRUE(window.window().get_visible());
+}
+
 TEST_F(LauncherWindowTest, ClosingTheWindowStopsTheEmulatorAndEndsTheApplication) {
   auto& window = launch();
   const auto run = runOf(process());

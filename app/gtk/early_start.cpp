@@ -75,6 +75,36 @@ std::string displayFailureText(const Translator& translator) {
       .in(translator);
 }
 
+// The game first, the window after: where the screen is known before GTK starts (X11) and this
+// launcher holds the application's name on the session bus (so that no other launcher runs),
+// the emulator starts before GTK is loaded, and this returns once its window is there. Otherwise
+// (Wayland, no session bus, another launcher running) it starts once the window is shown.
+// Answers the name, when it is held: until the end.
+std::unique_ptr<SessionBusName> playBeforeTheToolkit(AppDelegate& controller,
+                                                     const QuitOnSignals& quitOnSignals) {
+  const auto screen = x11WorkAreaBeforeToolkit();
+  if (!screen) {
+    return nullptr;
+  }
+  auto busName = SessionBusName::claim(kApplicationId);
+  if (!busName || quitOnSignals.asked()) {
+    return busName;
+  }
+  controller.start(LauncherScreen{.workAreaOrigin = screen->origin,
+                                  .workArea = screen->size,
+                                  .size = screen->monitor,
+                                  .direction = languageDirection()});
+  // GTK and the window wait for the game's window, so that the two do not share the cores while
+  // the game starts; not at all when nothing is starting (the start failed or waits for another
+  // emulator to end: the window says so).
+  const std::optional<pid_t> game = controller.gameProcessStarting();
+  awaitGameWindow(game.value_or(-1), kApplicationId, kGameWindowLimit,
+                  [&controller, &quitOnSignals] {
+                    return controller.gameProcessStarting().has_value() && !quitOnSignals.asked();
+                  });
+  return busName;
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
@@ -97,28 +127,7 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   // does: the emulator is stopped first, not left running on its own; before the window too.
   QuitOnSignals quitOnSignals;
 
-  // The game first, the window after: where the screen is known before GTK starts (X11) and this
-  // launcher holds the application's name on the session bus (so that no other launcher runs),
-  // the emulator starts before GTK is loaded. Otherwise (Wayland, no session bus, another
-  // launcher running) it starts once the window is shown.
-  std::unique_ptr<SessionBusName> busName;
-  if (const auto screen = x11WorkAreaBeforeToolkit()) {
-    busName = SessionBusName::claim(kApplicationId);
-    if (busName && !quitOnSignals.asked()) {
-      controller->start(LauncherScreen{.workAreaOrigin = screen->origin,
-                                       .workArea = screen->size,
-                                       .size = screen->monitor,
-                                       .direction = languageDirection()});
-      // GTK and the window wait for the game's window, so that the two do not share the cores
-      // while the game starts; not at all when nothing is starting (the start failed or waits
-      // for another emulator to end: the window says so).
-      const std::optional<pid_t> game = controller->gameProcessStarting();
-      awaitGameWindow(
-          game.value_or(-1), kApplicationId, kGameWindowLimit, [&controller, &quitOnSignals] {
-            return controller->gameProcessStarting().has_value() && !quitOnSignals.asked();
-          });
-    }
-  }
+  const std::unique_ptr<SessionBusName> busName = playBeforeTheToolkit(*controller, quitOnSignals);
   if (quitOnSignals.asked()) {
     controller->stopForQuit();
     return 0;

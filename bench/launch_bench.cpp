@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     quillfen::testing::LauncherInstall restartInstall;
     quillfen::testing::ControllerHarness harness(restartInstall);
     const auto ranWithClock = [&](quillfen::testing::StandInRun& run) {
-      const Task* task = harness.controller().process();
+      const Task* task = harness.process();
       const pid_t pid = task ? task->processIdentifier() : -1;
       return pid > 0 && within(kStepDeadline, [&] {
                for (const auto& found : standInRuns(restartInstall.records())) {

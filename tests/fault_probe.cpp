@@ -4,12 +4,12 @@
 // EXECUTABLE places the resource folder as the launcher's own executable would. Like the
 // launcher, it is a child subreaper that ends what its emulators leave behind, unless the first
 // action is "unadopting" (as on macOS, where nothing comes back). Actions, in order:
-//   launch        the start that opening the window makes (playBeforeTheWindow)
+//   launch        the one start of the run, on a 1920 × 1080 screen (start)
 //   play          playGame
 //   choose=N      the user picks item N in the chooser
 //   stop          stopGame, then waits for the end to be noticed
 //   ended         waits until the held emulator's end has been noticed
-//   quit          the window's close (applicationShouldTerminateAfterLastWindowClosed), then
+//   quit          the window's close (stopForQuit), then
 //                 finishStopping, as before the launcher's exit
 //   wait-start    waits until a start that waits for the support folder has its outcome
 //   index         prints "index: " and selectedSizeIndex
@@ -36,6 +36,7 @@
 #include "platform/linux/key_file_preferences.h"
 #include "platform/linux/path_programs.h"
 #include "platform/linux/xdg_folders.h"
+#include "tests/support/app_delegate_test_peer.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/value_controls.h"
 
@@ -87,38 +88,40 @@ int main(int argc, char** argv) {
           .descendants = descendants,
       },
       statusLine, sizeChooser);
-  for (const auto& row : AppDelegate::sizeOptions()) {
+  for (const auto& row : sizeOptions()) {
     chooser->items.push_back(row.title);
   }
 
   for (int i = first; i < argc; ++i) {
     const std::string action = argv[i];
     if (action == "launch") {
-      controller->playBeforeTheWindow(PixelPoint{0, 0}, PixelSize{1920, 1080});
+      controller->start(
+          LauncherScreen{.workAreaOrigin = PixelPoint{0, 0}, .workArea = PixelSize{1920, 1080}});
     } else if (action == "play") {
       controller->playGame();
     } else if (action.rfind("choose=", 0) == 0) {
       chooser->selected = std::atoll(action.c_str() + 7);
       controller->screenSizeChanged();
     } else if (action == "stop") {
-      const bool held = controller->process() != nullptr;
+      const bool held = AppDelegateTestPeer::process(*controller) != nullptr;
       controller->stopGame();
       if (held) {
         queue->waitAndDrain();
       }
     } else if (action == "quit") {
-      controller->applicationShouldTerminateAfterLastWindowClosed();
+      controller->stopForQuit();
       controller->finishStopping();
     } else if (action == "ended") {
-      while (controller->process() != nullptr) {
+      while (AppDelegateTestPeer::process(*controller) != nullptr) {
         queue->waitAndDrain();
       }
     } else if (action == "wait-start") {
-      while (controller->startPending()) {
+      while (AppDelegateTestPeer::startPending(*controller)) {
         queue->waitAndDrain();
       }
     } else if (action == "index") {
-      std::printf("index: %lld\n", static_cast<long long>(controller->selectedSizeIndex()));
+      std::printf("index: %lld\n",
+                  static_cast<long long>(AppDelegateTestPeer::selectedSizeIndex(*controller)));
     } else if (action.rfind("save-loop=", 0) == 0) {
       linux_platform::KeyFilePreferences preferences;
       const long count = std::atol(action.c_str() + 10);
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (controller->process() != nullptr) {
+  if (AppDelegateTestPeer::process(*controller) != nullptr) {
     controller->stopGame();
     queue->waitAndDrain();
   }

@@ -1,3 +1,4 @@
+// handleCommandLine: the launcher's own options (--help, --version), read before anything starts.
 #pragma once
 
 #include <filesystem>

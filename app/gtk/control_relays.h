@@ -1,3 +1,5 @@
+// RelayedStatusLine and RelayedSizeChooser: the controls that the controller talks to before the
+// toolkit's widgets are there, and through which it talks to them after.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ class RelayedStatusLine final : public StatusLine {
   void detach();
 
  private:
+  friend struct ShellTestPeer;
+
   std::string text_;
   StatusLine* target_ = nullptr;
 };
@@ -35,6 +39,8 @@ class RelayedSizeChooser final : public SizeChooser {
   void detach();
 
  private:
+  friend struct ShellTestPeer;
+
   std::vector<std::string> items_;
   std::int64_t selected_ = -1;
   SizeChooser* target_ = nullptr;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/gtk/session_bus_name.h"
 #include "app/gtk/shell_handoff.h"
@@ -87,20 +88,53 @@ AppServices linuxServices(std::vector<std::string> emulatorEnvironment,
   };
 }
 
+// What the shell says when it cannot open a display.
+std::string displayFailureText(const Translator& translator) {
+  return Message(
+             // TRANSLATORS: {program} is the program's file name ("quillfen"),
+             // {name} the game's ("Quillfen").
+             "{program}: cannot open a display. Start {name} from a desktop session, or set "
+             "DISPLAY or WAYLAND_DISPLAY.")
+      .with("program", product::kPackage)
+      .with("name", product::kName)
+      .in(translator);
+}
+
+// The game first, the window after: where the screen is known before GTK starts (X11) and this
+// launcher holds the application's name on the session bus (so that no other launcher runs),
+// the emulator starts before GTK is loaded, and this returns once its window is there. Otherwise
+// (Wayland, no session bus, another launcher running) it starts once the window is shown.
+// Answers the name, when it is held: until the end.
+std::unique_ptr<SessionBusName> playBeforeTheToolkit(AppDelegate& controller,
+                                                     const QuitOnSignals& quitOnSignals) {
+  const auto screen = x11WorkAreaBeforeToolkit();
+  if (!screen) {
+    return nullptr;
+  }
+  auto busName = SessionBusName::claim(kApplicationId);
+  if (!busName || quitOnSignals.asked()) {
+    return busName;
+  }
+  controller.start(LauncherScreen{.workAreaOrigin = screen->origin,
+                                  .workArea = screen->size,
+                                  .size = screen->monitor,
+                                  .direction = languageDirection()});
+  // GTK and the window wait for the game's window, so that the two do not share the cores while
+  // the game starts; not at all when nothing is starting (the start failed or waits for another
+  // emulator to end: the window says so).
+  const std::optional<pid_t> game = controller.gameProcessStarting();
+  awaitGameWindow(game.value_or(-1), kApplicationId, kGameWindowLimit,
+                  [&controller, &quitOnSignals] {
+                    return controller.gameProcessStarting().has_value() && !quitOnSignals.asked();
+                  });
+  return busName;
+}
+
 }  // namespace
 
 int runLauncher(const char* programName, std::vector<std::string> emulatorEnvironment,
                 std::shared_ptr<const Translator> translator) {
-  ShellHandoff handoff;
-  handoff.programName = programName;
-  handoff.displayFailure = Message(
-                               // TRANSLATORS: {program} is the program's file name ("quillfen"),
-                               // {name} the game's ("Quillfen").
-                               "{program}: cannot open a display. Start {name} from a desktop "
-                               "session, or set DISPLAY or WAYLAND_DISPLAY.")
-                               .with("program", product::kPackage)
-                               .with("name", product::kName)
-                               .in(*translator);
+  std::string displayFailure = displayFailureText(*translator);
   const auto translated = translator;
   // Every text the controller writes is the window's: its file names wrap at their folders.
   AppServices services =
@@ -115,28 +149,9 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
   // does: the emulator is stopped first, not left running on its own; before the window too.
   QuitOnSignals quitOnSignals;
 
-  // The game first, the window after: where the screen is known before GTK starts (X11) and this
-  // launcher holds the application's name on the session bus (so that no other launcher runs),
-  // the emulator starts before GTK is loaded. Otherwise (Wayland, no session bus, another
-  // launcher running) it starts once the window is shown.
-  std::unique_ptr<SessionBusName> busName;
-  if (const auto screen = x11WorkAreaBeforeToolkit()) {
-    busName = SessionBusName::claim(kApplicationId);
-    if (busName && !quitOnSignals.asked()) {
-      controller->playBeforeTheWindow(screen->origin, screen->size, screen->monitor,
-                                      languageDirection());
-      // GTK and the window wait for the game's window, so that the two do not share the cores
-      // while the game starts; not at all when nothing is starting (the start failed or waits
-      // for another emulator to end: the window says so).
-      const pid_t game = controller->process() ? controller->process()->processIdentifier() : -1;
-      awaitGameWindow(game, kApplicationId, kGameWindowLimit, [&controller, &quitOnSignals] {
-        return controller->process() != nullptr && controller->process()->isRunning() &&
-               !controller->startPending() && !quitOnSignals.asked();
-      });
-    }
-  }
+  const std::unique_ptr<SessionBusName> busName = playBeforeTheToolkit(*controller, quitOnSignals);
   if (quitOnSignals.asked()) {
-    controller->applicationShouldTerminateAfterLastWindowClosed();
+    controller->stopForQuit();
     return 0;
   }
 
@@ -152,13 +167,15 @@ int runLauncher(const char* programName, std::vector<std::string> emulatorEnviro
                          .with("reason", shell.failure)
                          .in(*translated))
               << "\n";
-    controller->applicationShouldTerminateAfterLastWindowClosed();
+    controller->stopForQuit();
     return 1;
   }
-  handoff.controller = controller;
-  handoff.statusLine = &statusLine;
-  handoff.sizeChooser = &sizeChooser;
-  handoff.quitOnSignals = &quitOnSignals;
+  ShellHandoff handoff{.programName = programName,
+                       .controller = controller,
+                       .statusLine = &statusLine,
+                       .sizeChooser = &sizeChooser,
+                       .quitOnSignals = &quitOnSignals,
+                       .displayFailure = std::move(displayFailure)};
   return shell.run(&handoff);
 }
 

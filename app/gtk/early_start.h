@@ -1,3 +1,5 @@
+// runLauncher: the program's run, from the controller and the game's early start to the GTK
+// shell module.
 #pragma once
 
 #include <memory>

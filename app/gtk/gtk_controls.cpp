@@ -3,43 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/gtk/gtk_internals.h"
 #include "app/gtk/window_direction_label.h"
 #include "core/base/status_text.h"
 
 namespace quillfen::gtk {
-
-namespace {
-
-// The first widget inside `widget` (itself included) of the type `type`.
-GtkWidget* findDescendant(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
-    return widget;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findDescendant(child, type)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-// The first widget inside `widget` whose CSS node is named `name` (GTK's own parts that have no
-// public type, such as a drop-down's arrow).
-GtkWidget* findNamed(GtkWidget* widget, std::string_view name) {
-  if (gtk_widget_get_css_name(widget) == name) {
-    return widget;
-  }
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* found = findNamed(child, name)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 StatusArea::StatusArea(Gtk::Label& label) : label_(label) {
   set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
@@ -173,6 +141,26 @@ Glib::RefPtr<Gtk::ListItemFactory> rowFactory() {
   return factory;
 }
 
+// The drop-down's inner button as the one combo box that a screen reader meets.
+void announceAsComboBox(const internals::DropDownParts& parts) {
+  g_object_set(parts.button, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(parts.button), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP,
+                                 TRUE, -1);
+  // Inside it a reader meets the chosen row only: not the "(None)" that the drop-down keeps
+  // for no selection, nor its arrow.
+  if (parts.pages != nullptr) {
+    for (GtkWidget* page = gtk_widget_get_first_child(parts.pages); page != nullptr;
+         page = gtk_widget_get_next_sibling(page)) {
+      if (GTK_IS_LABEL(page)) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+      }
+    }
+  }
+  if (parts.arrow != nullptr) {
+    gtk_accessible_update_state(GTK_ACCESSIBLE(parts.arrow), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+  }
+}
+
 }  // namespace
 
 Gtk::DropDown& GtkSizeChooser::built() {
@@ -186,55 +174,34 @@ Gtk::DropDown& GtkSizeChooser::built() {
   // drop-down around it is only its frame.
   g_object_set(dropDown.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_GENERIC, nullptr);
   dropDown.set_factory(rowFactory());
-  // The list inside the drop-down's pop-up, whose rows the user picks from.
-  list_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_LIST_VIEW);
-  // What has the focus is the drop-down's inner button: a screen reader must meet a chooser
-  // named by its caption with the selected size, not a nameless toggle button. Its role can
-  // still be set while nothing has asked for its accessible yet.
-  button_ = findDescendant(GTK_WIDGET(dropDown.gobj()), GTK_TYPE_TOGGLE_BUTTON);
+  // The list inside the drop-down's pop-up, whose rows the user picks from, and the drop-down's
+  // inner button, which has the focus: a screen reader must meet a chooser named by its caption
+  // with the selected size, not a nameless toggle button. Its role can still be set while nothing
+  // has asked for its accessible yet.
+  const internals::DropDownParts parts = internals::dropDownParts(dropDown.gobj());
+  list_ = parts.list;
+  button_ = parts.button;
   if (button_ != nullptr) {
-    g_object_set(button_, "accessible-role", GTK_ACCESSIBLE_ROLE_COMBO_BOX, nullptr);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button_), GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE,
-                                   -1);
-    // Inside it a reader meets the chosen row only: not the "(None)" that the drop-down keeps
-    // for no selection, nor its arrow.
-    if (GtkWidget* pages = findDescendant(button_, GTK_TYPE_STACK)) {
-      for (GtkWidget* page = gtk_widget_get_first_child(pages); page != nullptr;
-           page = gtk_widget_get_next_sibling(page)) {
-        if (GTK_IS_LABEL(page)) {
-          gtk_accessible_update_state(GTK_ACCESSIBLE(page), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-        }
-      }
-    }
-    if (GtkWidget* arrow = findNamed(button_, "arrow")) {
-      gtk_accessible_update_state(GTK_ACCESSIBLE(arrow), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-    }
+    announceAsComboBox(parts);
   }
   // On the main thread, for both signals. A pick from the list first lets the drop-down take the
   // row, which reports a change only when the row differs, and then reaches the list's handler
   // below, which acts for every pick; a change that comes some other way acts here.
   dropDown.property_selected().signal_changed().connect([this] {
     describeSelection();
-    if (!changingFromCode_ && !insideListActivation()) {
+    if (!changingFromCode_ && !internals::insideListActivation(list_)) {
       userPicked();
     }
   });
   if (list_ != nullptr) {
-    g_signal_connect_after(list_, "activate",
-                           G_CALLBACK(+[](GtkListView*, guint, gpointer chooser) {
-                             static_cast<GtkSizeChooser*>(chooser)->userPicked();
-                           }),
-                           this);
+    internals::afterEveryPick(
+        list_,
+        [](GtkListView*, guint, gpointer chooser) {
+          static_cast<GtkSizeChooser*>(chooser)->userPicked();
+        },
+        this);
   }
   return dropDown;
-}
-
-bool GtkSizeChooser::insideListActivation() const {
-  if (list_ == nullptr) {
-    return false;
-  }
-  const GSignalInvocationHint* hint = g_signal_get_invocation_hint(list_);
-  return hint != nullptr && hint->signal_id == g_signal_lookup("activate", GTK_TYPE_LIST_VIEW);
 }
 
 void GtkSizeChooser::describeSelection() {

@@ -1,3 +1,5 @@
+// The launcher window's status line (GtkStatusLine, in its StatusArea) and size chooser
+// (GtkSizeChooser): the GTK widgets behind the controller's StatusLine and SizeChooser.
 #pragma once
 
 #include <gtkmm.h>
@@ -63,11 +65,6 @@ class GtkSizeChooser final : public SizeChooser {
   // Runs on the main thread when the user picks an item.
   void setAction(std::function<void()> action);
   Gtk::DropDown& widget() { return built(); }
-  // The list inside the drop-down's pop-up, whose rows the user picks from.
-  GtkWidget* popupList() {
-    built();
-    return list_;
-  }
   // The drop-down's inner button, which takes the focus.
   GtkWidget* focusButton() {
     built();
@@ -79,7 +76,6 @@ class GtkSizeChooser final : public SizeChooser {
   void userPicked();
   // Tells assistive technology the selected size, as the combo box's value.
   void describeSelection();
-  bool insideListActivation() const;
 
   Glib::RefPtr<Gtk::StringList> items_;
   std::unique_ptr<Gtk::DropDown> dropDown_;

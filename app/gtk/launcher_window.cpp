@@ -75,8 +75,8 @@ void centreBeside(Gtk::Widget& first, Gtk::Widget& second) {
 
 }  // namespace
 
-LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
-                               const Translator& translator)
+LauncherWindow::LauncherWindow(Gtk::Application& application, GtkStatusLine& status,
+                               GtkSizeChooser& sizePopup, const Translator& translator)
     : sizeLabel_(layout::sizeLabelText().in(translator)),
       playButton_(layout::playButtonText().in(translator)),
       stopButton_(layout::stopButtonText().in(translator)),
@@ -134,6 +134,26 @@ LauncherWindow::LauncherWindow(GtkStatusLine& status, GtkSizeChooser& sizePopup,
   betweenTheMargins(infoLabel_);
   infoLabel_.set_margin_bottom(layout::kBottomMargin);
   content_.append(infoLabel_);
+  connectToTheActions(application);
+}
+
+void LauncherWindow::connectToTheActions(Gtk::Application& application) {
+  // All on the main thread, from the main loop. The actions are the application's, which the
+  // window finds once it is one of its windows.
+  application.add_window(window_);
+  playButton_.signal_clicked().connect([this] { window_.activate_action("app.play"); });
+  stopButton_.signal_clicked().connect([this] { window_.activate_action("app.stop"); });
+  window_.signal_close_request().connect(
+      [this] {
+        // The only window: closing it is quitting.
+        window_.activate_action("app.quit");
+        return false;  // let it close
+      },
+      false);
+}
+
+void LauncherWindow::realize() {
+  gtk_widget_realize(GTK_WIDGET(window_.gobj()));
 }
 
 void LauncherWindow::showEngineNote(std::string_view text) {

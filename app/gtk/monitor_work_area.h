@@ -1,3 +1,4 @@
+// monitorWorkArea, monitorWorkAreaOrigin, monitorSize: the screen that a GTK window is on.
 #pragma once
 
 #include <gtkmm.h>

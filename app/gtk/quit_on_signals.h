@@ -1,3 +1,4 @@
+// QuitOnSignals: SIGTERM, SIGINT and SIGHUP turned into the launcher's quit, on the main loop.
 #pragma once
 
 #include <glib.h>

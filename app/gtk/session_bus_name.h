@@ -1,3 +1,4 @@
+// SessionBusName: the application's name on the session bus, held from before the toolkit starts.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// ShellHandoff: what the program hands to the GTK shell module, and the module's entry point.
 #pragma once
 
 #include <memory>

@@ -16,6 +16,6 @@ extern "C" __attribute__((visibility("default"))) int quillfen_run_shell(
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
   }
-  handoff->controller->applicationShouldTerminateAfterLastWindowClosed();
+  handoff->controller->stopForQuit();
   return 1;
 }

@@ -1,3 +1,4 @@
+// WindowDirectionLabel: a GTK label that reads in the window's direction.
 #pragma once
 
 #include <gtkmm.h>

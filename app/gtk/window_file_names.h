@@ -1,3 +1,4 @@
+// breakableAtFolders and WindowTextTranslator: where a file name in the window's texts may break.
 #pragma once
 
 #include <memory>

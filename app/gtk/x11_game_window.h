@@ -1,3 +1,4 @@
+// awaitGameWindow: the wait, before GTK starts, for the game's window to be on the X11 screen.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// x11FrameOf, x11MoveFrameTo: a GTK window's place on the X11 screen.
 #pragma once
 
 #include <gtkmm.h>

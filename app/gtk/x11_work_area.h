@@ -1,3 +1,4 @@
+// x11WorkAreaBeforeToolkit: the X11 monitor's work area, read before the toolkit starts.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// IgnoredXErrors, DisplayCloser, XFreer: Xlib used before the toolkit opens the display.
 #pragma once
 
 #include <X11/Xlib.h>

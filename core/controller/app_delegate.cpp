@@ -92,73 +92,82 @@ void AppDelegate::finishStopping() {
   }
 }
 
-void AppDelegate::playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
-                                      std::optional<PixelSize> screen, ReadingDirection direction) {
-  if (window_ || earlyRow_) {
+void AppDelegate::start(const LauncherScreen& screen) {
+  if (startCount_ > 0) {
     return;
   }
-  earlyScreen_ = LauncherScreen{origin, workArea, screen, direction, std::nullopt, std::nullopt};
-  earlyRow_ = selectedSizeIndex(*earlyScreen_);
-  startGame(static_cast<std::size_t>(*earlyRow_), *earlyScreen_, std::nullopt, false);
+  startGame(screen, std::nullopt, false);
+  // The chooser shows the size that runs; filled only with the window, it selects it then too.
+  sizePopup_.selectItem(static_cast<std::int64_t>(startedRow_.value_or(0)));
+}
+
+void AppDelegate::showWindow(WindowView& window) {
+  if (window_) {
+    return;
+  }
+  // Before the window is kept: its screen is not known until it is shown.
+  fillSizeChooser(startedRow_ ? static_cast<std::int64_t>(*startedRow_)
+                              : selectedSizeIndex(LauncherScreen{}));
+  window_ = &window;
+  if (startCount_ == 0) {
+    return window_->show();
+  }
+  // The notes of the start before the window: its engine, and what the player misses with it.
+  showEngineNote();
+  showSizeNote();
+  // Beside the game's window, which was placed for a launcher of the usual size: this one as it
+  // is, in the direction that it reads.
+  if (gameWindow_) {
+    if (const auto place =
+            launcherPlaceBeside(gameWindow_->window, launcherFrame(window_->frameSize()),
+                                gameWindow_->workArea, window_->readingDirection())) {
+      window_->moveTo(*place);
+    }
+  }
+  // The game's window, which may be there already, keeps the keyboard.
+  window_->showWithoutFocus();
 }
 
 void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
-  // Before the window is kept: its screen is not known until it is shown.
-  fillSizeChooser();
-  window_ = &window;
-  const std::optional<LauncherScreen> early = std::move(earlyScreen_);
-  earlyScreen_.reset();
-  if (earlyRow_) {
-    // The start before the window has found its engine, and what the player misses with it.
-    window_->showEngineNote(engineNote_);
-    window_->showSizeNote(sizeNote_);
-    // Beside the game's window, which was placed for a launcher of the usual size: this one as it
-    // is, in the direction that it reads.
-    if (gameWindow_ && early && early->workAreaOrigin && early->workArea) {
-      if (const auto place = launcherPlaceBeside(
-              *gameWindow_, launcherFrame(window_->frameSize()),
-              PixelRect{*early->workAreaOrigin, *early->workArea}, window_->readingDirection())) {
-        window_->moveTo(*place);
-      }
-    }
-    // The game's window, which may be there already, keeps the keyboard; the chooser shows the
-    // size that runs.
-    window_->showWithoutFocus();
-    sizePopup_.selectItem(*earlyRow_);
-    return;
-  }
-  window_->show();
+  showWindow(window);
   // Only a shown window is on a screen: with nothing stored, the first size depends on it.
-  const LauncherScreen screen = launcherScreen();
-  const std::int64_t row = selectedSizeIndex(screen);
-  sizePopup_.selectItem(row);
-  startGame(static_cast<std::size_t>(row), screen, std::nullopt, false);
+  start(window.screen());
+}
+
+void AppDelegate::stopForQuit() {
+  cancelPendingStart();
+  stopHeldProcess();
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
-  cancelPendingStart();
-  stopHeldProcess();
+  stopForQuit();
   return true;
 }
 
-const std::array<ScreenSizeOption, kSizeOptionCount>& AppDelegate::sizeOptions() {
-  return quillfen::sizeOptions();
-}
-
-AppDelegate::LauncherScreen AppDelegate::launcherScreen() const {
-  if (window_) {
-    return LauncherScreen{window_->workAreaOrigin(),   window_->workArea(), window_->screenSize(),
-                          window_->readingDirection(), window_->frame(),    window_->frameSize()};
+std::optional<pid_t> AppDelegate::gameProcessStarting() const {
+  if (!process_ || !process_->isRunning() || pending_) {
+    return std::nullopt;
   }
-  return earlyScreen_.value_or(LauncherScreen{});
+  return process_->processIdentifier();
 }
 
-std::int64_t AppDelegate::selectedSizeIndex() const {
-  return selectedSizeIndex(launcherScreen());
+LauncherScreen AppDelegate::launcherScreen() const {
+  return window_ ? window_->screen() : LauncherScreen{};
 }
 
 std::int64_t AppDelegate::selectedSizeIndex(const LauncherScreen& screen) const {
   return quillfen::savedSizeIndex(*services_.preferences, screen.workArea);
+}
+
+AppDelegate::SizePick AppDelegate::pickSize(const LauncherScreen& screen, bool dosboxX) const {
+  const auto row = static_cast<std::size_t>(selectedSizeIndex(screen));
+  SizePick pick{row, sizeOptions()[row]};
+  // DOSBox 0.74 draws fullscreen by the whole-number scaler that fills the screen, where there is
+  // one; DOSBox-X by OpenGL, which fills it in every mode of the game.
+  if (pick.option.fullscreen && screen.size && !dosboxX) {
+    pick.option.scaler = fullscreenScaler(*screen.size).value_or(pick.option.scaler);
+  }
+  return pick;
 }
 
 Result<std::filesystem::path> AppDelegate::writeConf(const ScreenSizeOption& option,
@@ -181,12 +190,11 @@ void AppDelegate::stopHeldProcess() {
 }
 
 void AppDelegate::playGame() {
-  const LauncherScreen screen = launcherScreen();
-  startGame(static_cast<std::size_t>(selectedSizeIndex(screen)), screen, std::nullopt, true);
+  startGame(launcherScreen(), std::nullopt, true);
 }
 
-void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
-                            std::optional<Error> unsaved, bool takeOver) {
+void AppDelegate::startGame(const LauncherScreen& screen, std::optional<Error> unsaved,
+                            bool takeOver) {
   const std::uint64_t startNumber = ++startCount_;
   choiceShown_ = false;
   cancelPendingStart();
@@ -196,18 +204,16 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   // is written, as ever.
   const auto executable = dosboxBinary(*services_.bundle, services_.installedPrograms.get());
   const bool dosboxX = executable && !isPlainDosbox(executable.value());
-  // A window beside the launcher's, where places are known. DOSBox 0.74 draws fullscreen by the
-  // whole-number scaler that fills the screen, where there is one; DOSBox-X by OpenGL, which fills
-  // it in every mode of the game.
-  ScreenSizeOption option = sizeOptions()[row];
+  const SizePick size = pickSize(screen, dosboxX);
+  startedRow_ = size.row;
+  // A window beside the launcher's, where places are known.
   std::optional<PixelPoint> place;
   gameWindow_.reset();
-  if (option.fullscreen && screen.size && !dosboxX) {
-    option.scaler = fullscreenScaler(*screen.size).value_or(option.scaler);
-  } else if (!option.fullscreen) {
-    place = placeTheWindows(row, screen);
+  if (!size.option.fullscreen) {
+    place = placeTheWindows(size.row, screen);
   }
-  showSizeNote(row, screen);
+  setSizeNote(size.row, screen);
+  showSizeNote();
   // Only DOSBox-X has a synthesiser of its own to play the SoundFont with.
   std::optional<std::filesystem::path> soundFont;
   if (dosboxX && services_.soundFontLocation) {
@@ -225,7 +231,7 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
       hideJoystick = pad && !map.value().gameUsesJoystick;
     }
   }
-  const auto configFile = writeConf(option, place, soundFont, hideJoystick);
+  const auto configFile = writeConf(size.option, place, soundFont, hideJoystick);
   if (!configFile) {
     return showLaunchFailure(configFile.error());
   }
@@ -237,11 +243,8 @@ void AppDelegate::startGame(std::size_t row, const LauncherScreen& screen,
   const bool soundFontMissing = dosboxX && services_.soundFontLocation && !soundFont;
   const auto note = engineNote(executable.value(), soundFontMissing);
   engineNote_ = note ? note->in(translator()) : std::string();
-  if (window_) {
-    window_->showEngineNote(engineNote_);
-  }
-  PendingStart start{startNumber,       row, option, configFile.value(), executable.value(),
-                     std::move(unsaved)};
+  showEngineNote();
+  PendingStart start{startNumber, size, configFile.value(), executable.value(), std::move(unsaved)};
   if (dosboxX) {
     start.saveFolder = configFile.value().parent_path() / kSaveFolderName;
     start.overlaid = true;
@@ -264,7 +267,7 @@ std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
   std::optional<PixelRect> launcherPlace = screen.launcher;
   if (!windowsPlaced_) {
     // Before the player has had a say: both go where they are seen together. Before the window
-    // exists, it goes beside the game's once it is there.
+    // exists, it goes beside the game's once it is there (showWindow).
     windowsPlaced_ = true;
     launcherPlace = firstLauncherPlace(game, launcher, area, screen.direction);
     if (launcherPlace && window_) {
@@ -273,11 +276,11 @@ std::optional<PixelPoint> AppDelegate::placeTheWindows(std::size_t row,
   }
   const PixelPoint place =
       gameWindowPlace(game, launcherPlace, launcher.statusBottom, area, screen.direction);
-  gameWindow_ = PixelRect{place, game};
+  gameWindow_ = PlacedGameWindow{PixelRect{place, game}, area};
   return place;
 }
 
-void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
+void AppDelegate::setSizeNote(std::size_t row, const LauncherScreen& screen) {
   sizeNote_.clear();
   // Only a window whose very picture is larger than the work area, so that the
   // sentence holds whatever frame the window manager gives it.
@@ -297,6 +300,15 @@ void AppDelegate::showSizeNote(std::size_t row, const LauncherScreen& screen) {
             .with("screen", std::to_string(named.width) + " \u00d7 " + std::to_string(named.height))
             .in(translator());
   }
+}
+
+void AppDelegate::showEngineNote() {
+  if (window_) {
+    window_->showEngineNote(engineNote_);
+  }
+}
+
+void AppDelegate::showSizeNote() {
   if (window_) {
     window_->showSizeNote(sizeNote_);
   }
@@ -425,7 +437,7 @@ void AppDelegate::finishStart(const PendingStart& start, StartLock /*lock*/) {
     return showLaunchFailure(task.error());
   }
   process_ = std::move(task).value();
-  const ScreenSizeOption& row = sizeOptions()[start.row];
+  const ScreenSizeOption& row = start.size.option;
   const Message running = start.unsaved
                               ? runningUnsavedText(row, describe(*start.unsaved, translator()))
                               : runningText(row);
@@ -534,7 +546,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
 
   auto task = emulatorTask(start.executable);
   task->setArguments(
-      emulatorArguments(start.option, start.configFile, start.picture, start.saveFolder));
+      emulatorArguments(start.size.option, start.configFile, start.picture, start.saveFolder));
   // The pad's binds go into the mapper file while no emulator runs on the support folder; a file
   // that cannot take them is kept as it is, and the game starts without them.
   std::optional<Error> padProblem = start.padProblem;
@@ -548,7 +560,7 @@ Result<std::unique_ptr<Task>> AppDelegate::launchEmulator(const PendingStart& st
   }
   task->setEnvironment(emulatorEnvironment(
       services_.emulatorEnvironment ? *services_.emulatorEnvironment : processEnvironment(),
-      start.option, start.picture, services_.emulatorWindowClass, padBound));
+      start.size.option, start.picture, services_.emulatorWindowClass, padBound));
   task->setInheritedDescriptor(lock->descriptor());
   task->setErrorLineFilter(emulatorErrorLine);
   // DOSBox-X tells of a save state only in its log. On the tee's thread: the line is only looked
@@ -678,11 +690,11 @@ void AppDelegate::saveStateReported(std::uint64_t startNumber, const SaveStateRe
   show(saveStateText(report, saveFolder));
 }
 
-void AppDelegate::fillSizeChooser() {
-  for (const auto& row : sizeOptions()) {
-    sizePopup_.addItem(chooserTitle(row, translator()));
+void AppDelegate::fillSizeChooser(std::int64_t row) {
+  for (const auto& option : sizeOptions()) {
+    sizePopup_.addItem(chooserTitle(option, translator()));
   }
-  sizePopup_.selectItem(selectedSizeIndex());
+  sizePopup_.selectItem(row);
 }
 
 void AppDelegate::stopGame() {
@@ -715,10 +727,11 @@ void AppDelegate::screenSizeChanged() {
   const ScreenSizeOption& option = sizeOptions()[row];
   if ((process_ && process_->isRunning()) || pending_) {
     show(applyingText(option));
-    return startGame(row, screen, saved.saveFailure, true);
+    return startGame(screen, saved.saveFailure, true);
   }
   choiceShown_ = true;
-  showSizeNote(row, screen);
+  setSizeNote(row, screen);
+  showSizeNote();
   if (saved.saveFailure) {
     show(setUnsavedText(option, describe(*saved.saveFailure, translator())));
   } else {

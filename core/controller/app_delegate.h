@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -70,21 +71,23 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // A running emulator that nobody asked to end is left alone.
   ~AppDelegate();
 
-  // Starts the emulator before the window exists, for a screen whose work area is `workArea` at
-  // `origin` (the window is to be on it): the first size for it, or the stored choice. The window
-  // handed in later then starts none. For a shell that knows the screen before its toolkit
-  // starts, and so that the game does not wait for the toolkit. `screen`, the whole screen's
-  // size, picks fullscreen's output; `direction`, the language's, which side of the game's window
-  // the launcher's is to go.
-  void playBeforeTheWindow(PixelPoint origin, PixelSize workArea,
-                           std::optional<PixelSize> screen = std::nullopt,
-                           ReadingDirection direction = ReadingDirection::leftToRight);
+  // The one start of the run: the game for `screen` (the window's, or before the window exists
+  // the one that it is to be on), at the stored choice or with none the first size for it. Only
+  // the first call starts; a later one does nothing. The program calls it before the window where
+  // it knows the screen before its toolkit, so that the game does not wait for the toolkit; the
+  // shell calls it once the window is shown.
+  void start(const LauncherScreen& screen);
   // Takes the shell's window, built around `status` and `sizePopup` with its controls wired to
   // the actions and not yet shown (the shell owns it and keeps it while the controller lives):
-  // fills the chooser, shows the window, selects the first size for its screen, then starts the
-  // emulator (unless playBeforeTheWindow has, whose size it then selects).
+  // fills the chooser and shows the window. After a start, the window goes beside the game's and
+  // leaves it the focus, with the start's notes and its size selected.
+  void showWindow(WindowView& window);
+  // The macOS application's delegate: the window, then the start for its screen.
   void applicationDidFinishLaunching(WindowView& window);
-  // The quit policy: stops a running emulator without waiting for it, and answers true.
+  // The quit policy: stops a running emulator and drops a start that waits, without waiting for
+  // either, before the shell ends.
+  void stopForQuit();
+  // The macOS application's delegate: stopForQuit, and the answer that it may terminate.
   bool applicationShouldTerminateAfterLastWindowClosed();
   // Before the process exits: waits until every emulator that was asked to end has ended (each
   // is killed at the end of its grace period), and ends what they left behind.
@@ -95,46 +98,42 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void playGame();
   void stopGame();
 
-  static const std::array<ScreenSizeOption, kSizeOptionCount>& sizeOptions();
-  // The saved choice, read afresh from the preferences: always 0 to 5. With nothing valid
-  // stored, the largest windowed size that fits the window's screen.
-  std::int64_t selectedSizeIndex() const;
+  // The emulator process of the latest start while it runs and no later start waits for the
+  // support folder: for a shell that waits for the game's window before it builds its own.
+  std::optional<pid_t> gameProcessStarting() const;
 
   // The one that every text of the launcher, the window's included, is shown through.
   const Translator& translator() const;
-  // The emulator of the last successful start; null when none is held.
-  const Task* process() const { return process_.get(); }
-  // A start waits, off the main thread, for what else runs on the support folder to end.
-  bool startPending() const { return pending_.has_value(); }
 
  private:
-  // The screen that the launcher is on, each part absent when not known.
-  struct LauncherScreen {
-    std::optional<PixelPoint> workAreaOrigin;
-    std::optional<PixelSize> workArea;
-    std::optional<PixelSize> size;
-    ReadingDirection direction = ReadingDirection::leftToRight;
-    // The launcher's window on it: where it is, and its size with its frame.
-    std::optional<PixelRect> launcher;
-    std::optional<PixelSize> launcherSize;
+  friend struct AppDelegateTestPeer;
+
+  // The size that a start plays at: the chooser's row, and that row as this start plays it on
+  // its screen (fullscreen's scaler for the screen).
+  struct SizePick {
+    std::size_t row = 0;
+    ScreenSizeOption option;
   };
-  // The window's screen once the window is there; before it, the one that playBeforeTheWindow
-  // was given; else nothing known.
+  // The window's screen once the window is there; else nothing known.
   LauncherScreen launcherScreen() const;
-  // The saved choice, with nothing valid stored the first size for `screen`.
+  // The saved choice, read afresh from the preferences: always 0 to 5. With nothing valid
+  // stored, the largest windowed size that fits `screen`.
   std::int64_t selectedSizeIndex(const LauncherScreen& screen) const;
+  // The saved choice on `screen`, as an engine plays it there (`dosboxX`: DOSBox-X).
+  SizePick pickSize(const LauncherScreen& screen, bool dosboxX) const;
   // Where the game's window for windowed row `row` goes on `screen`, and the launcher's with it
   // when both are placed for the first time; absent where windows cannot be placed.
   std::optional<PixelPoint> placeTheWindows(std::size_t row, const LauncherScreen& screen);
-  // The note's sentence about row `row` on `screen`, shown in the window (or kept until it is
-  // there): that its window does not fit, or nothing.
-  void showSizeNote(std::size_t row, const LauncherScreen& screen);
-  // Starts the emulator for row `row` on `screen` and shows the outcome, with `unsaved` (why the
-  // size choice that led to it could not be saved) when there is one. `takeOver`: the player
-  // asked for it, so an emulator that another launcher plays on the folder is ended (and that
-  // launcher told); otherwise the status says that the game runs there, and nothing starts.
-  void startGame(std::size_t row, const LauncherScreen& screen, std::optional<Error> unsaved,
-                 bool takeOver);
+  // The note's sentence about row `row` on `screen`: that its window does not fit, or nothing.
+  void setSizeNote(std::size_t row, const LauncherScreen& screen);
+  // Hand each note to the window, once it is there: the one place where it gets it.
+  void showEngineNote();
+  void showSizeNote();
+  // Starts the emulator at the saved choice on `screen` and shows the outcome, with `unsaved`
+  // (why the size choice that led to it could not be saved) when there is one. `takeOver`: the
+  // player asked for it, so an emulator that another launcher plays on the folder is ended (and
+  // that launcher told); otherwise the status says that the game runs there, and nothing starts.
+  void startGame(const LauncherScreen& screen, std::optional<Error> unsaved, bool takeOver);
   Result<std::filesystem::path> writeConf(const ScreenSizeOption& option,
                                           std::optional<PixelPoint> windowPosition,
                                           std::optional<std::filesystem::path> soundFont,
@@ -142,9 +141,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // A start that has its configuration file and its engine and waits for the support folder.
   struct PendingStart {
     std::uint64_t startNumber = 0;
-    std::size_t row = 0;
-    // The row as started (fullscreen's scaler for this screen).
-    ScreenSizeOption option;
+    SizePick size;
     std::filesystem::path configFile;
     std::filesystem::path executable;
     // The size choice that led to it and could not be saved, to be told with the outcome.
@@ -191,19 +188,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // game (padsFound, on the main thread).
   void lookForPads(const std::filesystem::path& supportFolder);
   void padsFound(const std::filesystem::path& supportFolder, std::vector<ConnectedPad> pads);
-  // One item per row of sizeOptions, in order, then the saved row selected (which runs no action).
-  void fillSizeChooser();
-
-  // The screen of a start before the window, until the window is there, and the row started.
-  std::optional<LauncherScreen> earlyScreen_;
-  std::optional<std::int64_t> earlyRow_;
+  // One item per row of sizeOptions, in order, then `row` selected (which runs no action).
+  void fillSizeChooser(std::int64_t row);
 
   // The line about the engine of the last start, and the note's sentence about its size, in the
   // user's language; shown once the window is there.
   std::string engineNote_;
   std::string sizeNote_;
-  // The game window of the latest windowed start, where it was placed.
-  std::optional<PixelRect> gameWindow_;
+  // The row of the latest start, which the chooser shows once it is filled.
+  std::optional<std::size_t> startedRow_;
+  // The game window of the latest windowed start, where it was placed, and the work area that it
+  // was placed in.
+  struct PlacedGameWindow {
+    PixelRect window;
+    PixelRect workArea;
+  };
+  std::optional<PlacedGameWindow> gameWindow_;
   // Both windows have been placed once; from then on the launcher stays where the player keeps it.
   bool windowsPlaced_ = false;
 

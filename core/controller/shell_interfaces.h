@@ -32,6 +32,19 @@ class SizeChooser {
   virtual std::int64_t selectedIndex() const = 0;
 };
 
+// The screen that the launcher is on, each part absent when not known.
+struct LauncherScreen {
+  std::optional<PixelPoint> workAreaOrigin = std::nullopt;
+  std::optional<PixelSize> workArea = std::nullopt;
+  // The whole screen's size, which picks fullscreen's output.
+  std::optional<PixelSize> size = std::nullopt;
+  // The language's: which side of the game's window the launcher's is to go.
+  ReadingDirection direction = ReadingDirection::leftToRight;
+  // The launcher's window on it: where it is, and its size with its frame.
+  std::optional<PixelRect> launcher = std::nullopt;
+  std::optional<PixelSize> launcherSize = std::nullopt;
+};
+
 class WindowView {
  public:
   virtual ~WindowView() = default;
@@ -63,6 +76,16 @@ class WindowView {
   // A sentence that the note shows in place of its own text while it is not empty: what the player
   // should know of the chosen size on this screen.
   virtual void showSizeNote(std::string_view text) { static_cast<void>(text); }
+
+  // What the getters above tell of its screen now, asked once each.
+  LauncherScreen screen() {
+    return LauncherScreen{.workAreaOrigin = workAreaOrigin(),
+                          .workArea = workArea(),
+                          .size = screenSize(),
+                          .direction = readingDirection(),
+                          .launcher = frame(),
+                          .launcherSize = frameSize()};
+  }
 };
 
 }  // namespace quillfen

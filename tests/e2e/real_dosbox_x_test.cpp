@@ -142,7 +142,7 @@ TEST_F(RealDosboxX, TheGameIsReachedFromEveryInstallAndItsWritesLandInDriveC) {
     writeFile(game / "QLF.BAT", "@echo off\r\necho saved > SAVED.TXT\r\nexit\r\n");
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
-    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
     ASSERT_TRUE(gameStarted(install.driveC() / "SAVED.TXT"));
     // The game's exit ends the emulator, as a normal stop; its file is complete by then.
     EXPECT_EQ(harness.runExitBlock(), 1);
@@ -183,7 +183,7 @@ TEST_F(RealDosboxX, AControlByteInAFolderPathStillLeadsTheGamesWritesToDriveC) {
     writeFile(game / "QLF.BAT", "@echo off\r\necho saved > SAVED.TXT\r\nexit\r\n");
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
-    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
     // Where the game's write went, or that the emulator is still waiting at its prompt (a game it
     // cannot find) or ended without one (a write that failed).
     const bool ended = waitFor(
@@ -236,7 +236,7 @@ TEST_F(RealDosboxX, TheGamesOwnQlfBatStartsAgainAfterItWasOverwrittenOrDeleted) 
       fs::remove(done);
       harness.controller().playGame();
       ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-      ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+      ASSERT_NE(harness.process(), nullptr) << harness.status();
       ASSERT_TRUE(gameStarted(done)) << readFile(install.emulatorLog());
       EXPECT_EQ(harness.runExitBlock(), 1);
       EXPECT_EQ(harness.status(), kStopped);
@@ -281,10 +281,10 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorInWhichADosProgramRuns) {
   writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
 
-  const pid_t emulator = harness.controller().process()->processIdentifier();
+  const pid_t emulator = harness.process()->processIdentifier();
   harness.controller().stopGame();
   EXPECT_EQ(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(), kStopped);
@@ -332,7 +332,7 @@ TEST_F(RealDosboxX, TheGamesMidiMusicIsHeardWithTheSystemsSoundFont) {
   install.environment().set("SDL_DISKAUDIOFILE", audio.string());
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   // Measured: silent without the SoundFont (a peak of 0), 1360 with Debian's TimGM6mb.
   int peak = 0;
@@ -360,7 +360,7 @@ TEST_F(RealDosboxX, AFailureIsToldWithItsOwnReasonAndACrashNamesTheLog) {
     noDisplay.unset("WAYLAND_DISPLAY");
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
-    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
     EXPECT_EQ(harness.runExitBlock(), 1);
     EXPECT_EQ(harness.status(),
               "DOSBox stopped with an error (exit status 1): E_Exit: Can't init SDL x11 not "
@@ -371,9 +371,9 @@ TEST_F(RealDosboxX, AFailureIsToldWithItsOwnReasonAndACrashNamesTheLog) {
   }
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
-  ::kill(harness.controller().process()->processIdentifier(), SIGSEGV);
+  ::kill(harness.process()->processIdentifier(), SIGSEGV);
   EXPECT_EQ(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(),
             "DOSBox stopped with an error (signal 11, Segmentation fault). Its "
@@ -393,7 +393,7 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
   writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   // The game's window once it has settled (the emulator sizes it as it starts).
   std::optional<testing::WindowPlace> game;
@@ -416,7 +416,7 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorWhoseKeyMapperIsOpen) {
     return now && (now->width != game->width || now->height != game->height);
   })) << "the key mapper did not open";
 
-  const pid_t emulator = harness.controller().process()->processIdentifier();
+  const pid_t emulator = harness.process()->processIdentifier();
   const auto asked = std::chrono::steady_clock::now();
   harness.controller().stopGame();
   EXPECT_EQ(harness.runExitBlock(), 1);
@@ -436,7 +436,7 @@ TEST_F(RealDosboxX, StopEndsAnEmulatorStartedThroughAWrapperThatDoesNotExec) {
   writeFile(install.resources() / "dos" / "QLF.BAT", std::string(kWaitingGame));
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled(kGameWindow) == 1; }));
 
@@ -463,19 +463,19 @@ TEST_F(RealDosboxX, ASizeChangeWhileItRunsLeavesExactlyOneEmulator) {
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
-  const pid_t first = harness.controller().process()->processIdentifier();
+  const pid_t first = harness.process()->processIdentifier();
   fs::remove(install.driveC() / "RUN.TXT");
 
   harness.choose(1);
   // The new one starts once the old one has gone, and its end, told meanwhile, changes nothing.
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-  const pid_t second = harness.controller().process()->processIdentifier();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
+  const pid_t second = harness.process()->processIdentifier();
   EXPECT_NE(second, first);
   EXPECT_EQ(testing::liveChildren(), std::vector<pid_t>{second});
   ASSERT_TRUE(gameStarted(install.driveC() / "RUN.TXT"));
   harness.queue().drain();
-  EXPECT_EQ(harness.controller().process()->processIdentifier(), second);
+  EXPECT_EQ(harness.process()->processIdentifier(), second);
 
   harness.controller().stopGame();
   EXPECT_EQ(harness.runExitBlock(), 1);

@@ -147,10 +147,10 @@ class RealGamepad : public ::testing::TestWithParam<Layout> {
     fs::remove(install_.root() / "pressed");
     const auto before = harness_->texts().size();
     harness_->controller().playGame();
-    if (harness_->controller().startPending()) {
+    if (harness_->startPending()) {
       ASSERT_TRUE(harness_->finishPendingStart()) << harness_->status();
     }
-    ASSERT_NE(harness_->controller().process(), nullptr) << harness_->status();
+    ASSERT_NE(harness_->process(), nullptr) << harness_->status();
     ASSERT_TRUE(waitFor([&] { return fs::exists(keys()); }, kEmulatorStart))
         << "the recorder's KEYS.TXT; " << harness_->status();
     // The look's outcome, told after the start's own status where it has something to say.
@@ -271,7 +271,7 @@ std::vector<std::string> probesWithThePad(RealGamepad& test, testing::LauncherIn
   for (int start = 0; start < 2; ++start) {
     fs::remove(probes);
     harness.controller().playGame();
-    if (harness.controller().startPending()) {
+    if (harness.startPending()) {
       EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
     }
     EXPECT_TRUE(waitFor([&] { return lines(readFile(probes)).size() == 20; }, kEmulatorStart))

@@ -54,7 +54,7 @@ int ControllerHarness::runExitBlock() {
 
 bool ControllerHarness::finishPendingStart(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (controller_->startPending()) {
+  while (startPending()) {
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::milliseconds(0)) {
       return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controller/app_delegate.h"
+#include "tests/support/app_delegate_test_peer.h"
 #include "tests/support/launcher_install.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/value_controls.h"
@@ -33,6 +34,8 @@ class ControllerHarness {
   ChooserState& chooser() { return *chooser_; }
   const std::vector<std::string>& texts() const { return *texts_; }
   std::string status() const { return texts_->back(); }
+  const Task* process() const { return AppDelegateTestPeer::process(*controller_); }
+  bool startPending() const { return AppDelegateTestPeer::startPending(*controller_); }
 
   // The user picks item `index` in the chooser.
   void choose(std::int64_t index);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
+#include <gtkmm/init.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/gtk/launcher_shell.h"
+#include "app/gtk/gtk_internals.h"
 #include "app/gtk/window_file_names.h"
 #include "core/base/launcher_error.h"
 #include "core/base/message.h"
@@ -30,15 +31,13 @@
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/key_file_preferences.h"
 #include "tests/support/launcher_install.h"
+#include "tests/ui/shell_test_peer.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-using gtk::LauncherShell;
 using testing::standInRuns;
-
-Glib::RefPtr<Gtk::Application> theApplication;
 
 // Runs the main loop, as the application would, until `predicate` holds.
 bool runLoopUntil(const std::function<bool()>& predicate,
@@ -106,12 +105,11 @@ class LauncherWindowTest : public ::testing::Test {
   }
 
   void makeShell(std::shared_ptr<const Translator> translator = {}) {
-    shell_ = std::make_unique<LauncherShell>(
-        *theApplication, install_.services(std::make_shared<linux_platform::GlibMainQueue>(),
-                                           std::move(translator)));
+    shell_ = std::make_unique<testing::ShellUnderTest>(install_.services(
+        std::make_shared<linux_platform::GlibMainQueue>(), std::move(translator)));
   }
   // Activation as the application makes it, then the loop until the window is laid out.
-  gtk::LauncherWindow& launch() {
+  testing::WindowParts& launch() {
     if (!shell_) {
       makeShell();
     }
@@ -128,7 +126,7 @@ class LauncherWindowTest : public ::testing::Test {
   struct Layout {
     Bounds status, caption, chooser, play, stop, note;
   };
-  Layout layout(gtk::LauncherWindow& window) {
+  Layout layout(testing::WindowParts& window) {
     auto& root = window.content();
     return {boundsIn(shell_->statusLine().widget(), root),
             boundsIn(window.sizeLabel(), root),
@@ -146,7 +144,7 @@ class LauncherWindowTest : public ::testing::Test {
     }
     return items;
   }
-  const Task* process() { return shell_->controller().process(); }
+  const Task* process() { return shell_->process(); }
   testing::StandInRun runOf(const Task* task) {
     testing::StandInRun found;
     EXPECT_TRUE(runLoopUntil([&] {
@@ -162,7 +160,7 @@ class LauncherWindowTest : public ::testing::Test {
   }
 
   // The left-to-right layout, in pixels; the AppKit window's constraints give the same in points.
-  void expectLayout(gtk::LauncherWindow& window) {
+  void expectLayout(testing::WindowParts& window) {
     const auto [status, caption, chooser, play, stop, note] = layout(window);
     EXPECT_DOUBLE_EQ(status.x, 20);
     EXPECT_DOUBLE_EQ(status.y, 20);
@@ -183,7 +181,7 @@ class LauncherWindowTest : public ::testing::Test {
   }
   // Under a right-to-left locale (Hebrew, Arabic) the window is the mirror image of the
   // left-to-right one, leading and trailing edges swapped.
-  void expectMirroredLayout(gtk::LauncherWindow& window) {
+  void expectMirroredLayout(testing::WindowParts& window) {
     auto& root = window.content();
     ASSERT_EQ(root.get_direction(), Gtk::TextDirection::RTL);
     const double width = root.get_width();
@@ -287,7 +285,7 @@ class LauncherWindowTest : public ::testing::Test {
 
   // Runs the main loop until the window has been drawn again, so that every label changed before
   // has been laid out anew as the user sees it.
-  bool awaitTheNextFrame(gtk::LauncherWindow& window) {
+  bool awaitTheNextFrame(testing::WindowParts& window) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window().gobj()));
     if (clock == nullptr) {
       ADD_FAILURE() << "the window has no frame clock";
@@ -342,7 +340,7 @@ class LauncherWindowTest : public ::testing::Test {
   }
 
   testing::LauncherInstall install_;
-  std::unique_ptr<LauncherShell> shell_;
+  std::unique_ptr<testing::ShellUnderTest> shell_;
 };
 
 // Every status text that the launcher shows, in `translator`'s language, with long values: a
@@ -389,7 +387,7 @@ std::vector<std::string> everyStatusText(const Translator& translator) {
   };
   // Windowed sizes and fullscreen, each in the sentences of its own.
   for (const std::size_t index : {3, 4, 5}) {
-    const ScreenSizeOption& row = AppDelegate::sizeOptions()[index];
+    const ScreenSizeOption& row = sizeOptions()[index];
     texts.push_back(text(runningText(row)));
     texts.push_back(text(applyingText(row)));
     texts.push_back(text(setText(row)));
@@ -410,8 +408,9 @@ TEST_F(LauncherWindowTest, WindowIsFixedAt480By220WithItsTitle) {
 
 TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
   makeShell();
-  EXPECT_EQ(status(), kStarting);
-  EXPECT_EQ(chooserItems().size(), 0u);
+  // Before the window: what its controls get once they are there.
+  EXPECT_EQ(shell_->relayedStatus(), kStarting);
+  EXPECT_EQ(shell_->relayedItems().size(), 0u);
   auto& window = launch();
   EXPECT_EQ(window.sizeLabel().get_text(), "Screen size");
   EXPECT_EQ(window.playButton().get_label(), "Play");
@@ -423,7 +422,7 @@ TEST_F(LauncherWindowTest, ControlsShowTheirTexts) {
   EXPECT_TRUE(window.infoLabel().get_wrap());
 
   std::vector<std::string> titles;
-  for (const auto& row : AppDelegate::sizeOptions()) {
+  for (const auto& row : sizeOptions()) {
     titles.push_back(row.title);
   }
   EXPECT_EQ(chooserItems(), titles);
@@ -477,7 +476,7 @@ TEST_F(LauncherWindowTest, ASizeLargerThanTheScreenIsSaidInTheNote) {
   auto& window = launch();
   auto& note = window.infoLabel();
   const std::string ownText = window_layout::infoLabelText().in(untranslated());
-  const auto screen = window.screenSize();
+  const auto screen = window.view().screenSize();
   ASSERT_TRUE(screen.has_value());
   ASSERT_LT(screen->width, 2560) << "a screen too small for a 4\u00d7 window";
   EXPECT_EQ(std::string(note.get_text()),
@@ -614,7 +613,7 @@ TEST_F(LauncherWindowTest, TheWindowIsInTheUsersLanguage) {
   // The windowed sizes' titles are digits and signs, the same in every language; fullscreen is
   // in the user's words.
   std::vector<std::string> titles;
-  for (const auto& row : AppDelegate::sizeOptions()) {
+  for (const auto& row : sizeOptions()) {
     titles.push_back(row.fullscreen ? expected->fullscreen : row.title);
   }
   EXPECT_EQ(chooserItems(), titles);
@@ -667,7 +666,7 @@ TEST_F(LauncherWindowTest, ParagraphsReadInTheWindowsDirection) {
     awaitTheNextFrame(window);
     expectParagraphsRead(chooserTitleLabel(k1x, button), paragraphs);
     expectSizeReadsInOrder(chooserTitleLabel(k1x, button), k1x);
-    const std::string fullscreen = chooserTitle(AppDelegate::sizeOptions()[5], *translator);
+    const std::string fullscreen = chooserTitle(sizeOptions()[5], *translator);
     shell_->sizeChooser().selectItem(5);
     awaitTheNextFrame(window);
     expectParagraphsRead(chooserTitleLabel(fullscreen, button), paragraphs);
@@ -950,7 +949,7 @@ TEST_F(LauncherWindowTest, TheFontsKeepTheirSizesUnderTheUsersLocale) {
     shell_.reset();
     makeShell(translator);
     auto& window = launch();
-    window.showEngineNote("DOSBox 0.74");
+    window.view().showEngineNote("DOSBox 0.74");
     awaitTheNextFrame(window);
     EXPECT_NEAR(fontPixels(shell_->statusLine().widget()), 13 * scale, 0.01);
     EXPECT_NEAR(fontPixels(window.sizeLabel()), 13 * scale, 0.01);
@@ -1168,10 +1167,39 @@ TEST_F(LauncherWindowTest, PlayStopAndSizeChangeThroughTheWidgets) {
 GtkWidget* openPopupList(gtk::GtkSizeChooser& chooser) {
   // What Space or Enter on the focused drop-down, or a click on it, does.
   g_signal_emit_by_name(chooser.widget().gobj(), "activate");
-  GtkWidget* list = chooser.popupList();
+  GtkWidget* list = gtk::internals::dropDownParts(chooser.widget().gobj()).list;
   EXPECT_NE(list, nullptr);
   EXPECT_TRUE(runLoopUntil([&] { return list != nullptr && gtk_widget_get_mapped(list); }));
   return list;
+}
+
+// The parts of GtkDropDown that the chooser reaches past GTK's public interface for are where
+// GTK 4.8 keeps them: a GTK that builds the drop-down otherwise fails here, not in front of a
+// player.
+TEST_F(LauncherWindowTest, TheDropDownsPrivatePartsAreWhereGtkKeepsThem) {
+  launch();
+  GtkWidget* dropDown = GTK_WIDGET(shell_->sizeChooser().widget().gobj());
+  const gtk::internals::DropDownParts parts =
+      gtk::internals::dropDownParts(GTK_DROP_DOWN(dropDown));
+  struct Part {
+    const char* name;
+    GtkWidget* widget;
+    GtkWidget* inside;
+  };
+  for (const Part& part : {Part{"the inner button", parts.button, dropDown},
+                           Part{"the pop-up", parts.popover, dropDown},
+                           Part{"the pop-up's list", parts.list, parts.popover},
+                           Part{"the button's pages", parts.pages, parts.button},
+                           Part{"the button's arrow", parts.arrow, parts.button}}) {
+    SCOPED_TRACE(part.name);
+    ASSERT_NE(part.widget, nullptr) << "GTK " << gtk_get_major_version() << "."
+                                    << gtk_get_minor_version() << " builds the drop-down otherwise";
+    ASSERT_NE(part.inside, nullptr);
+    EXPECT_TRUE(gtk_widget_is_ancestor(part.widget, part.inside));
+  }
+  EXPECT_EQ(shell_->sizeChooser().focusButton(), parts.button);
+  // The list's activation, which the chooser acts on after the drop-down, is still its signal.
+  EXPECT_NE(g_signal_lookup("activate", GTK_TYPE_LIST_VIEW), 0u);
 }
 
 // A pick of row `index` from the open pop-up, by the steps of a click on the row (`pointer`:
@@ -1232,8 +1260,7 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
       gtk_test_accessible_has_property(accessible(focus), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION));
   EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_HAS_POPUP, TRUE), "");
   chooser.selectItem(1);
-  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
-                     AppDelegate::sizeOptions()[1].title.c_str()),
+  EXPECT_EQ(property(focus, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, sizeOptions()[1].title.c_str()),
             "");
   // The drop-down around it is no second combo box.
   GtkWidget* dropDown = GTK_WIDGET(chooser.widget().gobj());
@@ -1281,13 +1308,11 @@ TEST_F(LauncherWindowTest, AScreenReaderMeetsNamedControlsAndHearsEveryStatus) {
   std::size_t rows = 0;
   for (GtkWidget* row = gtk_widget_get_first_child(list); row != nullptr;
        row = gtk_widget_get_next_sibling(row), ++rows) {
-    ASSERT_LT(rows, AppDelegate::sizeOptions().size());
-    EXPECT_EQ(property(row, GTK_ACCESSIBLE_PROPERTY_LABEL,
-                       AppDelegate::sizeOptions()[rows].title.c_str()),
-              "")
+    ASSERT_LT(rows, sizeOptions().size());
+    EXPECT_EQ(property(row, GTK_ACCESSIBLE_PROPERTY_LABEL, sizeOptions()[rows].title.c_str()), "")
         << rows;
   }
-  EXPECT_EQ(rows, AppDelegate::sizeOptions().size());
+  EXPECT_EQ(rows, sizeOptions().size());
   gtk_widget_activate_action(list, "list.activate-item", "u", 1u);
   runLoopUntil([&] { return !gtk_widget_get_mapped(list); });
 
@@ -1357,12 +1382,33 @@ TEST_F(LauncherWindowTest, EveryPickFromThePopupActsExactlyOnce) {
   EXPECT_EQ(standInRuns(install_.records()).size(), runs);
 }
 
+// Stop, Play and quitting are the application's actions, which the buttons activate, and
+// Ctrl+Q and Ctrl+W are the keys of its quit.
+TEST_F(LauncherWindowTest, TheApplicationsActionsStopPlayAndQuit) {
+  auto& window = launch();
+  auto& application = shell_->application();
+  EXPECT_EQ(application.get_accels_for_action("app.quit"),
+            (std::vector<Glib::ustring>{"<Control>q", "<Control>w"}));
+  const auto first = runOf(process());
+  application.activate_action("stop");
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(first.pid); }));
+  application.activate_action("play");
+  const auto second = runOf(process());
+  EXPECT_NE(second.pid, first.pid);
+  application.activate_action("quit");
+  EXPECT_EQ(process(), nullptr);
+  EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(second.pid); }));
+  // Quitting ends the main loop; the window stays until the shutdown lets go of it.
+  EXPECT_TRUE(window.window().get_visible());
+}
+
 TEST_F(LauncherWindowTest, ClosingTheWindowStopsTheEmulatorAndEndsTheApplication) {
   auto& window = launch();
   const auto run = runOf(process());
-  ASSERT_FALSE(theApplication->get_windows().empty());
+  ASSERT_FALSE(shell_->application().get_windows().empty());
   window.window().close();
-  EXPECT_TRUE(runLoopUntil([] { return theApplication->get_windows().empty(); }));
+  EXPECT_TRUE(runLoopUntil([&] { return shell_->application().get_windows().empty(); }));
   EXPECT_EQ(process(), nullptr);
   EXPECT_TRUE(runLoopUntil([&] { return run.terminated(); }));
   EXPECT_TRUE(runLoopUntil([&] { return testing::processGone(run.pid); }));
@@ -1376,7 +1422,7 @@ TEST_F(LauncherWindowTest, ASecondActivationOnlyBringsTheWindowForward) {
   // slow machine could only let a fault slip through here.
   runLoopFor(std::chrono::milliseconds(50));
   EXPECT_EQ(process()->processIdentifier(), pid);
-  EXPECT_EQ(theApplication->get_windows().size(), 1u);
+  EXPECT_EQ(shell_->application().get_windows().size(), 1u);
 }
 
 // Whether SIGTERM has been sent to `pid` and waits there: the stand-in in "hold-term" blocks it,
@@ -1542,13 +1588,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "launcher_window_test: no display\n");
     return 1;
   }
-  quillfen::theApplication =
-      Gtk::Application::create("org.quillfen.LauncherTest", Gio::Application::Flags::NON_UNIQUE);
-  // Startup without run(): the tests drive the main loop themselves.
-  quillfen::theApplication->hold();
-  quillfen::theApplication->register_application();
-  const int result = RUN_ALL_TESTS();
-  quillfen::theApplication->release();
-  quillfen::theApplication.reset();
-  return result;
+  // gtkmm's wrappers, for the settings that a case changes before its application is made.
+  Gtk::init_gtkmm_internals();
+  return RUN_ALL_TESTS();
 }

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/gtk/launcher_shell.h"
 #include "core/controller/emulator_failure.h"
 #include "platform/linux/glib_main_queue.h"
 #include "tests/support/launcher_install.h"
+#include "tests/ui/shell_test_peer.h"
 
 namespace {
 
@@ -46,9 +46,6 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[3]) == "rtl") {
     Gtk::Widget::set_default_direction(Gtk::TextDirection::RTL);
   }
-  const auto application =
-      Gtk::Application::create("org.quillfen.Screenshot", Gio::Application::Flags::NON_UNIQUE);
-  application->register_application();
   Gtk::Settings::get_default()->property_gtk_xft_dpi() = static_cast<int>(96 * 1024 * textScale);
   int result = 1;
   {
@@ -58,9 +55,10 @@ int main(int argc, char** argv) {
       std::filesystem::remove(install.engine());
       std::filesystem::create_symlink("/usr/bin/dosbox", install.systemPrograms() / "dosbox");
     }
-    quillfen::gtk::LauncherShell shell(
-        *application, install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>(),
-                                       install.translator()));
+    quillfen::testing::ShellUnderTest shell(
+        install.services(std::make_shared<quillfen::linux_platform::GlibMainQueue>(),
+                         install.translator()),
+        "org.quillfen.Screenshot");
     shell.activate();
     runLoopFor(std::chrono::milliseconds(800));
     if (longPath) {

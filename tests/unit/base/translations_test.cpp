@@ -393,7 +393,7 @@ const StatusTexts kHebrew{
 void awaitTheEnd(testing::ControllerHarness& harness) {
   EXPECT_TRUE(testing::waitFor([&] {
     harness.queue().drain();
-    return harness.controller().process() == nullptr;
+    return harness.process() == nullptr;
   }));
 }
 
@@ -477,9 +477,9 @@ void expectEveryStatusText(const StatusTexts& texts) {
   // for host key + L).
   controller.playGame();
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-  ASSERT_NE(controller.process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   // Once it has recorded itself, it takes the signals.
-  const pid_t emulator = harness.runOf(controller.process()).pid;
+  const pid_t emulator = harness.runOf(harness.process()).pid;
   ASSERT_NE(emulator, -1);
   const struct {
     int signal;

@@ -119,6 +119,7 @@ class AppDelegateTest : public ::testing::Test {
     EXPECT_NE(run.pid, -1);
     return run;
   }
+  const Task* process() const { return harness_.process(); }
   void runExitBlock() { EXPECT_GE(harness_.runExitBlock(), 1); }
   // A restart waits, off the main thread, until the emulator that it replaces has gone.
   void finishRestart() { EXPECT_TRUE(harness_.finishPendingStart()) << status(); }
@@ -138,7 +139,7 @@ class AppDelegateTest : public ::testing::Test {
 TEST_F(AppDelegateTest, StartsWithTheStartingMessageAnEmptyChooserAndNoProcess) {
   EXPECT_EQ(*texts_, std::vector<std::string>{"Starting Quillfen\xE2\x80\xA6"});
   EXPECT_TRUE(chooser_->items.empty());
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, FinishedLaunchingFillsShowsAndStartsTheSavedRow) {
@@ -155,14 +156,14 @@ TEST_F(AppDelegateTest, FinishedLaunchingFillsShowsAndStartsTheSavedRow) {
   EXPECT_EQ(window.statusAtShow, "Starting Quillfen\xE2\x80\xA6");
   ASSERT_EQ(chooser_->items.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(chooser_->items[i], AppDelegate::sizeOptions()[i].title);
+    EXPECT_EQ(chooser_->items[i], sizeOptions()[i].title);
   }
   EXPECT_EQ(chooser_->selected, 3);
   EXPECT_FALSE(fs::exists(preferencesFile())) << "filling and selecting must write no preference";
 
-  ASSERT_NE(controller_->process(), nullptr);
+  ASSERT_NE(process(), nullptr);
   EXPECT_EQ(status(), running(k4x));
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   EXPECT_EQ(run.arguments(), windowedArguments(4));
   EXPECT_EQ(run.config(), readFile(configFile()));
 }
@@ -179,8 +180,8 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
   fs::copy_file(testing::standInEmulator(), systemDosbox);
   RecordingWindow window;
   controller_->applicationDidFinishLaunching(window);
-  ASSERT_NE(controller_->process(), nullptr) << status();
-  EXPECT_EQ(runOf(controller_->process()).program(), systemDosbox.string());
+  ASSERT_NE(process(), nullptr) << status();
+  EXPECT_EQ(runOf(process()).program(), systemDosbox.string());
   EXPECT_EQ(status(), running(k4x));
   EXPECT_EQ(window.notes, std::vector<std::string>{note});
 
@@ -206,8 +207,8 @@ TEST_F(AppDelegateTest, TheEngineIsFoundAtEveryStartAndAPlainDosboxIsTold) {
     step.change();
     controller_->playGame();
     finishRestart();
-    ASSERT_NE(controller_->process(), nullptr) << step.name << ": " << status();
-    EXPECT_EQ(runOf(controller_->process()).program(), step.started.string()) << step.name;
+    ASSERT_NE(process(), nullptr) << step.name << ": " << status();
+    EXPECT_EQ(runOf(process()).program(), step.started.string()) << step.name;
     EXPECT_EQ(status(), running(k4x)) << step.name;
     EXPECT_EQ(window.notes.back(), step.note) << step.name;
   }
@@ -257,8 +258,8 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
     testing::ControllerHarness harness(install_);
     RecordingWindow window;
     harness.controller().applicationDidFinishLaunching(window);
-    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-    const auto run = harness.runOf(harness.controller().process());
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
+    const auto run = harness.runOf(harness.process());
     ASSERT_TRUE(run.config());
     EXPECT_NE(run.config()->find(c.midi), std::string::npos) << *run.config();
     EXPECT_EQ(window.notes, std::vector<std::string>{c.note});
@@ -268,8 +269,8 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
     harness.controller().playGame();
     // A restart waits, off the main thread, until the emulator that it replaces has gone.
     EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
-    ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-    const auto plain = harness.runOf(harness.controller().process());
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
+    const auto plain = harness.runOf(harness.process());
     ASSERT_TRUE(plain.config());
     EXPECT_NE(plain.config()->find(byDefault), std::string::npos) << *plain.config();
     ASSERT_EQ(window.notes.size(), 2u);
@@ -288,13 +289,13 @@ TEST_F(AppDelegateTest, TheMusicPlaysWithTheSystemsSoundFontAndItsAbsenceIsTold)
 // such option and gets none.
 TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr) << status();
-  const auto arguments = runOf(controller_->process()).arguments();
+  ASSERT_NE(process(), nullptr) << status();
+  const auto arguments = runOf(process()).arguments();
   ASSERT_GE(arguments.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(arguments.end() - 2, arguments.end()),
             (std::vector<std::string>{"-savedir", install_.saveFolder().string()}));
   EXPECT_TRUE(fs::is_directory(install_.saveFolder()));
-  const auto config = runOf(controller_->process()).config();
+  const auto config = runOf(process()).config();
   ASSERT_TRUE(config);
   EXPECT_NE(config->find("\nsaveremark=false\n"), std::string::npos) << *config;
 
@@ -303,14 +304,13 @@ TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
   fs::remove(engine());
   controller_->playGame();
   finishRestart();
-  ASSERT_NE(controller_->process(), nullptr) << status();
+  ASSERT_NE(process(), nullptr) << status();
   // DOSBox 0.74: its surface output by the row's scaler, as ever, and no save folder.
-  const auto plain = runOf(controller_->process()).arguments();
-  EXPECT_EQ(
-      plain,
-      install_.dosboxWindowedArguments(
-          AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())]
-              .scaler));
+  const auto plain = runOf(process()).arguments();
+  EXPECT_EQ(plain, install_.dosboxWindowedArguments(
+                       sizeOptions()[static_cast<std::size_t>(
+                                         AppDelegateTestPeer::selectedSizeIndex(*controller_))]
+                           .scaler));
   controller_->stopGame();
   runExitBlock();
 }
@@ -321,7 +321,7 @@ TEST_F(AppDelegateTest, SaveStatesGoToTheSupportFolderAndOnlyDosboxXIsToldSo) {
 TEST_F(AppDelegateTest, WhatDosboxXSaysOfASaveStateIsToldUntilTheNextOutcome) {
   environment_.set("QLF_STANDIN_SLOT", "100");
   controller_->playGame();
-  const pid_t pid = runOf(controller_->process()).pid;
+  const pid_t pid = runOf(process()).pid;
   const struct {
     const char* name;
     int signal;
@@ -374,7 +374,7 @@ TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
   environment_.set("QLF_STANDIN_SAY",
                    "LOG: DOS CON: [12:00:00]: Saved. (Slot 1)\nLOG: [12:00:00]: Saved. (Slot 0)");
   controller_->playGame();
-  const pid_t first = runOf(controller_->process()).pid;
+  const pid_t first = runOf(process()).pid;
   ASSERT_EQ(::kill(first, SIGUSR1), 0);
   // In its log before the restart, told on the main queue only after it.
   ASSERT_TRUE(logged("Saved. (Slot 1)\n"));
@@ -391,7 +391,7 @@ TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
   environment_.set("QLF_STANDIN_MODE", "fork-streams-exit");
   controller_->playGame();
   finishRestart();
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   runExitBlock();
   EXPECT_EQ(status(), kStopped);
   ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
@@ -414,7 +414,7 @@ TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
   EXPECT_EQ(status(), kStopped);
   environment_.unset("QLF_STANDIN_MODE");
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr) << status();
+  ASSERT_NE(process(), nullptr) << status();
   // The new start moved the earlier one's log down.
   saveIn(install_.logFolder() / "dosbox.1.log", 2);
   EXPECT_EQ(status(), running(k4x));
@@ -429,7 +429,7 @@ TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
   fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
   fs::remove(engine());
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr) << status();
+  ASSERT_NE(process(), nullptr) << status();
   ASSERT_TRUE(logged("Saved. (Slot 1)"));
   controller_->stopGame();
   runExitBlock();
@@ -441,8 +441,9 @@ TEST_F(AppDelegateTest, ASaveStateOfAnEmulatorThatNoLongerPlaysChangesNothing) {
 TEST_F(AppDelegateTest, TheEngineNoteOfAStartBeforeTheWindowShowsWithTheWindow) {
   fs::remove(engine());
   fs::copy_file(testing::standInEmulator(), install_.systemPrograms() / "dosbox");
-  controller_->playBeforeTheWindow({0, 0}, {1920, 1080});
-  ASSERT_NE(controller_->process(), nullptr) << status();
+  controller_->start(
+      LauncherScreen{.workAreaOrigin = PixelPoint{0, 0}, .workArea = PixelSize{1920, 1080}});
+  ASSERT_NE(process(), nullptr) << status();
   RecordingWindow window;
   controller_->applicationDidFinishLaunching(window);
   ASSERT_EQ(window.notes.size(), 1u);
@@ -459,9 +460,9 @@ TEST_F(AppDelegateTest, FirstStartFitsTheScreenAndSavesNothing) {
   controller_->applicationDidFinishLaunching(window);
 
   EXPECT_EQ(chooser_->selected, 1);
-  const std::string k2x = AppDelegate::sizeOptions()[1].title;
+  const std::string k2x = sizeOptions()[1].title;
   EXPECT_EQ(status(), running(k2x));
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(2));
+  EXPECT_EQ(runOf(process()).arguments(), windowedArguments(2));
   EXPECT_FALSE(fs::exists(preferencesFile()));
 
   // Play again: the same size, still unsaved.
@@ -493,15 +494,16 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     fs::remove_all(records());
     testing::ControllerHarness harness(install_);
     auto& controller = harness.controller();
-    controller.playBeforeTheWindow({0, 0}, {1920, 1080});
-    ASSERT_NE(controller.process(), nullptr) << harness.status();
-    const pid_t started = controller.process()->processIdentifier();
-    const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(c.row)];
+    controller.start(
+        LauncherScreen{.workAreaOrigin = PixelPoint{0, 0}, .workArea = PixelSize{1920, 1080}});
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
+    const pid_t started = harness.process()->processIdentifier();
+    const auto& option = sizeOptions()[static_cast<std::size_t>(c.row)];
     const std::string running =
         "Running at " + testing::statusTitle(option) + " \xE2\x80\x94 play in the game window.";
     EXPECT_EQ(harness.status(), running);
     EXPECT_TRUE(harness.chooser().items.empty());
-    const auto run = harness.runOf(controller.process());
+    const auto run = harness.runOf(harness.process());
     ASSERT_TRUE(run.config());
     EXPECT_NE(run.config()->find("\nwindowposition=" + c.position + "\n"), std::string::npos)
         << *run.config();
@@ -520,8 +522,8 @@ TEST_F(AppDelegateTest, AStartBeforeTheWindowIsTheOnlyStart) {
     EXPECT_EQ(window.shows, 0);
     EXPECT_EQ(harness.chooser().items.size(), 6u);
     EXPECT_EQ(harness.chooser().selected, c.row);
-    ASSERT_NE(controller.process(), nullptr);
-    EXPECT_EQ(controller.process()->processIdentifier(), started);
+    ASSERT_NE(harness.process(), nullptr);
+    EXPECT_EQ(harness.process()->processIdentifier(), started);
     EXPECT_EQ(harness.texts(),
               (std::vector<std::string>{"Starting Quillfen\xE2\x80\xA6", running}));
     EXPECT_EQ(standInRuns(records()).size(), 1u);
@@ -558,25 +560,25 @@ TEST_F(AppDelegateTest, BothWindowsInViewAndASizeThatDoesNotFitIsSaid) {
     window.workAreaSize = PixelSize{1366, 768};
     window.screen = PixelSize{1366, 768};
     controller.applicationDidFinishLaunching(window);
-    ASSERT_NE(controller.process(), nullptr) << harness.status();
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
     // 1×: 656 × 528 beside 496 × 268, the two in the middle.
     EXPECT_EQ(window.moves, (std::vector<PixelPoint>{{rightToLeft ? 771 : 99, 120}}));
-    EXPECT_EQ(placeOf(harness.runOf(controller.process())), rightToLeft ? "99,120" : "611,120");
+    EXPECT_EQ(placeOf(harness.runOf(harness.process())), rightToLeft ? "99,120" : "611,120");
     EXPECT_EQ(window.sizeNotes, std::vector<std::string>{""});
 
     // The player moves the launcher; the next start goes beside it, and leaves it there.
     window.place = PixelPoint{800, 300};
     controller.playGame();
     EXPECT_TRUE(harness.finishPendingStart()) << harness.status();
-    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "128,240");
+    EXPECT_EQ(placeOf(harness.runOf(harness.process())), "128,240");
     EXPECT_EQ(window.moves.size(), 1u);
 
     // 2× is larger than the screen: said at once, and again when it starts, which it does.
     harness.choose(1);
     harness.finishPendingStart();
-    ASSERT_NE(controller.process(), nullptr) << harness.status();
-    EXPECT_EQ(harness.status(), running(AppDelegate::sizeOptions()[1].title));
-    EXPECT_EQ(placeOf(harness.runOf(controller.process())), "35,0");
+    ASSERT_NE(harness.process(), nullptr) << harness.status();
+    EXPECT_EQ(harness.status(), running(sizeOptions()[1].title));
+    EXPECT_EQ(placeOf(harness.runOf(harness.process())), "35,0");
     EXPECT_EQ(window.sizeNotes.back(), tooLarge);
     controller.stopGame();
     harness.runExitBlock();
@@ -600,7 +602,7 @@ TEST_F(AppDelegateTest, AStoredChoiceIsUsedWhateverTheScreen) {
   window.workAreaSize = PixelSize{1366, 768};
   controller_->applicationDidFinishLaunching(window);
   EXPECT_EQ(chooser_->selected, 4);
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(5));
+  EXPECT_EQ(runOf(process()).arguments(), windowedArguments(5));
 }
 
 TEST_F(AppDelegateTest, CommandLineForEveryRow) {
@@ -608,10 +610,10 @@ TEST_F(AppDelegateTest, CommandLineForEveryRow) {
     savePreference(row);
     controller_->playGame();
     finishRestart();
-    const auto& option = AppDelegate::sizeOptions()[static_cast<std::size_t>(row)];
+    const auto& option = sizeOptions()[static_cast<std::size_t>(row)];
     const std::vector<std::string> expected =
         option.fullscreen ? install_.fullscreenArguments() : windowedArguments(option.factor);
-    EXPECT_EQ(runOf(controller_->process()).arguments(), expected) << "row " << row;
+    EXPECT_EQ(runOf(process()).arguments(), expected) << "row " << row;
     EXPECT_EQ(status(), running(row == 5 ? "fullscreen (desktop)" : option.title));
   }
 }
@@ -646,12 +648,14 @@ TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberOnlyForDosbox) {
         window.workAreaSize = c.screen;
         window.screen = c.screen;
         if (early) {
-          harness.controller().playBeforeTheWindow({0, 0}, c.screen.value_or(PixelSize{800, 600}),
-                                                   c.screen);
+          harness.controller().start(
+              LauncherScreen{.workAreaOrigin = PixelPoint{0, 0},
+                             .workArea = c.screen.value_or(PixelSize{800, 600}),
+                             .size = c.screen});
         } else {
           harness.controller().applicationDidFinishLaunching(window);
         }
-        const auto run = harness.runOf(harness.controller().process());
+        const auto run = harness.runOf(harness.process());
         const std::string scaler = dosboxX ? "none" : c.dosboxScaler;
         EXPECT_EQ(run.arguments(), dosboxX ? install_.fullscreenArguments()
                                            : install_.dosboxFullscreenArguments(scaler));
@@ -667,14 +671,14 @@ TEST_F(AppDelegateTest, FullscreenScalesByAWholeNumberOnlyForDosbox) {
 
 TEST_F(AppDelegateTest, PlayWhileRunningTerminatesTheOldOneAndStartsANewOneOnceItHasGone) {
   controller_->playGame();
-  const Task* first = controller_->process();
+  const Task* first = process();
   const auto firstRun = runOf(first);
   const pid_t firstPid = first->processIdentifier();
 
   controller_->playGame();
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
   finishRestart();
-  const Task* second = controller_->process();
+  const Task* second = process();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second->processIdentifier(), firstPid);
   EXPECT_TRUE(second->isRunning());
@@ -685,15 +689,15 @@ TEST_F(AppDelegateTest, PlayWhileRunningTerminatesTheOldOneAndStartsANewOneOnceI
 
 TEST_F(AppDelegateTest, TheEndOfAReplacedProcessChangesNothing) {
   controller_->playGame();
-  const auto firstRun = runOf(controller_->process());
+  const auto firstRun = runOf(process());
   controller_->playGame();  // the first gets SIGTERM and is replaced
   finishRestart();
-  const Task* second = controller_->process();
+  const Task* second = process();
   ASSERT_NE(second, nullptr);
   // Its end was told while the restart waited for it.
   EXPECT_TRUE(testing::processGone(firstRun.pid));
   queue_->drain();
-  EXPECT_EQ(controller_->process(), second);
+  EXPECT_EQ(process(), second);
   EXPECT_TRUE(second->isRunning());
   EXPECT_EQ(status(), running(k4x));
 
@@ -705,26 +709,26 @@ TEST_F(AppDelegateTest, TheEndOfAReplacedProcessChangesNothing) {
   ASSERT_TRUE(waitFor([&] { return testing::processGone(secondPid); }));
   runExitBlock();
   EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, StopWritesNothingUntilTheEndIsNoticed) {
   controller_->playGame();
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   const auto textsBefore = texts_->size();
   controller_->stopGame();
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
   EXPECT_EQ(texts_->size(), textsBefore);
   EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
   runExitBlock();
   EXPECT_EQ(status(), kStopped);
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, StopWithNothingHeldChangesNothing) {
   controller_->stopGame();
   EXPECT_EQ(texts_->size(), 1u);
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 // An emulator that ends by itself says how: a normal end as a stop, a failure with its status or
@@ -772,11 +776,11 @@ TEST_F(AppDelegateTest, AnEmulatorThatEndsByItselfIsNoticedAndAFailureTold) {
     environment_.set("QLF_STANDIN_MODE", c.mode);
     environment_.set("QLF_STANDIN_SAY", c.says);
     controller_->playGame();
-    ASSERT_NE(controller_->process(), nullptr);
+    ASSERT_NE(process(), nullptr);
     EXPECT_EQ(status(), running(k4x));
     runExitBlock();
     EXPECT_EQ(status(), c.expected);
-    EXPECT_EQ(controller_->process(), nullptr);
+    EXPECT_EQ(process(), nullptr);
   }
 }
 
@@ -790,7 +794,7 @@ TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
     for (int start = 1; start <= 4; ++start) {
       environment_.set("QLF_STANDIN_SAY", "LOG: start " + std::to_string(start));
       controller_->playGame();
-      ASSERT_NE(controller_->process(), nullptr);
+      ASSERT_NE(process(), nullptr);
       runExitBlock();
       EXPECT_EQ(status(), kStopped);
     }
@@ -817,7 +821,7 @@ TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
     environment_.set("QLF_STANDIN_MODE", "exit-code=1");
     environment_.set("QLF_STANDIN_PRINT", "Exit to error: no such thing");
     controller_->playGame();
-    ASSERT_NE(controller_->process(), nullptr);
+    ASSERT_NE(process(), nullptr);
     runExitBlock();
   }
   EXPECT_EQ(testing::readFile(folder / "dosbox.log"),
@@ -830,14 +834,14 @@ TEST_F(AppDelegateTest, TheEmulatorsOutputGoesToALogOfTheLastThreeStarts) {
 TEST_F(AppDelegateTest, AFloodOfOutputIsCutAtTheLogsBound) {
   environment_.set("QLF_STANDIN_MODE", "flood-errors");
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr);
+  ASSERT_NE(process(), nullptr);
   const std::string cut = "\n[The rest of this start's output is left out.]\n";
   const fs::path log = install_.emulatorLog();
   std::error_code ec;
   EXPECT_TRUE(waitFor([&] { return fs::file_size(log, ec) == kLogBytesPerStart + cut.size(); }))
       << log << " holds " << fs::file_size(log, ec) << " bytes";
   // What the stand-in writes after the bound (15 MiB more) reaches no file: the size stays.
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   EXPECT_TRUE(waitFor([&] { return fs::exists(run.folder / "flooded"); }))
       << "the stand-in never wrote its 16 MiB";
   EXPECT_EQ(fs::file_size(log, ec), kLogBytesPerStart + cut.size());
@@ -860,7 +864,7 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   {
     testing::StandardErrorToFile redirect(launcherErrors);
     controller_->playGame();
-    ASSERT_NE(controller_->process(), nullptr);
+    ASSERT_NE(process(), nullptr);
     runExitBlock();
   }
   const std::string folder = install_.logFolder().string();
@@ -879,7 +883,7 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   {
     testing::StandardErrorToFile redirect(launcherErrors);
     controller_->playGame();
-    ASSERT_NE(controller_->process(), nullptr);
+    ASSERT_NE(process(), nullptr);
     runExitBlock();
   }
   EXPECT_EQ(status(),
@@ -899,7 +903,7 @@ TEST_F(AppDelegateTest, ALogThatCannotBeMadeOrIsALinkTouchesNothingElse) {
   fs::create_symlink(victim, install_.emulatorLog());
   environment_.set("QLF_STANDIN_SAY", "LOG: beside a link");
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr);
+  ASSERT_NE(process(), nullptr);
   runExitBlock();
   EXPECT_EQ(testing::readFile(victim), "the player's own file");
   EXPECT_TRUE(fs::is_symlink(install_.logFolder() / "dosbox.1.log"));
@@ -938,7 +942,7 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
   // What the emulator started holds the lock after it: the file goes once that has ended too.
   environment_.set("QLF_STANDIN_MODE", "fork-exit");
   controller_->playGame();
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   runExitBlock();
   ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
   const pid_t grandchild = std::stoi(testing::readFile(run.folder / "grandchild"));
@@ -950,7 +954,7 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
   // A quit with the emulator running: gone once the controller has gone.
   environment_.unset("QLF_STANDIN_MODE");
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr);
+  ASSERT_NE(process(), nullptr);
   controller_->applicationShouldTerminateAfterLastWindowClosed();
   controller_.reset();
   EXPECT_EQ(testing::lockFiles(folder), std::vector<std::string>{}) << "after a quit";
@@ -959,14 +963,14 @@ TEST_F(AppDelegateTest, NoLockFileOutlivesWhatHoldsIt) {
 TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   controller_->playGame();
-  ASSERT_TRUE(waitFor([&] { return !controller_->process()->isRunning(); }));
+  ASSERT_TRUE(waitFor([&] { return !process()->isRunning(); }));
   environment_.unset("QLF_STANDIN_MODE");
   controller_->playGame();
-  ASSERT_NE(controller_->process(), nullptr);
-  EXPECT_TRUE(controller_->process()->isRunning());
+  ASSERT_NE(process(), nullptr);
+  EXPECT_TRUE(process()->isRunning());
   runExitBlock();  // the first one's, which a later start has replaced
   EXPECT_EQ(status(), running(k4x));
-  EXPECT_NE(controller_->process(), nullptr);
+  EXPECT_NE(process(), nullptr);
 }
 
 // Stop stops, also an emulator that ignores SIGTERM (DOSBox-X with its mapper open): it is let
@@ -974,10 +978,10 @@ TEST_F(AppDelegateTest, PlayAfterAnUnnoticedEndForgetsTheEndedProcess) {
 TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsKilledAfterTheGracePeriod) {
   environment_.set("QLF_STANDIN_MODE", "ignore-term");
   controller_->playGame();
-  const pid_t pid = runOf(controller_->process()).pid;
+  const pid_t pid = runOf(process()).pid;
   const auto textsBefore = texts_->size();
   controller_->stopGame();
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
   EXPECT_EQ(texts_->size(), textsBefore);
   EXPECT_FALSE(testing::processGone(pid));
   runExitBlock();
@@ -986,21 +990,21 @@ TEST_F(AppDelegateTest, AnEmulatorThatIgnoresSigtermIsKilledAfterTheGracePeriod)
 
   // Replaced by Play, it is killed all the same, and its end changes nothing of the new start.
   controller_->playGame();
-  const pid_t replaced = runOf(controller_->process()).pid;
+  const pid_t replaced = runOf(process()).pid;
   controller_->playGame();
   finishRestart();
   EXPECT_EQ(status(), running(k4x));
   EXPECT_TRUE(testing::processGone(replaced));
   queue_->drain();
   EXPECT_EQ(status(), running(k4x));
-  EXPECT_NE(controller_->process(), nullptr);
+  EXPECT_NE(process(), nullptr);
 }
 
 // Closing the launcher waits for an emulator that was asked to end: none outlives the launcher.
 TEST_F(AppDelegateTest, QuittingWaitsUntilTheStoppedEmulatorHasEnded) {
   environment_.set("QLF_STANDIN_MODE", "ignore-term");
   controller_->playGame();
-  const pid_t pid = runOf(controller_->process()).pid;
+  const pid_t pid = runOf(process()).pid;
   EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
   EXPECT_FALSE(testing::processGone(pid));
   controller_->finishStopping();
@@ -1020,7 +1024,7 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
   EXPECT_EQ(idle.rfind("Screen size set to " + k4x + because, 0), 0u) << idle;
   EXPECT_TRUE(idle.ends_with(". Click Play when ready.")) << idle;
   controller_->playGame();
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(4));
+  EXPECT_EQ(runOf(process()).arguments(), windowedArguments(4));
 
   choose(0);
   finishRestart();
@@ -1030,7 +1034,7 @@ TEST_F(AppDelegateTest, ASizeThatCannotBeSavedIsToldAndStillUsed) {
                             0),
             0u)
       << restarted;
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(1));
+  EXPECT_EQ(runOf(process()).arguments(), windowedArguments(1));
   EXPECT_EQ(testing::readFile(folder), "not a folder");
 }
 
@@ -1046,7 +1050,7 @@ TEST_F(AppDelegateTest, TheEndOfAStoppedEmulatorLeavesTheNoticeOfALaterChoice) {
       testing::writeFile(folder, "not a folder");
     }
     controller_->playGame();
-    const auto run = runOf(controller_->process());
+    const auto run = runOf(process());
     controller_->stopGame();
     choose(2);
     const std::string notice = status();
@@ -1054,7 +1058,7 @@ TEST_F(AppDelegateTest, TheEndOfAStoppedEmulatorLeavesTheNoticeOfALaterChoice) {
     ASSERT_TRUE(waitFor([&] { return testing::processGone(run.pid); }));
     runExitBlock();
     EXPECT_EQ(status(), notice);
-    EXPECT_EQ(controller_->process(), nullptr);
+    EXPECT_EQ(process(), nullptr);
   }
 }
 
@@ -1069,7 +1073,7 @@ TEST_F(AppDelegateTest, ChoosingWithNoSelectionDoesNothing) {
 TEST_F(AppDelegateTest, ChoosingWhileIdleSavesAndAsksForPlay) {
   choose(2);
   EXPECT_EQ(status(), sizeSet(k3x));
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
   EXPECT_TRUE(standInRuns(records()).empty());
   EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 2);
 
@@ -1079,35 +1083,35 @@ TEST_F(AppDelegateTest, ChoosingWhileIdleSavesAndAsksForPlay) {
 
 TEST_F(AppDelegateTest, ChoosingWhileRunningSavesAndRestartsAtTheNewSize) {
   controller_->playGame();
-  const auto firstRun = runOf(controller_->process());
+  const auto firstRun = runOf(process());
   const auto textsBefore = texts_->size();
   choose(0);
   finishRestart();
   ASSERT_EQ(texts_->size(), textsBefore + 2);
   EXPECT_EQ((*texts_)[textsBefore], applying(k1x));
   EXPECT_EQ(status(), running(k1x));
-  EXPECT_EQ(runOf(controller_->process()).arguments(), windowedArguments(1));
+  EXPECT_EQ(runOf(process()).arguments(), windowedArguments(1));
   EXPECT_TRUE(firstRun.terminated());
 
   // The same index again still saves and restarts.
-  const pid_t secondPid = controller_->process()->processIdentifier();
+  const pid_t secondPid = process()->processIdentifier();
   choose(0);
   finishRestart();
   EXPECT_EQ((*texts_)[texts_->size() - 2], applying(k1x));
-  EXPECT_NE(controller_->process()->processIdentifier(), secondPid);
+  EXPECT_NE(process()->processIdentifier(), secondPid);
   EXPECT_EQ(savedSizeIndex(linux_platform::KeyFilePreferences()), 0);
 }
 
 TEST_F(AppDelegateTest, ChoosingAfterAnUnnoticedEndOnlySaves) {
   environment_.set("QLF_STANDIN_MODE", "exit");
   controller_->playGame();
-  ASSERT_TRUE(waitFor([&] { return !controller_->process()->isRunning(); }));
+  ASSERT_TRUE(waitFor([&] { return !process()->isRunning(); }));
   choose(4);
   EXPECT_EQ(status(), sizeSet("5\xC3\x97 \xE2\x80\x94 3200 \xC3\x97 2400"));
   EXPECT_EQ(standInRuns(records()).size(), 1u);
   runExitBlock();
   EXPECT_EQ(status(), kStopped);
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, LaunchFailuresAreShownAndHoldNoProcess) {
@@ -1136,7 +1140,7 @@ TEST_F(AppDelegateTest, LaunchFailuresAreShownAndHoldNoProcess) {
     c.arrange();
     controller_->playGame();
     EXPECT_EQ(status(), c.expected) << c.name;
-    EXPECT_EQ(controller_->process(), nullptr) << c.name;
+    EXPECT_EQ(process(), nullptr) << c.name;
     EXPECT_TRUE(fs::exists(configFile())) << c.name << ": the file is written first";
   }
   EXPECT_TRUE(standInRuns(records()).empty());
@@ -1148,12 +1152,12 @@ TEST_F(AppDelegateTest, AMissingStartFileIsReportedBeforeAMissingEngine) {
   controller_->playGame();
   EXPECT_EQ(status(), "Launch failed: " + install_.missingStartFileText());
   EXPECT_FALSE(fs::exists(root() / "data home"));
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, AFailedRestartHasAlreadyStoppedTheOldEmulator) {
   controller_->playGame();
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   fs::remove(engine());
   controller_->playGame();
   EXPECT_EQ(status(), "Launch failed: " + install_.missingEngineText());
@@ -1162,10 +1166,10 @@ TEST_F(AppDelegateTest, AFailedRestartHasAlreadyStoppedTheOldEmulator) {
 
 TEST_F(AppDelegateTest, QuitPolicyStopsARunningEmulatorWithoutWaiting) {
   controller_->playGame();
-  const auto run = runOf(controller_->process());
+  const auto run = runOf(process());
   const auto textsBefore = texts_->size();
   EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
   EXPECT_EQ(texts_->size(), textsBefore);
   EXPECT_TRUE(waitFor([&] { return run.terminated(); }));
 
@@ -1174,12 +1178,12 @@ TEST_F(AppDelegateTest, QuitPolicyStopsARunningEmulatorWithoutWaiting) {
   controller_->playGame();
   runExitBlock();
   EXPECT_TRUE(controller_->applicationShouldTerminateAfterLastWindowClosed());
-  EXPECT_EQ(controller_->process(), nullptr);
+  EXPECT_EQ(process(), nullptr);
 }
 
 TEST_F(AppDelegateTest, AnExitBlockAfterTheControllerHasGoneChangesNothing) {
   controller_->playGame();
-  const pid_t pid = runOf(controller_->process()).pid;
+  const pid_t pid = runOf(process()).pid;
   controller_.reset();  // teardown sends nothing to the emulator
   EXPECT_FALSE(testing::processGone(pid));
   const auto textsBefore = texts_->size();
@@ -1190,7 +1194,7 @@ TEST_F(AppDelegateTest, AnExitBlockAfterTheControllerHasGoneChangesNothing) {
 
 TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
   controller_->playGame();
-  runOf(controller_->process());
+  runOf(process());
   const int threadsBefore = testing::threadCountBeforeTheTest();
   const int descriptorsBefore = testing::openDescriptorCount();
 
@@ -1212,11 +1216,11 @@ TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
     }
   }
   finishRestart();
-  if (controller_->process() == nullptr) {
+  if (process() == nullptr) {
     controller_->playGame();
     finishRestart();
   }
-  const pid_t last = controller_->process()->processIdentifier();
+  const pid_t last = process()->processIdentifier();
 
   const auto liveStandIns = [&] {
     std::size_t live = 0;
@@ -1231,13 +1235,11 @@ TEST_F(AppDelegateTest, FiveHundredClicksLeaveOneEmulatorAndNothingElse) {
   EXPECT_TRUE(waitFor([] { return testing::zombieChildren().empty(); }));
   EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
   queue_->drain();
-  ASSERT_NE(controller_->process(), nullptr);
-  EXPECT_EQ(controller_->process()->processIdentifier(), last);
-  EXPECT_TRUE(controller_->process()->isRunning());
-  EXPECT_EQ(
-      status(),
-      running(testing::statusTitle(
-          AppDelegate::sizeOptions()[static_cast<std::size_t>(controller_->selectedSizeIndex())])));
+  ASSERT_NE(process(), nullptr);
+  EXPECT_EQ(process()->processIdentifier(), last);
+  EXPECT_TRUE(process()->isRunning());
+  EXPECT_EQ(status(), running(testing::statusTitle(sizeOptions()[static_cast<std::size_t>(
+                          AppDelegateTestPeer::selectedSizeIndex(*controller_))])));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(EmulatorOwnership, AnEmulatorThatClosesItsStreamsIsStoppedAsAnyOther) {
     install.environment().set("QLF_STANDIN_MODE", mode);
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
-    const auto run = harness.runOf(harness.controller().process());
+    const auto run = harness.runOf(harness.process());
     EXPECT_EQ(harness.status(), kRunning4x) << mode;
     harness.controller().stopGame();
     EXPECT_GE(harness.runExitBlock(), 1) << mode;
@@ -39,10 +39,10 @@ TEST(EmulatorOwnership, AnEmulatorThatForksAndExitsIsNoticedAsEndedAndItsChildEn
   install.environment().set("QLF_STANDIN_MODE", "fork-exit");
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  const auto run = harness.runOf(harness.controller().process());
+  const auto run = harness.runOf(harness.process());
   EXPECT_GE(harness.runExitBlock(), 1);
   EXPECT_EQ(harness.status(), kStopped);
-  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_EQ(harness.process(), nullptr);
   EXPECT_TRUE(testing::zombieChildren().empty());
   // Its own child still holds the emulator's lock, so it runs on drive C: the next start ends it
   // first, off the main thread, and then starts afresh.
@@ -116,7 +116,7 @@ TEST(EmulatorOwnership, ManyStartsLeaveNothingOfTheEmulatorsRunningAndNoZombie) 
         harness.controller().playGame();
       }
       ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-      ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+      ASSERT_NE(harness.process(), nullptr) << harness.status();
       // What this emulator leaves is there before the next start.
       ASSERT_TRUE(waitFor([&] { return leftBehind().size() == start + 1; })) << harness.status();
     }
@@ -172,7 +172,7 @@ TEST(EmulatorOwnership, AnEmulatorFloodingAStuckOutputIsStillStopped) {
     UnreadStandardOutput stuck;
     harness.controller().playGame();
     runningStatus = harness.status();
-    const auto run = harness.runOf(harness.controller().process());
+    const auto run = harness.runOf(harness.process());
     harness.controller().stopGame();
     harness.runExitBlock();
     stoppedStatus = harness.status();
@@ -181,7 +181,7 @@ TEST(EmulatorOwnership, AnEmulatorFloodingAStuckOutputIsStillStopped) {
   EXPECT_EQ(runningStatus, kRunning4x);
   EXPECT_EQ(stoppedStatus, kStopped);
   EXPECT_TRUE(terminated);
-  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_EQ(harness.process(), nullptr);
 }
 
 }  // namespace

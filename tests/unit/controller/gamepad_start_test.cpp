@@ -62,13 +62,13 @@ class GamepadStartTest : public ::testing::Test {
   // Plays, then lets the look after the spawn end and its outcome show.
   testing::StandInRun play(int looksBefore) {
     harness_.controller().playGame();
-    if (harness_.controller().startPending()) {
+    if (harness_.startPending()) {
       EXPECT_TRUE(harness_.finishPendingStart()) << harness_.status();
     }
     EXPECT_TRUE(waitFor([&] { return pads_->looks() > looksBefore; })) << "a look for pads";
     harness_.queue().waitAndDrain();
-    EXPECT_NE(harness_.controller().process(), nullptr) << harness_.status();
-    return harness_.runOf(harness_.controller().process());
+    EXPECT_NE(harness_.process(), nullptr) << harness_.status();
+    return harness_.runOf(harness_.process());
   }
 
   testing::LauncherInstall install_;
@@ -83,8 +83,8 @@ TEST_F(GamepadStartTest, WithoutAPadTheConfigurationMapperFileAndEnvironmentAreA
   {
     testing::ControllerHarness without(install_);
     without.controller().playGame();
-    ASSERT_NE(without.controller().process(), nullptr) << without.status();
-    const auto run = without.runOf(without.controller().process());
+    ASSERT_NE(without.process(), nullptr) << without.status();
+    const auto run = without.runOf(without.process());
     configWithout = run.config();
     environmentWithout = run.environment();
     without.controller().stopGame();
@@ -139,8 +139,8 @@ TEST_F(GamepadStartTest, APadFoundAfterTheStartIsBoundFromTheNextAndTheLastPadIs
   const std::string file = readFile(mapperFile());
   testing::ControllerHarness next(install_, {}, nullptr, pads_);
   next.controller().playGame();
-  ASSERT_NE(next.controller().process(), nullptr) << next.status();
-  EXPECT_TRUE(hasVariable(next.runOf(next.controller().process()).environment(),
+  ASSERT_NE(next.process(), nullptr) << next.status();
+  EXPECT_TRUE(hasVariable(next.runOf(next.process()).environment(),
                           "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"));
   EXPECT_EQ(readFile(mapperFile()), file);
   next.controller().stopGame();
@@ -156,8 +156,8 @@ TEST_F(GamepadStartTest, ALaunchersFirstStartBindsThePadThatTheLastRunFound) {
   {
     testing::ControllerHarness next(install_, {}, nullptr, pads_);
     next.controller().playGame();
-    ASSERT_NE(next.controller().process(), nullptr) << next.status();
-    EXPECT_TRUE(hasVariable(next.runOf(next.controller().process()).environment(),
+    ASSERT_NE(next.process(), nullptr) << next.status();
+    EXPECT_TRUE(hasVariable(next.runOf(next.process()).environment(),
                             "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"));
     EXPECT_EQ(mapperRecord(readFile(mapperFile()))->pad, kPad.guid);
     next.controller().stopGame();

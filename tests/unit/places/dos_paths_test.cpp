@@ -428,7 +428,7 @@ TEST(DriveCAtAStart, AnInstallPathIsMountedUnlessItHoldsADoubleQuoteOrALineBreak
     harness.controller().playGame();
     if (c.accepted) {
       EXPECT_EQ(harness.status(), kRunning4x) << c.folder;
-      const auto run = harness.runOf(harness.controller().process());
+      const auto run = harness.runOf(harness.process());
       EXPECT_EQ(run.arguments(), install.windowedArguments(4)) << c.folder;
       // A non-ASCII game folder is mounted through a link with an ASCII path.
       const fs::path game = install.resources() / "dos";
@@ -440,7 +440,7 @@ TEST(DriveCAtAStart, AnInstallPathIsMountedUnlessItHoldsADoubleQuoteOrALineBreak
       EXPECT_TRUE(fs::equivalent(mounted, game)) << c.folder;
     } else {
       EXPECT_EQ(harness.status(), "Launch failed: " + unsupported.description()) << c.folder;
-      EXPECT_EQ(harness.controller().process(), nullptr);
+      EXPECT_EQ(harness.process(), nullptr);
       EXPECT_FALSE(fs::exists(install.configFile())) << c.folder;
     }
   }

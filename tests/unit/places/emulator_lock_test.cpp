@@ -84,7 +84,7 @@ TEST(EmulatorLock, StopAndQuitEndWhatHoldsTheEmulatorsLockOutsideItsGroup) {
     install.environment().set("QLF_STANDIN_MODE", "fork-setsid-run");
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
-    const auto run = harness.runOf(harness.controller().process());
+    const auto run = harness.runOf(harness.process());
     ASSERT_TRUE(waitFor([&] { return fs::exists(run.folder / "grandchild"); }));
     const pid_t holder = static_cast<pid_t>(std::stol(readFile(run.folder / "grandchild")));
     if (quit) {

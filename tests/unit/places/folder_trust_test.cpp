@@ -342,7 +342,7 @@ TEST(FolderTrustAtAStart, AFolderOnTheWayThatAnotherUserMayChangeStartsNothing) 
                                     exposed.string() +
                                     ", in which another user may rename or replace entries, so "
                                     "DOSBox is not started from it");
-    EXPECT_EQ(harness.controller().process(), nullptr);
+    EXPECT_EQ(harness.process(), nullptr);
     EXPECT_EQ(testing::standInRuns(install.records()).size(), 0u);
     EXPECT_EQ(testing::entryNames(install.dataFolder()), std::vector<std::string>{})
         << "made in a folder that was then refused";

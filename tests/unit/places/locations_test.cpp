@@ -521,7 +521,7 @@ TEST(LocationsAtAStart, ASupportFolderThatDisappearsBetweenTwoStartsIsMadeAgain)
   harness.controller().playGame();
   EXPECT_EQ(harness.status(), kRunning4x);
   EXPECT_TRUE(fs::is_directory(install.dataFolder() / "Quillfen" / "captures"));
-  EXPECT_EQ(harness.runOf(harness.controller().process()).config(), readFile(install.configFile()));
+  EXPECT_EQ(harness.runOf(harness.process()).config(), readFile(install.configFile()));
 }
 
 TEST(LocationsAtAStart, EngineLayoutsThatStartAndThoseThatFailWithTheirReason) {
@@ -566,8 +566,7 @@ TEST(LocationsAtAStart, EngineLayoutsThatStartAndThoseThatFailWithTheirReason) {
     testing::ControllerHarness harness(install);
     harness.controller().playGame();
     EXPECT_EQ(harness.status(), c.expected(install)) << c.name;
-    EXPECT_EQ(harness.controller().process() != nullptr, c.expected(install) == kRunning4x)
-        << c.name;
+    EXPECT_EQ(harness.process() != nullptr, c.expected(install) == kRunning4x) << c.name;
   }
 }
 

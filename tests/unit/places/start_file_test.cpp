@@ -416,8 +416,8 @@ TEST(StartFileAtAStart, TheGamesOwnQlfBatStartsAndTheLogSaysWhereTheCopyIs) {
   writeFile(install.driveC() / "SAVE.DAT", "saved");
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-  const auto run = harness.runOf(harness.controller().process());
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
+  const auto run = harness.runOf(harness.process());
   EXPECT_EQ(run.reachedGame(), (install.resources() / "dos" / "QLF.BAT").string());
   EXPECT_EQ(testing::entryNames(install.driveC()), std::vector<std::string>{"SAVE.DAT"});
   const auto kept = testing::entryNames(install.supportFolder() / "drive-c-aside");
@@ -434,8 +434,8 @@ TEST(StartFileAtAStart, TheGamesOwnQlfBatStartsAndTheLogSaysWhereTheCopyIs) {
   // The next start finds nothing to do, and says nothing.
   harness.controller().playGame();
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-  harness.runOf(harness.controller().process());
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
+  harness.runOf(harness.process());
   EXPECT_EQ(readFile(install.emulatorLog()), "");
   EXPECT_EQ(testing::entryNames(install.supportFolder() / "drive-c-aside"), kept);
   harness.controller().stopGame();
@@ -470,8 +470,8 @@ TEST(StartFileAtAStart, WithDosbox074DriveCIsLeftAlone) {
   const auto before = snapshot(install.driveC());
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
-  harness.runOf(harness.controller().process());
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
+  harness.runOf(harness.process());
   EXPECT_EQ(snapshot(install.driveC()), before);
   EXPECT_FALSE(fs::exists(install.supportFolder() / "drive-c-aside"));
   EXPECT_EQ(readFile(install.emulatorLog()), "");

@@ -31,7 +31,7 @@ TEST(StartWait, EndingALeftoverNeverHoldsUpTheMainThread) {
   const auto asked = std::chrono::steady_clock::now();
   harness.controller().playGame();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, kTerminationGrace / 2);
-  EXPECT_TRUE(harness.controller().startPending());
+  EXPECT_TRUE(harness.startPending());
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
   EXPECT_TRUE(leftover.task->waitUntilEnded(std::chrono::seconds(5)));
   const auto& texts = harness.texts();
@@ -50,12 +50,12 @@ TEST(StartWait, StopWhileAStartWaitsDropsTheStart) {
   install.environment().unset("QLF_STANDIN_MODE");
   testing::ControllerHarness harness(install);
   harness.controller().playGame();
-  ASSERT_TRUE(harness.controller().startPending());
+  ASSERT_TRUE(harness.startPending());
   harness.controller().stopGame();
-  EXPECT_FALSE(harness.controller().startPending());
+  EXPECT_FALSE(harness.startPending());
   EXPECT_EQ(harness.status(), kStopped);
   harness.queue().drain();
-  EXPECT_EQ(harness.controller().process(), nullptr);
+  EXPECT_EQ(harness.process(), nullptr);
   EXPECT_EQ(testing::standInRuns(install.records()).size(), 1u);
 
   harness.controller().playGame();
@@ -81,9 +81,9 @@ TEST(StartWait, ARestartWaitsUntilTheOldEmulatorsWholeGroupHasGone) {
   const auto asked = std::chrono::steady_clock::now();
   harness.choose(1);
   EXPECT_LT(std::chrono::steady_clock::now() - asked, kTerminationGrace / 2);
-  EXPECT_TRUE(harness.controller().startPending()) << harness.status();
+  EXPECT_TRUE(harness.startPending()) << harness.status();
   ASSERT_TRUE(harness.finishPendingStart()) << harness.status();
-  ASSERT_NE(harness.controller().process(), nullptr) << harness.status();
+  ASSERT_NE(harness.process(), nullptr) << harness.status();
   EXPECT_TRUE(testing::processGone(old) || testing::isZombie(old))
       << "the old emulator runs beside the new one; status " << harness.status();
   EXPECT_EQ(harness.status().rfind("Running at 2\xC3\x97", 0), 0u) << harness.status();

@@ -87,6 +87,10 @@ TEST(StartWait, ARestartWaitsUntilTheOldEmulatorsWholeGroupHasGone) {
   EXPECT_TRUE(testing::processGone(old) || testing::isZombie(old))
       << "the old emulator runs beside the new one; status " << harness.status();
   EXPECT_EQ(harness.status().rfind("Running at 2\xC3\x97", 0), 0u) << harness.status();
+  // The new one ignores SIGTERM too, and runs under the wrapper, not as this test's child: killed
+  // by its record, once it has one, or it would outlive the test.
+  EXPECT_TRUE(waitFor([&] { return testing::standInRuns(install.records()).size() == 2; }))
+      << "the new emulator made no record; status " << harness.status();
   testing::killStandIns(install.records());
 }
 

@@ -64,6 +64,25 @@ class LauncherEndToEnd : public ::testing::Test {
     return runs.empty() ? testing::StandInRun{} : runs.front();
   }
 
+  // SIGTERM, SIGINT and SIGHUP in turn, each to a new launcher once `ready` holds: each ends the
+  // launcher with status 0 and its emulator with it.
+  void expectEachTerminationSignalStopsTheEmulator(const std::function<bool()>& ready) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(strsignal(signal));
+      fs::remove_all(install_.records());
+      auto launcher = start();
+      const auto run = firstRun(*launcher);
+      ASSERT_NE(run.pid, -1) << launcher->description();
+      ASSERT_TRUE(waitFor(ready)) << launcher->description();
+      ASSERT_EQ(::kill(launcher->pid(), signal), 0);
+      ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
+          << launcher->description();
+      EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
+      EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
+          << launcher->description();
+    }
+  }
+
   testing::LauncherInstall install_;
 };
 
@@ -86,20 +105,8 @@ TEST_F(LauncherEndToEnd, StartsTheSavedRowAndClosingTheWindowEndsBoth) {
 // At logout, Ctrl+C in a terminal or a closed terminal, the launcher ends as when its window is
 // closed: the emulator is stopped, not left behind.
 TEST_F(LauncherEndToEnd, TerminationSignalsStopTheEmulatorAndEndTheLauncher) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    fs::remove_all(install_.records());
-    auto launcher = start();
-    const auto run = firstRun(*launcher);
-    ASSERT_TRUE(waitFor([] { return testing::mappedWindowsTitled("Quillfen") == 1; }))
-        << launcher->description();
-    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
-    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
-        << launcher->description();
-    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
-    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
-        << launcher->description();
-  }
+  expectEachTerminationSignalStopsTheEmulator(
+      [] { return testing::mappedWindowsTitled("Quillfen") == 1; });
 }
 
 // With a session bus (ctest's session/ entries), the launcher starts the game before GTK and
@@ -182,19 +189,7 @@ TEST_F(LauncherInASession, WithoutItsWindowsModuleItSaysSoAndStopsTheGame) {
 // Logging out or a terminal's Ctrl+C while the launcher waits for the game's window: the game is
 // stopped and the launcher ends as it does with its window.
 TEST_F(LauncherInASession, TerminationSignalsBeforeTheWindowStopTheEmulator) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    fs::remove_all(install_.records());
-    auto launcher = start();
-    const auto run = firstRun(*launcher);
-    ASSERT_NE(run.pid, -1) << launcher->description();
-    ASSERT_EQ(::kill(launcher->pid(), signal), 0);
-    ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
-        << launcher->description();
-    EXPECT_EQ(launcher->exitStatus(), 0) << launcher->description();
-    EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
-        << launcher->description();
-  }
+  expectEachTerminationSignalStopsTheEmulator([] { return true; });
 }
 
 // Without a session bus nothing starts before the window: without the window's module nothing

@@ -23,7 +23,7 @@
 //    game's first write.
 // 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
 // Prints medians with their middle half and per-round ratios as Markdown tables, then the summary
-// that docs/developing.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
+// that bench/README.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
 // summary's rows are added to it too (measure, goal, program, value; tab-separated), for
 // scripts/bench to put the quiet and the loaded run side by side. Every step has a deadline: one
 // that is missed is told on standard error (its phase: mode, program, step), the cells leave it

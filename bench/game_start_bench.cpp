@@ -23,7 +23,7 @@
 //    game's first write.
 // 3. Resident memory while the game runs, of the program and of its DOSBox-X, after Play.
 // Prints medians with their middle half and per-round ratios as Markdown tables, then the summary
-// that docs/developing.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
+// that bench/README.md holds, with the goals; where QLF_BENCH_SUMMARY names a file, the
 // summary's rows are added to it too (measure, goal, program, value; tab-separated), for
 // scripts/bench to put the quiet and the loaded run side by side. Every step has a deadline: one
 // that is missed is told on standard error (its phase: mode, program, step), the cells leave it
@@ -73,11 +73,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kStepDeadline{30};
 // From the game's first write to a Play: the game draws, as a player's does by the time they
 // press Play (DOSBox-X ends sooner while it is still setting up its window), and then a while of
-// 0 to 99 ms more. Where SDL plays through ALSA (no sound server, as on a test machine), DOSBox-X's
-// end waits for SDL's ALSA hot-plug thread, which wakes every 100 ms from the emulator's start:
-// a press at a fixed time after the start would meet it at the same point every round, another
-// for each program. The while, drawn afresh for each Play (from a fixed seed, the same every
-// run), spreads every program's presses over it alike.
+// 0 to 99 ms more. Where SDL plays through ALSA (no sound server, as on a test machine), a
+// DOSBox-X without the shipped engine's patches waits at its end for SDL's ALSA hot-plug thread,
+// which wakes every 100 ms from the emulator's start: a press at a fixed time after the start
+// would meet it at the same point every round, another for each program. The while, drawn afresh
+// for each Play (from a fixed seed, the same every run), spreads every program's presses over it
+// alike.
 constexpr std::chrono::seconds kSettle{1};
 
 class Settle {

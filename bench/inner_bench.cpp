@@ -1,7 +1,13 @@
 // The launcher's inner costs: building the configuration text and the argument list, reading the
-// saved choice from its file, and making a status text (glued from English pieces as it once was,
-// as a message in English, and as a message in German from the build's catalogue).
+// saved choice from its file, making a status text (glued from English pieces as it once was, as a
+// message in English, and as a message in German from the build's catalogue), and the looks
+// through /proc that a restart takes between the old emulator's end and the new one's spawn (each
+// reads every process of the machine: their cost grows with the machine's process count, which
+// the run prints).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -12,6 +18,7 @@
 #include "core/base/message.h"
 #include "core/emulator/emulator_command_line.h"
 #include "core/emulator/emulator_config.h"
+#include "core/process/process_inspection.h"
 #include "core/sizes/screen_size.h"
 #include "platform/linux/gettext_translator.h"
 #include "platform/linux/key_file_preferences.h"
@@ -95,6 +102,50 @@ void statusTextGerman(benchmark::State& state) {
   std::setlocale(LC_ALL, "C");
 }
 BENCHMARK(statusTextGerman);
+
+// How many processes the machine runs: what the looks through /proc below read.
+void countProcesses(benchmark::State& state) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const auto name = entry.path().filename().string();
+    count += !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+  }
+  state.counters["processes"] = static_cast<double>(count);
+}
+
+// Whether the old emulator's group still has members, once it has ended.
+void groupLook(benchmark::State& state) {
+  countProcesses(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillfen::groupHasOtherLiveMembers(::getpgrp()));
+  }
+}
+BENCHMARK(groupLook)->Unit(benchmark::kMillisecond);
+
+// Who holds an emulator's lock file (every process's descriptors read).
+void lockHolderLook(benchmark::State& state) {
+  countProcesses(state);
+  std::string folder = (std::filesystem::temp_directory_path() / "quillfen-bench-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const auto file = std::filesystem::path(folder) / "lock";
+  const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct stat status {};
+  if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0 || ::fstat(descriptor, &status) != 0) {
+    state.SkipWithError("no lock file");
+  } else {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(quillfen::lockHolders(status.st_dev, status.st_ino));
+    }
+  }
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(lockHolderLook)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "core/process/argument_vector.h"
 #include "tests/e2e/x11_windows.h"
@@ -16,6 +21,102 @@
 extern char** environ;
 
 namespace quillfen::testing {
+
+namespace {
+
+// What /proc says of a process: its parent, state and name ("quillfen", "Xvfb").
+struct ProcSummary {
+  pid_t parent = -1;
+  char state = '?';
+  std::string name;
+};
+
+std::map<pid_t, ProcSummary> processTable() {
+  std::map<pid_t, ProcSummary> table;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) {
+      continue;
+    }
+    // pid (comm) state ppid …, where comm may hold blanks and parentheses.
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) {
+      continue;
+    }
+    ProcSummary summary;
+    summary.name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    rest >> summary.state >> summary.parent;
+    table[static_cast<pid_t>(std::stol(name))] = summary;
+  }
+  return table;
+}
+
+// `root`'s descendants, parents before their children.
+std::vector<pid_t> descendantsOf(pid_t root, const std::map<pid_t, ProcSummary>& table) {
+  std::vector<pid_t> found;
+  std::vector<pid_t> parents{root};
+  for (std::size_t next = 0; next < parents.size(); ++next) {
+    for (const auto& [pid, summary] : table) {
+      if (summary.parent == parents[next]) {
+        found.push_back(pid);
+        parents.push_back(pid);
+      }
+    }
+  }
+  return found;
+}
+
+std::string commandOutput(const std::string& command, std::size_t maxLines) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return text;
+  }
+  char line[512];
+  std::size_t lines = 0;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    if (lines++ < maxLines) {
+      text += line;
+    }
+  }
+  ::pclose(pipe);
+  return text;
+}
+
+// A process that should have ended but runs on: what runs under it, and where the launcher's
+// threads wait (through gdb, where there is one), so that a rare hang can be read from the log.
+std::string whatStillRuns(pid_t root) {
+  const auto table = processTable();
+  std::string text = "\nwhat still runs under it:";
+  std::vector<pid_t> all{root};
+  const auto descendants = descendantsOf(root, table);
+  all.insert(all.end(), descendants.begin(), descendants.end());
+  for (const pid_t pid : all) {
+    const auto found = table.find(pid);
+    if (found == table.end()) {
+      continue;
+    }
+    text += "\n  " + std::to_string(pid) + " " + found->second.state + " " + found->second.name;
+    if (found->second.name == "quillfen" && ::access("/usr/bin/gdb", X_OK) == 0) {
+      text += ", its threads:\n" +
+              commandOutput("timeout 20 /usr/bin/gdb -p " + std::to_string(pid) +
+                                " -batch -ex 'thread apply all bt 12' 2>/dev/null |"
+                                " grep -E '^(Thread|#)' | cut -c1-200",
+                            120);
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
                                  const std::vector<std::string>& extraArguments,
@@ -43,6 +144,11 @@ LauncherProcess::LauncherProcess(const std::filesystem::path& executable,
 
 LauncherProcess::~LauncherProcess() {
   if (!exitStatus()) {
+    // What it started too (a wrapper's X server, the launcher under it), or it would outlive the
+    // test.
+    for (const pid_t pid : descendantsOf(pid_, processTable())) {
+      ::kill(pid, SIGKILL);
+    }
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -65,7 +171,7 @@ std::string LauncherProcess::errors() const {
 std::string LauncherProcess::description() {
   std::string text = "process " + std::to_string(pid_) + " ";
   if (const auto status = exitStatus(); !status) {
-    text += "still runs";
+    text += "still runs" + whatStillRuns(pid_);
   } else if (*status > 128) {
     text += "was ended by signal " + std::to_string(*status - 128) + " (" +
             strsignal(*status - 128) + ")";

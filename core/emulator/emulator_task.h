@@ -12,8 +12,9 @@
 namespace quillfen {
 
 // How long the emulator may take to end after SIGTERM before it gets SIGKILL, and what it left
-// running with it. DOSBox-X ends in 0.05 to 0.12 s at its prompt and in a game; while its key
-// mapper, configuration tool or a file dialog is open it ignores SIGTERM.
+// running with it. The DOSBox-X that ships ends in 15 to 35 ms at its prompt and in a game
+// (fullscreen included; the release took up to 0.25 s); while its key mapper, configuration tool
+// or a file dialog is open it ignores SIGTERM.
 inline constexpr std::chrono::milliseconds kTerminationGrace{1000};
 
 // A Task that runs the emulator at `executable`; the rest of its set-up is the caller's.

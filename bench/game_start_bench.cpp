@@ -486,8 +486,12 @@ class TimeToGame {
   Plays playAlone(pid_t& emulator, const Recorded& recorded, const fs::path& written);
   Plays playLauncher(pid_t group, pid_t& emulator, const fs::path& written,
                      const std::string& phase);
+  // One press of Play, by xdotool's words `how` after `before`; `emulator` becomes the new one.
+  Steps press(pid_t group, pid_t& emulator, const std::string& window, const fs::path& written,
+              const std::string& before, const std::string& how);
   void reportPlayMisses(const std::string& phase, const Plays& plays, bool naive);
   std::string firstName() const;
+  void printTableHeading(const std::string& screen);
   void printRow(const std::string& title, const std::string& mode,
                 std::vector<double> Measures::*field, const char* unit, bool ratios);
   const std::vector<double>& of(const std::string& mode, const std::string& variant,
@@ -676,9 +680,8 @@ Plays TimeToGame::playAlone(pid_t& emulator, const Recorded& recorded, const fs:
   return plays;
 }
 
-Plays TimeToGame::playLauncher(pid_t group, pid_t& emulator, const fs::path& written,
-                               const std::string& phase) {
-  // The launcher's window, once it is shown; Play lies 40, 110 inside it.
+// The launcher's window, once it is shown: its id, or nothing.
+std::string launcherWindow(pid_t group) {
   std::string window;
   awaited([&] {
     window = outputOf("xdotool search --onlyvisible --pid " + std::to_string(group) +
@@ -686,40 +689,51 @@ Plays TimeToGame::playLauncher(pid_t group, pid_t& emulator, const fs::path& wri
     return !window.empty();
   });
   window.erase(window.find_last_not_of("\n") + 1);
-  const auto press = [&](const std::string& before, const std::string& how) {
-    settle_();
-    fs::remove(written);
-    // In front and focused, as after the player's click on it (a fullscreen game
-    // window lies over it otherwise), and the pointer over Play when it is to click.
-    outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
-    const pid_t old = emulator;
-    // Watched while xdotool runs (its own start and the press take tens of
-    // milliseconds): what happens meanwhile is seen when it happens.
-    std::vector<std::string> press{"/usr/bin/xdotool"};
-    std::istringstream words(how);
-    for (std::string word; words >> word;) {
-      press.push_back(word);
-    }
-    const auto start = Clock::now();
-    const pid_t xdotool = spawnGroup(press);
-    const Steps steps = watch(written, start, group, old);
-    if (xdotool > 0) {
-      waitpid(xdotool, nullptr, 0);
-    }
-    awaited([&] {
-      const pid_t now = childOf(group);
-      return now > 0 && now != old && (emulator = now) > 0;
-    });
-    return steps;
-  };
+  return window;
+}
+
+Steps TimeToGame::press(pid_t group, pid_t& emulator, const std::string& window,
+                        const fs::path& written, const std::string& before,
+                        const std::string& how) {
+  settle_();
+  fs::remove(written);
+  // In front and focused, as after the player's click on it (a fullscreen game
+  // window lies over it otherwise), and the pointer over Play when it is to click.
+  outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
+  const pid_t old = emulator;
+  // Watched while xdotool runs (its own start and the press take tens of
+  // milliseconds): what happens meanwhile is seen when it happens.
+  std::vector<std::string> press{"/usr/bin/xdotool"};
+  std::istringstream words(how);
+  for (std::string word; words >> word;) {
+    press.push_back(word);
+  }
+  const auto start = Clock::now();
+  const pid_t xdotool = spawnGroup(press);
+  const Steps steps = watch(written, start, group, old);
+  if (xdotool > 0) {
+    waitpid(xdotool, nullptr, 0);
+  }
+  awaited([&] {
+    const pid_t now = childOf(group);
+    return now > 0 && now != old && (emulator = now) > 0;
+  });
+  return steps;
+}
+
+Plays TimeToGame::playLauncher(pid_t group, pid_t& emulator, const fs::path& written,
+                               const std::string& phase) {
+  // Play lies 40, 110 inside the window.
+  const std::string window = launcherWindow(group);
   Plays plays;
   if (window.empty()) {
     report_.failed(phase, "Play: no launcher window was shown within " +
                               std::to_string(kStepDeadline.count()) + " s");
   } else {
-    plays.mouse = press("mousemove --window " + window + " 40 110", "click 1");
+    plays.mouse = press(group, emulator, window, written,
+                        "mousemove --window " + window + " 40 110", "click 1");
     // The click left the focus on Play.
-    plays.keyboard = press("", "key space");
+    plays.keyboard = press(group, emulator, window, written, "", "key space");
   }
   return plays;
 }
@@ -764,7 +778,7 @@ void TimeToGame::printRow(const std::string& title, const std::string& mode,
   std::printf("\n");
 }
 
-void TimeToGame::printTables(const std::string& screen) {
+void TimeToGame::printTableHeading(const std::string& screen) {
   const std::string name = firstName();
   std::printf(
       "Time to game on a %s desktop (Openbox, a session bus): %d interleaved rounds, "
@@ -788,6 +802,10 @@ void TimeToGame::printTables(const std::string& screen) {
     std::printf("---|");
   }
   std::printf("\n");
+}
+
+void TimeToGame::printTables(const std::string& screen) {
+  printTableHeading(screen);
   for (const auto& mode : modes_) {
     printRow("Start to the game's first write", mode.name, &Measures::start, "ms", true);
     printRow("Start: exec to the emulator's spawn", mode.name, &Measures::startSpawn, "ms", true);
@@ -827,7 +845,20 @@ class SummaryTable {
     }
   }
 
-  const std::vector<std::string>& launchers() const { return launchers_; }
+  void printHeading(const std::string& screen) const {
+    std::printf(
+        "\nSummary on %s (the goals are set for a loaded two-core machine where they say "
+        "so):\n\n| Measure | Goal |",
+        screen.c_str());
+    for (const auto& name : launchers_) {
+      std::printf(" %s |", name.c_str());
+    }
+    std::printf("\n|---|---|");
+    for (std::size_t i = 0; i < launchers_.size(); ++i) {
+      std::printf("---|");
+    }
+    std::printf("\n");
+  }
 
   template <typename ValueOf>
   void row(const std::string& measure, const std::string& goal, const ValueOf& valueOf) {
@@ -856,18 +887,7 @@ void TimeToGame::printSummary(const std::string& screen) {
     launchers.emplace_back(kEarlier);
   }
   SummaryTable summary(std::move(launchers));
-  std::printf(
-      "\nSummary on %s (the goals are set for a loaded two-core machine where they say "
-      "so):\n\n| Measure | Goal |",
-      screen.c_str());
-  for (const auto& name : summary.launchers()) {
-    std::printf(" %s |", name.c_str());
-  }
-  std::printf("\n|---|---|");
-  for (std::size_t i = 0; i < summary.launchers().size(); ++i) {
-    std::printf("---|");
-  }
-  std::printf("\n");
+  summary.printHeading(screen);
   const auto ratio = [&](const std::string& mode, std::vector<double> Measures::*field) {
     return [&, mode, field](const std::string& name) {
       return describeRatio(of(mode, name, field), of(mode, kNaive, field));

@@ -41,11 +41,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bus_name.h"
@@ -330,32 +332,74 @@ std::string screenName() {
   return "this screen";
 }
 
-}  // namespace
+struct Arguments {
+  fs::path launcher;
+  std::string bareWindow;
+  fs::path dosbox;
+  int rounds = 10;
+  std::optional<fs::path> earlierLauncher;
+  std::optional<fs::path> earlierEngine;
+};
 
-int main(int argc, char** argv) {
+std::optional<Arguments> parseArguments(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: game_start_bench LAUNCHER BARE_WINDOW DOSBOX_X [ROUNDS "
                  "[EARLIER_LAUNCHER [EARLIER_DOSBOX_X]]]\n");
-    return 2;
+    return std::nullopt;
   }
-  const fs::path launcher = argv[1];
-  const std::string bareWindow = argv[2];
-  const fs::path dosbox = fs::absolute(argv[3]);
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 10;
-  const std::optional<fs::path> earlierLauncher =
-      argc > 5 ? std::optional<fs::path>(argv[5]) : std::nullopt;
-  const std::optional<fs::path> earlierEngine =
-      argc > 6 ? std::optional<fs::path>(fs::absolute(argv[6])) : std::nullopt;
-  PhaseReport report("game_start_bench");
-  Settle settle;
+  return Arguments{argv[1],
+                   argv[2],
+                   fs::absolute(argv[3]),
+                   argc > 4 ? std::atoi(argv[4]) : 10,
+                   argc > 5 ? std::optional<fs::path>(argv[5]) : std::nullopt,
+                   argc > 6 ? std::optional<fs::path>(fs::absolute(argv[6])) : std::nullopt};
+}
 
-  quillfen::testing::LauncherInstall install;
-  install.installLauncher(launcher);
+// Where the runs keep their files.
+struct Places {
+  fs::path game;
+  fs::path mark;
+  fs::path earlierApp;
+  fs::path earlier;
+  fs::path earlierMark;
+};
+
+// The earlier build beside it, with the same resources (but for its own engine, when given)
+// and the same player's folders.
+void installEarlierLauncher(const quillfen::testing::LauncherInstall& install,
+                            const Arguments& arguments, const fs::path& earlierApp) {
+  fs::create_directories(earlierApp / "bin");
+  fs::create_directories(earlierApp / "share");
+  fs::copy_file(*arguments.earlierLauncher, earlierApp / "bin" / "quillfen");
+  // Its GTK shell, where it has one beside it.
+  const fs::path library =
+      arguments.earlierLauncher->parent_path().parent_path() / "lib" / "quillfen";
+  if (fs::is_directory(library)) {
+    fs::create_directories(earlierApp / "lib");
+    fs::copy(library, earlierApp / "lib" / "quillfen", fs::copy_options::recursive);
+  }
+  if (arguments.earlierEngine) {
+    const fs::path resources = earlierApp / "share" / "quillfen";
+    fs::create_directories(resources / "Engine");
+    for (const auto& entry : fs::directory_iterator(install.resources())) {
+      if (entry.path().filename() != "Engine") {
+        fs::create_symlink(entry.path(), resources / entry.path().filename());
+      }
+    }
+    fs::create_symlink(*arguments.earlierEngine, resources / "Engine" / "dosbox-x");
+  } else {
+    fs::create_symlink(install.resources(), earlierApp / "share" / "quillfen");
+  }
+}
+
+Places prepareInstall(quillfen::testing::LauncherInstall& install, const Arguments& arguments) {
+  install.installLauncher(arguments.launcher);
   fs::remove(install.engine());
-  fs::create_symlink(dosbox, install.engine());
-  const fs::path game = install.resources() / "dos";
-  quillfen::testing::writeFile(game / "QLF.BAT",
+  fs::create_symlink(arguments.dosbox, install.engine());
+  Places places;
+  places.game = install.resources() / "dos";
+  quillfen::testing::writeFile(places.game / "QLF.BAT",
                                "@echo off\r\necho game > MARK.TXT\r\nchoice /c:yn Waiting\r\n");
   // The folders that a session has: DOSBox-X and GTK keep files in them.
   const fs::path home = install.root() / "home";
@@ -364,357 +408,486 @@ int main(int argc, char** argv) {
   fs::create_directories(install.dataFolder());
   install.environment().set("XDG_CACHE_HOME", (home / ".cache").string());
   fs::create_directories(home / ".cache");
-  const fs::path mark = install.driveC() / "MARK.TXT";
+  places.mark = install.driveC() / "MARK.TXT";
 
-  // The earlier build beside it, with the same resources (but for its own engine, when given)
-  // and the same player's folders.
-  const fs::path earlierApp = install.root() / "earlier-app";
-  if (earlierLauncher) {
-    fs::create_directories(earlierApp / "bin");
-    fs::create_directories(earlierApp / "share");
-    fs::copy_file(*earlierLauncher, earlierApp / "bin" / "quillfen");
-    // Its GTK shell, where it has one beside it.
-    const fs::path library = earlierLauncher->parent_path().parent_path() / "lib" / "quillfen";
-    if (fs::is_directory(library)) {
-      fs::create_directories(earlierApp / "lib");
-      fs::copy(library, earlierApp / "lib" / "quillfen", fs::copy_options::recursive);
-    }
-    if (earlierEngine) {
-      const fs::path resources = earlierApp / "share" / "quillfen";
-      fs::create_directories(resources / "Engine");
-      for (const auto& entry : fs::directory_iterator(install.resources())) {
-        if (entry.path().filename() != "Engine") {
-          fs::create_symlink(entry.path(), resources / entry.path().filename());
-        }
-      }
-      fs::create_symlink(*earlierEngine, resources / "Engine" / "dosbox-x");
-    } else {
-      fs::create_symlink(install.resources(), earlierApp / "share" / "quillfen");
-    }
+  places.earlierApp = install.root() / "earlier-app";
+  if (arguments.earlierLauncher) {
+    installEarlierLauncher(install, arguments, places.earlierApp);
   }
 
   // The naive launch's own support folder, with the earlier file.
-  const fs::path earlier = install.root() / "earlier";
-  fs::create_directories(earlier / "drive-c");
-  fs::create_directories(earlier / "captures");
-  const fs::path earlierMark = earlier / "drive-c" / "MARK.TXT";
+  places.earlier = install.root() / "earlier";
+  fs::create_directories(places.earlier / "drive-c");
+  fs::create_directories(places.earlier / "captures");
+  places.earlierMark = places.earlier / "drive-c" / "MARK.TXT";
+  return places;
+}
 
-  struct Mode {
-    std::string name;
-    bool fullscreen;
-  };
-  const std::vector<Mode> modes{{"first size", false}, {"fullscreen", true}};
-  const std::string kLauncher = "launcher";
-  const std::string kEarlier = "earlier launcher";
-  const std::string kAlone = "DOSBox-X alone";
-  const std::string kNaive = "naive";
-  std::vector<std::string> variants{kLauncher};
-  if (earlierLauncher) {
-    variants.push_back(kEarlier);
+struct Mode {
+  std::string name;
+  bool fullscreen;
+};
+
+constexpr const char* kLauncher = "launcher";
+constexpr const char* kEarlier = "earlier launcher";
+constexpr const char* kAlone = "DOSBox-X alone";
+constexpr const char* kNaive = "naive";
+
+// A program's start in a round: its process group (DOSBox-X alone's is the emulator's) and its
+// emulator.
+struct StartedRun {
+  pid_t group = -1;
+  pid_t emulator = -1;
+  Steps started;
+};
+
+// The two presses of Play of a run.
+struct Plays {
+  Steps mouse;
+  Steps keyboard;
+};
+
+// Owns the install of the run and what it measured; each round runs every mode and program.
+class TimeToGame {
+ public:
+  TimeToGame(const Arguments& arguments, PhaseReport& report)
+      : arguments_(arguments), report_(report), places_(prepareInstall(install_, arguments)) {
+    variants_.emplace_back(kLauncher);
+    if (arguments.earlierLauncher) {
+      variants_.emplace_back(kEarlier);
+    }
+    variants_.emplace_back(kAlone);
+    variants_.emplace_back(kNaive);
   }
-  variants.push_back(kAlone);
-  variants.push_back(kNaive);
-  std::map<std::string, Measures> measures;
-  // The scaler of the launcher's first size here, from its own file: the naive launch takes it.
-  std::string firstScaler = "none";
 
-  for (int round = -1; round < rounds; ++round) {
-    for (const auto& mode : modes) {
+  void runRound(int round) {
+    for (const auto& mode : modes_) {
       // What the launcher started in this round, for DOSBox-X alone.
       std::optional<Recorded> recorded;
-      for (const auto& variant : variants) {
-        const bool naive = variant == kNaive;
-        const bool alone = variant == kAlone;
-        const std::string phase =
-            "round " + std::to_string(round + 1) + ", " + mode.name + ", " + variant;
-        const std::string scaler = mode.fullscreen ? "none" : firstScaler;
-        const fs::path config = earlier / (mode.fullscreen ? "full.conf" : "window.conf");
-        quillfen::testing::writeFile(config, earlierConfig(earlier, game, mode.fullscreen, scaler));
-        std::vector<std::string> direct{dosbox.string()};
-        for (const auto& argument : earlierArguments(config, mode.fullscreen, scaler)) {
-          direct.push_back(argument);
-        }
-        std::vector<std::string> bare{bareWindow};
-        bare.insert(bare.end(), direct.begin(), direct.end());
-
-        if (alone && !recorded) {
-          report.failed(phase,
-                        "nothing to start: the launcher's emulator of this round was not "
-                        "seen");
-          if (round >= 0) {
-            auto& measured = measures[mode.name + "/" + variant];
-            for (auto* field :
-                 {&measured.start, &measured.startSpawn, &measured.mouse, &measured.mouseOldEnd,
-                  &measured.mouseSpawn, &measured.mouseOwn, &measured.keyboard,
-                  &measured.keyboardOldEnd, &measured.keyboardSpawn, &measured.keyboardOwn,
-                  &measured.programMemory, &measured.emulatorMemory}) {
-              field->push_back(kMissed);
-            }
-          }
-          continue;
-        }
-
-        fs::remove(install.preferencesFile());
-        if (mode.fullscreen) {
-          install.savePreference(5);
-        }
-        const fs::path& written = naive ? earlierMark : mark;
-        fs::remove(written);
-        awaitLauncherNameFree();
-
-        const fs::path program = naive                  ? fs::path(bareWindow)
-                                 : variant == kLauncher ? install.executable()
-                                                        : earlierApp / "bin" / "quillfen";
-        auto start = Clock::now();
-        // DOSBox-X alone is its own group; the others' emulator is their child.
-        const pid_t group = alone   ? spawnGroup(recorded->command, &recorded->environment)
-                            : naive ? spawnGroup(bare)
-                                    : spawnGroup(std::vector<std::string>{program});
-        const Steps started =
-            alone ? watch(written, start, -1, -1, group) : watch(written, start, group, -1);
-        pid_t emulator = alone ? group : -1;
-        if (!alone) {
-          awaited([&] { return (emulator = childOf(group)) > 0; });
-        }
-        if (std::isnan(started.written)) {
-          report.failed(phase, std::isnan(started.spawned)
-                                   ? "start: no emulator within " +
-                                         std::to_string(kStepDeadline.count()) + " s"
-                                   : "start: the game wrote nothing within " +
-                                         std::to_string(kStepDeadline.count()) + " s");
-        }
-        if (variant == kLauncher && !std::isnan(started.written)) {
-          recorded = recordEmulator(emulator, earlier / (mode.name + "-launcher.conf"));
-          if (!mode.fullscreen) {
-            std::ifstream file(install.configFile());
-            for (std::string line; std::getline(file, line);) {
-              if (line.rfind("scaler=", 0) == 0) {
-                firstScaler = line.substr(std::strlen("scaler="));
-              }
-            }
-          }
-        }
-
-        Steps mouse;
-        Steps keyboard;
-        if (!std::isnan(started.written)) {
-          if (naive) {
-            for (Steps* play : {&mouse, &keyboard}) {
-              settle();
-              fs::remove(written);
-              start = Clock::now();
-              kill(emulator, SIGTERM);
-              const pid_t old = emulator;
-              emulator = spawnGroup(direct);
-              *play = watch(written, start, -1, old, emulator);
-              endAndWait(old);
-            }
-          } else if (alone) {
-            for (Steps* play : {&mouse, &keyboard}) {
-              settle();
-              fs::remove(written);
-              pid_t next = -1;
-              *play =
-                  restartAlone(written, emulator, recorded->command, recorded->environment, next);
-              if (next < 0) {
-                break;  // it did not end: told below
-              }
-              emulator = next;
-            }
-          } else {
-            // The launcher's window, once it is shown; Play lies 40, 110 inside it.
-            std::string window;
-            awaited([&] {
-              window = outputOf("xdotool search --onlyvisible --pid " + std::to_string(group) +
-                                " --name '^Quillfen$' 2>/dev/null | head -n 1");
-              return !window.empty();
-            });
-            window.erase(window.find_last_not_of("\n") + 1);
-            const auto press = [&](const std::string& before, const std::string& how) {
-              settle();
-              fs::remove(written);
-              // In front and focused, as after the player's click on it (a fullscreen game
-              // window lies over it otherwise), and the pointer over Play when it is to click.
-              outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
-              const pid_t old = emulator;
-              // Watched while xdotool runs (its own start and the press take tens of
-              // milliseconds): what happens meanwhile is seen when it happens.
-              std::vector<std::string> press{"/usr/bin/xdotool"};
-              std::istringstream words(how);
-              for (std::string word; words >> word;) {
-                press.push_back(word);
-              }
-              start = Clock::now();
-              const pid_t xdotool = spawnGroup(press);
-              const Steps steps = watch(written, start, group, old);
-              if (xdotool > 0) {
-                waitpid(xdotool, nullptr, 0);
-              }
-              awaited([&] {
-                const pid_t now = childOf(group);
-                return now > 0 && now != old && (emulator = now) > 0;
-              });
-              return steps;
-            };
-            if (window.empty()) {
-              report.failed(phase, "Play: no launcher window was shown within " +
-                                       std::to_string(kStepDeadline.count()) + " s");
-            } else {
-              mouse = press("mousemove --window " + window + " 40 110", "click 1");
-              // The click left the focus on Play.
-              keyboard = press("", "key space");
-            }
-          }
-          for (const auto& [how, steps] :
-               {std::pair{"Play by mouse", &mouse}, std::pair{"Play by keyboard", &keyboard}}) {
-            if (!std::isnan(steps->written)) {
-              continue;
-            }
-            const std::string limit = std::to_string(kStepDeadline.count()) + " s";
-            if (std::isnan(steps->oldEnded) && !naive) {
-              report.failed(phase,
-                            std::string(how) + ": the old emulator did not end within " + limit);
-            } else if (std::isnan(steps->spawned)) {
-              report.failed(phase, std::string(how) + ": no new emulator within " + limit);
-            } else {
-              report.failed(phase,
-                            std::string(how) + ": the new game wrote nothing within " + limit);
-            }
-          }
-        }
-        if (round >= 0) {
-          auto& measured = measures[mode.name + "/" + variant];
-          measured.start.push_back(started.written);
-          measured.startSpawn.push_back(started.spawned);
-          measured.mouse.push_back(mouse.written);
-          measured.mouseOldEnd.push_back(mouse.oldEnded);
-          measured.mouseSpawn.push_back(mouse.spawned);
-          measured.mouseOwn.push_back(ownShare(mouse));
-          measured.keyboard.push_back(keyboard.written);
-          measured.keyboardOldEnd.push_back(keyboard.oldEnded);
-          measured.keyboardSpawn.push_back(keyboard.spawned);
-          measured.keyboardOwn.push_back(ownShare(keyboard));
-          const bool played = !std::isnan(keyboard.written);
-          measured.programMemory.push_back(played && !alone ? residentMiB(group) : kMissed);
-          measured.emulatorMemory.push_back(played ? residentMiB(emulator) : kMissed);
-        }
-        if (alone) {
-          endAndWait(emulator);
-        } else {
-          endGroup(group);
-          endAndWait(emulator);
-        }
+      for (const auto& variant : variants_) {
+        runVariant(round, mode, variant, recorded);
       }
     }
   }
 
-  // "normal2x forced" is 2×.
-  const std::string firstName = firstScaler.rfind("normal", 0) == 0
-                                    ? firstScaler.substr(6, firstScaler.find('x') - 6) + "×"
-                                    : (firstScaler == "none" ? "1×" : firstScaler);
-  const std::string screen = screenName();
+  void printTables(const std::string& screen);
+  void printSummary(const std::string& screen);
+
+ private:
+  void runVariant(int round, const Mode& mode, const std::string& variant,
+                  std::optional<Recorded>& recorded);
+  std::vector<std::string> writeNaiveLaunch(const Mode& mode) const;
+  StartedRun start(const Mode& mode, const std::string& variant,
+                   const std::optional<Recorded>& recorded, const std::vector<std::string>& direct,
+                   const fs::path& written);
+  void reportStartMiss(const std::string& phase, const Steps& started);
+  std::optional<Recorded> recordLauncherRun(const Mode& mode, pid_t emulator);
+  Plays playNaive(pid_t& emulator, const std::vector<std::string>& direct, const fs::path& written);
+  Plays playAlone(pid_t& emulator, const Recorded& recorded, const fs::path& written);
+  Plays playLauncher(pid_t group, pid_t& emulator, const fs::path& written,
+                     const std::string& phase);
+  // One press of Play, by xdotool's words `how` after `before`; `emulator` becomes the new one.
+  Steps press(pid_t group, pid_t& emulator, const std::string& window, const fs::path& written,
+              const std::string& before, const std::string& how);
+  void reportPlayMisses(const std::string& phase, const Plays& plays, bool naive);
+  std::string firstName() const;
+  void printTableHeading(const std::string& screen);
+  void printRow(const std::string& title, const std::string& mode,
+                std::vector<double> Measures::*field, const char* unit, bool ratios);
+  const std::vector<double>& of(const std::string& mode, const std::string& variant,
+                                std::vector<double> Measures::*field) {
+    return measures_[mode + "/" + variant].*field;
+  }
+
+  const Arguments& arguments_;
+  PhaseReport& report_;
+  quillfen::testing::LauncherInstall install_;
+  const Places places_;
+  const std::vector<Mode> modes_{{"first size", false}, {"fullscreen", true}};
+  std::vector<std::string> variants_;
+  std::map<std::string, Measures> measures_;
+  // The scaler of the launcher's first size here, from its own file: the naive launch takes it.
+  std::string firstScaler_ = "none";
+  Settle settle_;
+};
+
+void keepMissed(Measures& measured) {
+  for (auto* field : {&measured.start, &measured.startSpawn, &measured.mouse, &measured.mouseOldEnd,
+                      &measured.mouseSpawn, &measured.mouseOwn, &measured.keyboard,
+                      &measured.keyboardOldEnd, &measured.keyboardSpawn, &measured.keyboardOwn,
+                      &measured.programMemory, &measured.emulatorMemory}) {
+    field->push_back(kMissed);
+  }
+}
+
+void keep(Measures& measured, const StartedRun& run, const Plays& plays, bool alone) {
+  measured.start.push_back(run.started.written);
+  measured.startSpawn.push_back(run.started.spawned);
+  measured.mouse.push_back(plays.mouse.written);
+  measured.mouseOldEnd.push_back(plays.mouse.oldEnded);
+  measured.mouseSpawn.push_back(plays.mouse.spawned);
+  measured.mouseOwn.push_back(ownShare(plays.mouse));
+  measured.keyboard.push_back(plays.keyboard.written);
+  measured.keyboardOldEnd.push_back(plays.keyboard.oldEnded);
+  measured.keyboardSpawn.push_back(plays.keyboard.spawned);
+  measured.keyboardOwn.push_back(ownShare(plays.keyboard));
+  const bool played = !std::isnan(plays.keyboard.written);
+  measured.programMemory.push_back(played && !alone ? residentMiB(run.group) : kMissed);
+  measured.emulatorMemory.push_back(played ? residentMiB(run.emulator) : kMissed);
+}
+
+void end(const StartedRun& run, bool alone) {
+  if (alone) {
+    endAndWait(run.emulator);
+  } else {
+    endGroup(run.group);
+    endAndWait(run.emulator);
+  }
+}
+
+void TimeToGame::runVariant(int round, const Mode& mode, const std::string& variant,
+                            std::optional<Recorded>& recorded) {
+  const bool naive = variant == kNaive;
+  const bool alone = variant == kAlone;
+  const std::string phase =
+      "round " + std::to_string(round + 1) + ", " + mode.name + ", " + variant;
+  const std::vector<std::string> direct = writeNaiveLaunch(mode);
+  if (alone && !recorded) {
+    report_.failed(phase,
+                   "nothing to start: the launcher's emulator of this round was not "
+                   "seen");
+    if (round >= 0) {
+      keepMissed(measures_[mode.name + "/" + variant]);
+    }
+    return;
+  }
+  const fs::path& written = naive ? places_.earlierMark : places_.mark;
+  StartedRun run = start(mode, variant, recorded, direct, written);
+  reportStartMiss(phase, run.started);
+  if (variant == kLauncher && !std::isnan(run.started.written)) {
+    recorded = recordLauncherRun(mode, run.emulator);
+  }
+  Plays plays;
+  if (!std::isnan(run.started.written)) {
+    plays = naive   ? playNaive(run.emulator, direct, written)
+            : alone ? playAlone(run.emulator, *recorded, written)
+                    : playLauncher(run.group, run.emulator, written, phase);
+    reportPlayMisses(phase, plays, naive);
+  }
+  if (round >= 0) {
+    keep(measures_[mode.name + "/" + variant], run, plays, alone);
+  }
+  end(run, alone);
+}
+
+// Writes the naive launch's file for the mode; answers its DOSBox-X command line.
+std::vector<std::string> TimeToGame::writeNaiveLaunch(const Mode& mode) const {
+  const std::string scaler = mode.fullscreen ? "none" : firstScaler_;
+  const fs::path config = places_.earlier / (mode.fullscreen ? "full.conf" : "window.conf");
+  quillfen::testing::writeFile(
+      config, earlierConfig(places_.earlier, places_.game, mode.fullscreen, scaler));
+  std::vector<std::string> direct{arguments_.dosbox.string()};
+  for (const auto& argument : earlierArguments(config, mode.fullscreen, scaler)) {
+    direct.push_back(argument);
+  }
+  return direct;
+}
+
+StartedRun TimeToGame::start(const Mode& mode, const std::string& variant,
+                             const std::optional<Recorded>& recorded,
+                             const std::vector<std::string>& direct, const fs::path& written) {
+  const bool naive = variant == kNaive;
+  const bool alone = variant == kAlone;
+  std::vector<std::string> bare{arguments_.bareWindow};
+  bare.insert(bare.end(), direct.begin(), direct.end());
+  fs::remove(install_.preferencesFile());
+  if (mode.fullscreen) {
+    install_.savePreference(5);
+  }
+  fs::remove(written);
+  awaitLauncherNameFree();
+
+  const fs::path program = naive                  ? fs::path(arguments_.bareWindow)
+                           : variant == kLauncher ? install_.executable()
+                                                  : places_.earlierApp / "bin" / "quillfen";
+  const auto start = Clock::now();
+  StartedRun run;
+  // DOSBox-X alone is its own group; the others' emulator is their child.
+  run.group = alone   ? spawnGroup(recorded->command, &recorded->environment)
+              : naive ? spawnGroup(bare)
+                      : spawnGroup(std::vector<std::string>{program});
+  run.started =
+      alone ? watch(written, start, -1, -1, run.group) : watch(written, start, run.group, -1);
+  run.emulator = alone ? run.group : -1;
+  if (!alone) {
+    awaited([&] { return (run.emulator = childOf(run.group)) > 0; });
+  }
+  return run;
+}
+
+void TimeToGame::reportStartMiss(const std::string& phase, const Steps& started) {
+  if (std::isnan(started.written)) {
+    report_.failed(phase,
+                   std::isnan(started.spawned)
+                       ? "start: no emulator within " + std::to_string(kStepDeadline.count()) + " s"
+                       : "start: the game wrote nothing within " +
+                             std::to_string(kStepDeadline.count()) + " s");
+  }
+}
+
+std::optional<Recorded> TimeToGame::recordLauncherRun(const Mode& mode, pid_t emulator) {
+  std::optional<Recorded> recorded =
+      recordEmulator(emulator, places_.earlier / (mode.name + "-launcher.conf"));
+  if (!mode.fullscreen) {
+    std::ifstream file(install_.configFile());
+    for (std::string line; std::getline(file, line);) {
+      if (line.rfind("scaler=", 0) == 0) {
+        firstScaler_ = line.substr(std::strlen("scaler="));
+      }
+    }
+  }
+  return recorded;
+}
+
+Plays TimeToGame::playNaive(pid_t& emulator, const std::vector<std::string>& direct,
+                            const fs::path& written) {
+  Plays plays;
+  for (Steps* play : {&plays.mouse, &plays.keyboard}) {
+    settle_();
+    fs::remove(written);
+    const auto start = Clock::now();
+    kill(emulator, SIGTERM);
+    const pid_t old = emulator;
+    emulator = spawnGroup(direct);
+    *play = watch(written, start, -1, old, emulator);
+    endAndWait(old);
+  }
+  return plays;
+}
+
+Plays TimeToGame::playAlone(pid_t& emulator, const Recorded& recorded, const fs::path& written) {
+  Plays plays;
+  for (Steps* play : {&plays.mouse, &plays.keyboard}) {
+    settle_();
+    fs::remove(written);
+    pid_t next = -1;
+    *play = restartAlone(written, emulator, recorded.command, recorded.environment, next);
+    if (next < 0) {
+      break;  // it did not end: told below
+    }
+    emulator = next;
+  }
+  return plays;
+}
+
+// The launcher's window, once it is shown: its id, or nothing.
+std::string launcherWindow(pid_t group) {
+  std::string window;
+  awaited([&] {
+    window = outputOf("xdotool search --onlyvisible --pid " + std::to_string(group) +
+                      " --name '^Quillfen$' 2>/dev/null | head -n 1");
+    return !window.empty();
+  });
+  window.erase(window.find_last_not_of("\n") + 1);
+  return window;
+}
+
+Steps TimeToGame::press(pid_t group, pid_t& emulator, const std::string& window,
+                        const fs::path& written, const std::string& before,
+                        const std::string& how) {
+  settle_();
+  fs::remove(written);
+  // In front and focused, as after the player's click on it (a fullscreen game
+  // window lies over it otherwise), and the pointer over Play when it is to click.
+  outputOf("xdotool windowactivate --sync " + window + " " + before + " 2>/dev/null");
+  const pid_t old = emulator;
+  // Watched while xdotool runs (its own start and the press take tens of
+  // milliseconds): what happens meanwhile is seen when it happens.
+  std::vector<std::string> press{"/usr/bin/xdotool"};
+  std::istringstream words(how);
+  for (std::string word; words >> word;) {
+    press.push_back(word);
+  }
+  const auto start = Clock::now();
+  const pid_t xdotool = spawnGroup(press);
+  const Steps steps = watch(written, start, group, old);
+  if (xdotool > 0) {
+    waitpid(xdotool, nullptr, 0);
+  }
+  awaited([&] {
+    const pid_t now = childOf(group);
+    return now > 0 && now != old && (emulator = now) > 0;
+  });
+  return steps;
+}
+
+Plays TimeToGame::playLauncher(pid_t group, pid_t& emulator, const fs::path& written,
+                               const std::string& phase) {
+  // Play lies 40, 110 inside the window.
+  const std::string window = launcherWindow(group);
+  Plays plays;
+  if (window.empty()) {
+    report_.failed(phase, "Play: no launcher window was shown within " +
+                              std::to_string(kStepDeadline.count()) + " s");
+  } else {
+    plays.mouse = press(group, emulator, window, written,
+                        "mousemove --window " + window + " 40 110", "click 1");
+    // The click left the focus on Play.
+    plays.keyboard = press(group, emulator, window, written, "", "key space");
+  }
+  return plays;
+}
+
+void TimeToGame::reportPlayMisses(const std::string& phase, const Plays& plays, bool naive) {
+  for (const auto& [how, steps] :
+       {std::pair{"Play by mouse", &plays.mouse}, std::pair{"Play by keyboard", &plays.keyboard}}) {
+    if (!std::isnan(steps->written)) {
+      continue;
+    }
+    const std::string limit = std::to_string(kStepDeadline.count()) + " s";
+    if (std::isnan(steps->oldEnded) && !naive) {
+      report_.failed(phase, std::string(how) + ": the old emulator did not end within " + limit);
+    } else if (std::isnan(steps->spawned)) {
+      report_.failed(phase, std::string(how) + ": no new emulator within " + limit);
+    } else {
+      report_.failed(phase, std::string(how) + ": the new game wrote nothing within " + limit);
+    }
+  }
+}
+
+// "normal2x forced" is 2×.
+std::string TimeToGame::firstName() const {
+  return firstScaler_.rfind("normal", 0) == 0
+             ? firstScaler_.substr(6, firstScaler_.find('x') - 6) + "×"
+             : (firstScaler_ == "none" ? "1×" : firstScaler_);
+}
+
+void TimeToGame::printRow(const std::string& title, const std::string& mode,
+                          std::vector<double> Measures::*field, const char* unit, bool ratios) {
+  const std::string modeName = mode == "first size" ? "first size (" + firstName() + ")" : mode;
+  std::printf("| %s, %s |", title.c_str(), modeName.c_str());
+  for (const auto& variant : variants_) {
+    const auto spread = spreadOf(of(mode, variant, field));
+    std::printf(" %s (%zu) |", describe(spread, unit).c_str(), spread.count);
+  }
+  const auto& naive = of(mode, kNaive, field);
+  for (std::size_t i = 0; i + 1 < variants_.size(); ++i) {
+    std::printf(" %s |",
+                ratios ? describeRatio(of(mode, variants_[i], field), naive).c_str() : "—");
+  }
+  std::printf("\n");
+}
+
+void TimeToGame::printTableHeading(const std::string& screen) {
+  const std::string name = firstName();
   std::printf(
       "Time to game on a %s desktop (Openbox, a session bus): %d interleaved rounds, "
       "DOSBox-X %s%s. The first size here is %s (scaler %s), for the naive launch too. Each cell: "
       "the median [first–third quartile] (rounds); ratios are per round, their median "
       "[first–third quartile].\n\n",
-      screen.c_str(), rounds, dosbox.c_str(),
-      earlierEngine ? (" (the earlier launcher's: " + earlierEngine->string() + ")").c_str() : "",
-      firstName.c_str(), firstScaler.c_str());
-  std::printf("| Measure | %s |", variants[0].c_str());
-  for (std::size_t i = 1; i < variants.size(); ++i) {
-    std::printf(" %s |", variants[i].c_str());
+      screen.c_str(), arguments_.rounds, arguments_.dosbox.c_str(),
+      arguments_.earlierEngine
+          ? (" (the earlier launcher's: " + arguments_.earlierEngine->string() + ")").c_str()
+          : "",
+      name.c_str(), firstScaler_.c_str());
+  std::printf("| Measure | %s |", variants_[0].c_str());
+  for (std::size_t i = 1; i < variants_.size(); ++i) {
+    std::printf(" %s |", variants_[i].c_str());
   }
-  for (std::size_t i = 0; i + 1 < variants.size(); ++i) {
-    std::printf(" %s / naive |", variants[i].c_str());
+  for (std::size_t i = 0; i + 1 < variants_.size(); ++i) {
+    std::printf(" %s / naive |", variants_[i].c_str());
   }
   std::printf("\n|---|");
-  for (std::size_t i = 0; i < 2 * variants.size() - 1; ++i) {
+  for (std::size_t i = 0; i < 2 * variants_.size() - 1; ++i) {
     std::printf("---|");
   }
   std::printf("\n");
-  const auto modeName = [&](const std::string& mode) {
-    return mode == "first size" ? "first size (" + firstName + ")" : mode;
-  };
-  const auto row = [&](const std::string& title, const std::string& mode,
-                       std::vector<double> Measures::*field, const char* unit, bool ratios) {
-    std::printf("| %s, %s |", title.c_str(), modeName(mode).c_str());
-    for (const auto& variant : variants) {
-      const auto& values = measures[mode + "/" + variant].*field;
-      const auto spread = spreadOf(values);
-      std::printf(" %s (%zu) |", describe(spread, unit).c_str(), spread.count);
-    }
-    const auto& naive = measures[mode + "/naive"].*field;
-    for (std::size_t i = 0; i + 1 < variants.size(); ++i) {
-      std::printf(
-          " %s |",
-          ratios ? describeRatio(measures[mode + "/" + variants[i]].*field, naive).c_str() : "—");
-    }
-    std::printf("\n");
-  };
-  for (const auto& mode : modes) {
-    row("Start to the game's first write", mode.name, &Measures::start, "ms", true);
-    row("Start: exec to the emulator's spawn", mode.name, &Measures::startSpawn, "ms", true);
-    row("Play by mouse to the new game's first write", mode.name, &Measures::mouse, "ms", true);
-    row("Play by mouse: press to the old emulator's end", mode.name, &Measures::mouseOldEnd, "ms",
-        false);
-    row("Play by mouse: press to the new emulator's spawn", mode.name, &Measures::mouseSpawn, "ms",
-        false);
-    row("Play by mouse: old emulator's end to the new game's first write", mode.name,
-        &Measures::mouseOwn, "ms", false);
-    row("Play by keyboard to the new game's first write", mode.name, &Measures::keyboard, "ms",
-        true);
-    row("Play by keyboard: press to the old emulator's end", mode.name, &Measures::keyboardOldEnd,
-        "ms", false);
-    row("Play by keyboard: old emulator's end to the new game's first write", mode.name,
-        &Measures::keyboardOwn, "ms", false);
+}
+
+void TimeToGame::printTables(const std::string& screen) {
+  printTableHeading(screen);
+  for (const auto& mode : modes_) {
+    printRow("Start to the game's first write", mode.name, &Measures::start, "ms", true);
+    printRow("Start: exec to the emulator's spawn", mode.name, &Measures::startSpawn, "ms", true);
+    printRow("Play by mouse to the new game's first write", mode.name, &Measures::mouse, "ms",
+             true);
+    printRow("Play by mouse: press to the old emulator's end", mode.name, &Measures::mouseOldEnd,
+             "ms", false);
+    printRow("Play by mouse: press to the new emulator's spawn", mode.name, &Measures::mouseSpawn,
+             "ms", false);
+    printRow("Play by mouse: old emulator's end to the new game's first write", mode.name,
+             &Measures::mouseOwn, "ms", false);
+    printRow("Play by keyboard to the new game's first write", mode.name, &Measures::keyboard, "ms",
+             true);
+    printRow("Play by keyboard: press to the old emulator's end", mode.name,
+             &Measures::keyboardOldEnd, "ms", false);
+    printRow("Play by keyboard: old emulator's end to the new game's first write", mode.name,
+             &Measures::keyboardOwn, "ms", false);
   }
-  for (const auto& mode : modes) {
-    row("Resident memory of the program while the game runs", mode.name, &Measures::programMemory,
-        "MiB", true);
-    row("Resident memory of DOSBox-X while the game runs", mode.name, &Measures::emulatorMemory,
-        "MiB", true);
+  for (const auto& mode : modes_) {
+    printRow("Resident memory of the program while the game runs", mode.name,
+             &Measures::programMemory, "MiB", true);
+    printRow("Resident memory of DOSBox-X while the game runs", mode.name,
+             &Measures::emulatorMemory, "MiB", true);
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The summary's rows, also added to the file that QLF_BENCH_SUMMARY names, when it names one.
+class SummaryTable {
+ public:
+  explicit SummaryTable(std::vector<std::string> launchers) : launchers_(std::move(launchers)) {
+    if (const char* path = std::getenv("QLF_BENCH_SUMMARY"); path != nullptr && path[0] != '\0') {
+      file_.reset(std::fopen(path, "a"));
+    }
   }
 
-  // The summary: the figures that the goals are set for, per launcher build, and DOSBox-X alone
-  // for the floor.
-  std::FILE* summaryFile = nullptr;
-  if (const char* path = std::getenv("QLF_BENCH_SUMMARY"); path != nullptr && path[0] != '\0') {
-    summaryFile = std::fopen(path, "a");
+  void printHeading(const std::string& screen) const {
+    std::printf(
+        "\nSummary on %s (the goals are set for a loaded two-core machine where they say "
+        "so):\n\n| Measure | Goal |",
+        screen.c_str());
+    for (const auto& name : launchers_) {
+      std::printf(" %s |", name.c_str());
+    }
+    std::printf("\n|---|---|");
+    for (std::size_t i = 0; i < launchers_.size(); ++i) {
+      std::printf("---|");
+    }
+    std::printf("\n");
   }
-  std::vector<std::string> launchers{kLauncher};
-  if (earlierLauncher) {
-    launchers.push_back(kEarlier);
-  }
-  std::printf(
-      "\nSummary on %s (the goals are set for a loaded two-core machine where they say "
-      "so):\n\n| Measure | Goal |",
-      screen.c_str());
-  for (const auto& name : launchers) {
-    std::printf(" %s |", name.c_str());
-  }
-  std::printf("\n|---|---|");
-  for (std::size_t i = 0; i < launchers.size(); ++i) {
-    std::printf("---|");
-  }
-  std::printf("\n");
-  const auto summary = [&](const std::string& measure, const std::string& goal,
-                           const auto& valueOf) {
+
+  template <typename ValueOf>
+  void row(const std::string& measure, const std::string& goal, const ValueOf& valueOf) {
     std::printf("| %s | %s |", measure.c_str(), goal.c_str());
-    for (const auto& name : launchers) {
+    for (const auto& name : launchers_) {
       const std::string value = valueOf(name);
       std::printf(" %s |", value.c_str());
-      if (summaryFile) {
-        std::fprintf(summaryFile, "%s\t%s\t%s\t%s\n", measure.c_str(), goal.c_str(), name.c_str(),
+      if (file_) {
+        std::fprintf(file_.get(), "%s\t%s\t%s\t%s\n", measure.c_str(), goal.c_str(), name.c_str(),
                      value.c_str());
       }
     }
     std::printf("\n");
-  };
-  const auto of = [&](const std::string& mode, const std::string& variant,
-                      std::vector<double> Measures::*field) -> const std::vector<double>& {
-    return measures[mode + "/" + variant].*field;
-  };
+  }
+
+ private:
+  std::vector<std::string> launchers_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+// The summary: the figures that the goals are set for, per launcher build, and DOSBox-X alone
+// for the floor.
+void TimeToGame::printSummary(const std::string& screen) {
+  std::vector<std::string> launchers{kLauncher};
+  if (arguments_.earlierLauncher) {
+    launchers.emplace_back(kEarlier);
+  }
+  SummaryTable summary(std::move(launchers));
+  summary.printHeading(screen);
   const auto ratio = [&](const std::string& mode, std::vector<double> Measures::*field) {
     return [&, mode, field](const std::string& name) {
       return describeRatio(of(mode, name, field), of(mode, kNaive, field));
@@ -731,34 +904,50 @@ int main(int argc, char** argv) {
       return describe(spreadOf(of(mode, name, field)), "ms");
     };
   };
-  const std::string window = "first size (" + firstName + ")";
-  summary("Start, " + window + ": / naive", "—", ratio("first size", &Measures::start));
-  summary("Start, " + window + ": DOSBox-X alone / naive", "—", [&](const std::string&) {
+  const std::string window = "first size (" + firstName() + ")";
+  summary.row("Start, " + window + ": / naive", "—", ratio("first size", &Measures::start));
+  summary.row("Start, " + window + ": DOSBox-X alone / naive", "—", [&](const std::string&) {
     return describeRatio(of("first size", kAlone, &Measures::start),
                          of("first size", kNaive, &Measures::start));
   });
-  summary("Start, " + window + ": − DOSBox-X alone", "≤ +15 ms quiet, ≤ +30 ms loaded",
-          aboveAlone("first size"));
-  summary("Start, " + window + ": exec to the emulator's spawn", "—",
-          plain("first size", &Measures::startSpawn));
-  summary("Start, fullscreen: / naive", "≤ 0.20× loaded", ratio("fullscreen", &Measures::start));
-  summary("Start, fullscreen: − DOSBox-X alone", "—", aboveAlone("fullscreen"));
-  summary("Play by mouse, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
-          ratio("first size", &Measures::mouse));
-  summary("Play by keyboard, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
-          ratio("first size", &Measures::keyboard));
-  summary("Play by mouse, fullscreen: / naive", "≤ 0.25×", ratio("fullscreen", &Measures::mouse));
-  summary("Play by keyboard, fullscreen: / naive", "≤ 0.25×",
-          ratio("fullscreen", &Measures::keyboard));
-  summary("Play by mouse, " + window + ": press to the old emulator's end", "—",
-          plain("first size", &Measures::mouseOldEnd));
-  summary("Play by mouse, fullscreen: press to the old emulator's end", "—",
-          plain("fullscreen", &Measures::mouseOldEnd));
-  summary("Resident memory of the program, " + window + ": / naive", "≤ 0.20×",
-          ratio("first size", &Measures::programMemory));
-  if (summaryFile) {
-    std::fclose(summaryFile);
+  summary.row("Start, " + window + ": − DOSBox-X alone", "≤ +15 ms quiet, ≤ +30 ms loaded",
+              aboveAlone("first size"));
+  summary.row("Start, " + window + ": exec to the emulator's spawn", "—",
+              plain("first size", &Measures::startSpawn));
+  summary.row("Start, fullscreen: / naive", "≤ 0.20× loaded",
+              ratio("fullscreen", &Measures::start));
+  summary.row("Start, fullscreen: − DOSBox-X alone", "—", aboveAlone("fullscreen"));
+  summary.row("Play by mouse, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
+              ratio("first size", &Measures::mouse));
+  summary.row("Play by keyboard, " + window + ": / naive", "≤ 0.25×; ≤ 0.20× loaded",
+              ratio("first size", &Measures::keyboard));
+  summary.row("Play by mouse, fullscreen: / naive", "≤ 0.25×",
+              ratio("fullscreen", &Measures::mouse));
+  summary.row("Play by keyboard, fullscreen: / naive", "≤ 0.25×",
+              ratio("fullscreen", &Measures::keyboard));
+  summary.row("Play by mouse, " + window + ": press to the old emulator's end", "—",
+              plain("first size", &Measures::mouseOldEnd));
+  summary.row("Play by mouse, fullscreen: press to the old emulator's end", "—",
+              plain("fullscreen", &Measures::mouseOldEnd));
+  summary.row("Resident memory of the program, " + window + ": / naive", "≤ 0.20×",
+              ratio("first size", &Measures::programMemory));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = parseArguments(argc, argv);
+  if (!arguments) {
+    return 2;
   }
+  PhaseReport report("game_start_bench");
+  TimeToGame bench(*arguments, report);
+  for (int round = -1; round < arguments->rounds; ++round) {
+    bench.runRound(round);
+  }
+  const std::string screen = screenName();
+  bench.printTables(screen);
+  bench.printSummary(screen);
   report.summarize();
   return report.anyFailed() ? 1 : 0;
 }

@@ -213,33 +213,44 @@ void printTable(const std::vector<Row>& rows) {
   }
 }
 
-}  // namespace
+struct Arguments {
+  fs::path launcher;
+  std::string baselineWindow;
+  std::string standIn;
+  int rounds = 15;
+  int idleSeconds = 30;
+};
 
-int main(int argc, char** argv) {
+std::optional<Arguments> parseArguments(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: launch_bench LAUNCHER BASELINE_WINDOW STAND_IN [ROUNDS] [IDLE_S]\n");
-    return 2;
+    return std::nullopt;
   }
-  const fs::path launcher = argv[1];
-  const std::string baselineWindow = argv[2];
-  const std::string standIn = argv[3];
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
-  const int idleSeconds = argc > 5 ? std::atoi(argv[5]) : 30;
+  return Arguments{argv[1], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 15,
+                   argc > 5 ? std::atoi(argv[5]) : 30};
+}
 
-  PhaseReport report("launch_bench");
-  Install install(launcher);
-  std::map<std::string, std::vector<double>> coldStart;
-  // The launcher as it ships (its own renderer choice), and with each of GTK's two renderers
-  // forced; baseline (a) always with GTK's defaults.
-  const std::map<std::string, Command> commands{
+using Commands = std::map<std::string, Command>;
+
+// The launcher as it ships (its own renderer choice), and with each of GTK's two renderers
+// forced; baseline (a) always with GTK's defaults.
+Commands commandsOf(const Install& install, const Arguments& arguments) {
+  return {
       {"launcher", {{install.files.executable().string()}, ""}},
       {"launcher-gl", {{install.files.executable().string()}, "gl"}},
       {"launcher-cairo", {{install.files.executable().string()}, "cairo"}},
-      {"a", {{baselineWindow, standIn}, ""}},
-      {"b", {{"/bin/sh", "-c", "exec \"$0\"", standIn}, ""}},
+      {"a", {{arguments.baselineWindow, arguments.standIn}, ""}},
+      {"b", {{"/bin/sh", "-c", "exec \"$0\"", arguments.standIn}, ""}},
   };
-  const std::vector<std::string> launchers{"launcher", "launcher-gl", "launcher-cairo"};
+}
+
+// Per program, one value per round.
+using ColdStarts = std::map<std::string, std::vector<double>>;
+
+ColdStarts measureColdStarts(Install& install, const Commands& commands, int rounds,
+                             PhaseReport& report) {
+  ColdStarts coldStart;
   const std::vector<std::string> everyone{"launcher", "launcher-gl", "launcher-cairo", "a", "b"};
   // One warm-up round of each fills the file cache.
   bool coldStartMissed = false;
@@ -261,63 +272,100 @@ int main(int argc, char** argv) {
       stop(pid, run);
     }
   }
+  return coldStart;
+}
 
-  // Restart, in-process, with the same controller that the window drives. The start waits
-  // (off the main thread) until the old emulator has ended; the main queue is drained meanwhile,
-  // as the main loop would run it.
-  std::vector<double> restartTotal;
-  std::vector<double> restartOwn;
-  {
-    quillfen::testing::LauncherInstall restartInstall;
-    quillfen::testing::ControllerHarness harness(restartInstall);
-    const auto ranWithClock = [&](quillfen::testing::StandInRun& run) {
-      const Task* task = harness.process();
-      const pid_t pid = task ? task->processIdentifier() : -1;
-      return pid > 0 && within(kStepDeadline, [&] {
-               for (const auto& found : standInRuns(restartInstall.records())) {
-                 if (found.pid == pid && fs::exists(found.folder / "clock")) {
-                   run = found;
-                   return true;
-                 }
-               }
-               return false;
-             });
-    };
-    harness.controller().playGame();
-    quillfen::testing::StandInRun first;
-    if (!harness.finishPendingStart(kStepDeadline) || !ranWithClock(first)) {
-      report.failed("restart", "the first start: no emulator ran within " +
+struct Restarts {
+  std::vector<double> total;
+  std::vector<double> own;
+};
+
+// Whether the harness's emulator ran and wrote its clock within the deadline; `run` is that run.
+bool ranWithClock(quillfen::testing::ControllerHarness& harness,
+                  const quillfen::testing::LauncherInstall& install,
+                  quillfen::testing::StandInRun& run) {
+  const Task* task = harness.process();
+  const pid_t pid = task ? task->processIdentifier() : -1;
+  return pid > 0 && within(kStepDeadline, [&] {
+           for (const auto& found : standInRuns(install.records())) {
+             if (found.pid == pid && fs::exists(found.folder / "clock")) {
+               run = found;
+               return true;
+             }
+           }
+           return false;
+         });
+}
+
+// Size changes, alternating between two sizes, until `rounds` (at least 30) or the first miss.
+void measureSizeChanges(quillfen::testing::ControllerHarness& harness,
+                        const quillfen::testing::LauncherInstall& install, int rounds,
+                        PhaseReport& report, Restarts& restarts) {
+  for (int i = 0; i < std::max(rounds, 30); ++i) {
+    const long long start = nowNanoseconds();
+    harness.choose(i % 2 ? 1 : 2);
+    const long long acted = nowNanoseconds();
+    restarts.own.push_back(static_cast<double>(acted - start) / 1e6);
+    quillfen::testing::StandInRun run;
+    if (!harness.finishPendingStart(kStepDeadline)) {
+      report.failed("restart", "size change " + std::to_string(i + 1) +
+                                   ": the start still waited for the old emulator after " +
+                                   std::to_string(kStepDeadline.count()) + " s");
+      return;
+    }
+    if (!ranWithClock(harness, install, run)) {
+      report.failed("restart", "size change " + std::to_string(i + 1) +
+                                   ": no new emulator ran within " +
                                    std::to_string(kStepDeadline.count()) +
                                    " s (status: " + harness.status() + ")");
-    } else {
-      for (int i = 0; i < std::max(rounds, 30); ++i) {
-        const long long start = nowNanoseconds();
-        harness.choose(i % 2 ? 1 : 2);
-        const long long acted = nowNanoseconds();
-        restartOwn.push_back(static_cast<double>(acted - start) / 1e6);
-        quillfen::testing::StandInRun run;
-        if (!harness.finishPendingStart(kStepDeadline)) {
-          report.failed("restart", "size change " + std::to_string(i + 1) +
-                                       ": the start still waited for the old emulator after " +
-                                       std::to_string(kStepDeadline.count()) + " s");
-          break;
-        }
-        if (!ranWithClock(run)) {
-          report.failed("restart", "size change " + std::to_string(i + 1) +
-                                       ": no new emulator ran within " +
-                                       std::to_string(kStepDeadline.count()) +
-                                       " s (status: " + harness.status() + ")");
-          break;
-        }
-        restartTotal.push_back(static_cast<double>(clockOf(run) - start) / 1e6);
-        harness.queue().drain();
-      }
+      return;
     }
+    restarts.total.push_back(static_cast<double>(clockOf(run) - start) / 1e6);
+    harness.queue().drain();
   }
+}
 
-  // Idle cost and memory over a quiet window, emulator running.
+// Restart, in-process, with the same controller that the window drives. The start waits
+// (off the main thread) until the old emulator has ended; the main queue is drained meanwhile,
+// as the main loop would run it.
+Restarts measureRestarts(int rounds, PhaseReport& report) {
+  Restarts restarts;
+  quillfen::testing::LauncherInstall restartInstall;
+  quillfen::testing::ControllerHarness harness(restartInstall);
+  harness.controller().playGame();
+  quillfen::testing::StandInRun first;
+  if (!harness.finishPendingStart(kStepDeadline) || !ranWithClock(harness, restartInstall, first)) {
+    report.failed("restart", "the first start: no emulator ran within " +
+                                 std::to_string(kStepDeadline.count()) +
+                                 " s (status: " + harness.status() + ")");
+  } else {
+    measureSizeChanges(harness, restartInstall, rounds, report, restarts);
+  }
+  return restarts;
+}
+
+struct IdleCosts {
   std::map<std::string, ProcessCost> idle;
   std::map<std::string, ProcessCost> memory;
+};
+
+// What the idle window cost: the CPU time and the per-thread wake-ups between the two readings.
+ProcessCost growth(const ProcessCost& before, const ProcessCost& after) {
+  long long switches = 0;
+  for (const auto& [thread, count] : after.contextSwitchesByThread) {
+    const auto earlier = before.contextSwitchesByThread.find(thread);
+    switches += count - (earlier == before.contextSwitchesByThread.end() ? 0 : earlier->second);
+  }
+  ProcessCost grown;
+  grown.cpuSeconds = after.cpuSeconds - before.cpuSeconds;
+  grown.contextSwitches = switches;
+  return grown;
+}
+
+// Idle cost and memory over a quiet window, emulator running.
+IdleCosts measureIdle(Install& install, const Commands& commands, int idleSeconds,
+                      PhaseReport& report) {
+  IdleCosts costs;
   for (const std::string who : {"launcher", "launcher-gl", "launcher-cairo", "a"}) {
     const fs::path records = install.freshRecords(9999, who);
     const pid_t pid = spawn(commands.at(who));
@@ -343,21 +391,19 @@ int main(int argc, char** argv) {
     const ProcessCost before = costOf(pid);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     const ProcessCost after = costOf(pid);
-    long long switches = 0;
-    for (const auto& [thread, count] : after.contextSwitchesByThread) {
-      const auto earlier = before.contextSwitchesByThread.find(thread);
-      switches += count - (earlier == before.contextSwitchesByThread.end() ? 0 : earlier->second);
-    }
-    idle[who].cpuSeconds = after.cpuSeconds - before.cpuSeconds;
-    idle[who].contextSwitches = switches;
-    memory[who] = after;
+    costs.idle[who] = growth(before, after);
+    costs.memory[who] = after;
     stop(pid, run);
   }
+  return costs;
+}
 
-  std::printf(
-      "Cold start: %d alternating rounds; restart: %zu; idle: %d s. Each cell: the median "
-      "[first–third quartile]; ratios per round.\n\n",
-      rounds, restartOwn.size(), idleSeconds);
+// The measures by value, for their maps' operator[]: a program that measured nothing reads as empty
+// or zero.
+std::vector<Row> rowsOf(const Commands& commands, ColdStarts coldStart, const Restarts& restarts,
+                        IdleCosts costs, int idleSeconds) {
+  auto& idle = costs.idle;
+  auto& memory = costs.memory;
   const auto perSecond = [&](const std::string& who) {
     return static_cast<double>(idle[who].contextSwitches) / idleSeconds;
   };
@@ -365,6 +411,7 @@ int main(int argc, char** argv) {
     const std::string& renderer = commands.at(who).renderer;
     return renderer.empty() ? std::string() : " (GSK_RENDERER=" + renderer + ")";
   };
+  const std::vector<std::string> launchers{"launcher", "launcher-gl", "launcher-cairo"};
   std::vector<Row> rows;
   for (const auto& who : launchers) {
     rows.push_back({"Cold start to emulator" + variant(who), coldStart[who], coldStart["a"],
@@ -379,8 +426,8 @@ int main(int argc, char** argv) {
   }
   rows.insert(rows.end(),
               {
-                  {"Restart: size change to new emulator", restartTotal, {}, {}, "ms"},
-                  {"Restart: the launcher's own share", restartOwn, {}, {}, "ms"},
+                  {"Restart: size change to new emulator", restarts.total, {}, {}, "ms"},
+                  {"Restart: the launcher's own share", restarts.own, {}, {}, "ms"},
                   {"Idle CPU time",
                    {idle["launcher"].cpuSeconds * 1000},
                    {idle["a"].cpuSeconds * 1000},
@@ -393,7 +440,32 @@ int main(int argc, char** argv) {
                    {},
                    "MiB"},
               });
-  printTable(rows);
+  return rows;
+}
+
+void printResults(const Arguments& arguments, const Commands& commands, const ColdStarts& coldStart,
+                  const Restarts& restarts, const IdleCosts& costs) {
+  std::printf(
+      "Cold start: %d alternating rounds; restart: %zu; idle: %d s. Each cell: the median "
+      "[first–third quartile]; ratios per round.\n\n",
+      arguments.rounds, restarts.own.size(), arguments.idleSeconds);
+  printTable(rowsOf(commands, coldStart, restarts, costs, arguments.idleSeconds));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = parseArguments(argc, argv);
+  if (!arguments) {
+    return 2;
+  }
+  PhaseReport report("launch_bench");
+  Install install(arguments->launcher);
+  const Commands commands = commandsOf(install, *arguments);
+  const ColdStarts coldStart = measureColdStarts(install, commands, arguments->rounds, report);
+  const Restarts restarts = measureRestarts(arguments->rounds, report);
+  const IdleCosts costs = measureIdle(install, commands, arguments->idleSeconds, report);
+  printResults(*arguments, commands, coldStart, restarts, costs);
   report.summarize();
   return report.anyFailed() ? 1 : 0;
 }

@@ -110,7 +110,28 @@ Run runOnce(const std::vector<std::string>& command, const std::vector<std::stri
   return run;
 }
 
-}  // namespace
+struct Arguments {
+  fs::path dosbox;
+  int rounds = 9;
+};
+
+std::optional<Arguments> parseArguments(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: output_bench DOSBOX_X [ROUNDS]\n");
+    return std::nullopt;
+  }
+  return Arguments{fs::absolute(argv[1]), argc > 2 ? std::atoi(argv[2]) : 9};
+}
+
+// The game and the launcher's support folders; answers the file that the game writes first.
+fs::path prepareGame(const quillfen::testing::LauncherInstall& install) {
+  quillfen::testing::writeFile(install.resources() / "dos" / "QLF.BAT",
+                               "@echo off\r\necho game > MARK.TXT\r\nchoice /c:yn Waiting\r\n");
+  fs::create_directories(install.driveC());
+  fs::create_directories(install.supportFolder() / "captures");
+  fs::create_directories(install.saveFolder());
+  return install.driveC() / "MARK.TXT";
+}
 
 // One side of a comparison: the program, its arguments and its environment.
 struct Start {
@@ -126,116 +147,143 @@ struct Pair {
   Start launcher;
 };
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: output_bench DOSBOX_X [ROUNDS]\n");
-    return 2;
-  }
-  const fs::path dosbox = fs::absolute(argv[1]);
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
-
-  // HOME and the XDG folders in a temporary folder: DOSBox-X reads its own user file there.
-  quillfen::testing::LauncherInstall install;
-  const fs::path game = install.resources() / "dos";
-  quillfen::testing::writeFile(game / "QLF.BAT",
-                               "@echo off\r\necho game > MARK.TXT\r\nchoice /c:yn Waiting\r\n");
+// The configuration file of a row, under a name of its own.
+std::optional<fs::path> configFor(const quillfen::testing::LauncherInstall& install,
+                                  const quillfen::ScreenSizeOption& option,
+                                  const std::string& name) {
   const fs::path support = install.supportFolder();
-  fs::create_directories(install.driveC());
-  fs::create_directories(support / "captures");
-  fs::create_directories(install.saveFolder());
-  const fs::path mark = install.driveC() / "MARK.TXT";
-  const auto& fullscreen = quillfen::sizeOptions()[5];
-  // The configuration file of a row, under a name of its own.
-  const auto configFor = [&](const quillfen::ScreenSizeOption& option,
-                             const std::string& name) -> std::optional<fs::path> {
-    // A window placed, as the launcher places it on X11: centring it would wait for the window
-    // manager.
-    const auto text = quillfen::emulatorConfigText(
-        option, {support / "mapper-qlf.map", support / "captures", {game, install.driveC()}},
-        quillfen::PixelPoint{40, 40});
-    if (!text) {
-      std::fprintf(stderr, "output_bench: %s\n", text.error().description().c_str());
-      return std::nullopt;
-    }
-    const fs::path file = support / name;
-    quillfen::testing::writeFile(file, text.value());
-    return file;
-  };
-  const auto startOf = [&](const quillfen::ScreenSizeOption& option, const fs::path& config,
-                           const quillfen::PictureSettings& picture) {
-    Start start{{dosbox.string()},
-                quillfen::emulatorEnvironment(quillfen::processEnvironment(), option, picture,
-                                              "org.quillfen.Launcher")};
-    for (const auto& argument :
-         quillfen::emulatorArguments(option, config, picture, install.saveFolder())) {
-      start.command.push_back(argument);
-    }
-    return start;
-  };
+  // A window placed, as the launcher places it on X11: centring it would wait for the window
+  // manager.
+  const auto text = quillfen::emulatorConfigText(option,
+                                                 {support / "mapper-qlf.map",
+                                                  support / "captures",
+                                                  {install.resources() / "dos", install.driveC()}},
+                                                 quillfen::PixelPoint{40, 40});
+  if (!text) {
+    std::fprintf(stderr, "output_bench: %s\n", text.error().description().c_str());
+    return std::nullopt;
+  }
+  const fs::path file = support / name;
+  quillfen::testing::writeFile(file, text.value());
+  return file;
+}
+
+Start startOf(const fs::path& dosbox, const quillfen::testing::LauncherInstall& install,
+              const quillfen::ScreenSizeOption& option, const fs::path& config,
+              const quillfen::PictureSettings& picture) {
+  Start start{{dosbox.string()},
+              quillfen::emulatorEnvironment(quillfen::processEnvironment(), option, picture,
+                                            "org.quillfen.Launcher")};
+  for (const auto& argument :
+       quillfen::emulatorArguments(option, config, picture, install.saveFolder())) {
+    start.command.push_back(argument);
+  }
+  return start;
+}
+
+// The rows: each window size, then fullscreen against both outputs it replaced; nothing when a
+// configuration file could not be written (told on standard error).
+std::optional<std::vector<Pair>> pairsToCompare(const fs::path& dosbox,
+                                                const quillfen::testing::LauncherInstall& install) {
   constexpr quillfen::PictureSettings kLauncher{true, false};
   // The surface output by the row's scaler, with the environment that it had.
   constexpr quillfen::PictureSettings kSurface{false, false};
   std::vector<Pair> pairs;
   for (const std::size_t row : {std::size_t{0}, std::size_t{1}}) {
     const auto& option = quillfen::sizeOptions()[row];
-    const auto config = configFor(option, "window" + std::to_string(row) + ".conf");
+    const auto config = configFor(install, option, "window" + std::to_string(row) + ".conf");
     if (!config) {
-      return 1;
+      return std::nullopt;
     }
     pairs.push_back({"In a window, " + option.title, "surface, " + option.scaler,
-                     "opengl, glshader=sharp", startOf(option, *config, kSurface),
-                     startOf(option, *config, kLauncher)});
+                     "opengl, glshader=sharp", startOf(dosbox, install, option, *config, kSurface),
+                     startOf(dosbox, install, option, *config, kLauncher)});
   }
-  const auto fullscreenConfig = configFor(fullscreen, "fullscreen.conf");
+  const auto& fullscreen = quillfen::sizeOptions()[5];
+  const auto fullscreenConfig = configFor(install, fullscreen, "fullscreen.conf");
   quillfen::ScreenSizeOption wholeNumber = fullscreen;
   wholeNumber.scaler = "normal2x forced";
-  const auto wholeNumberConfig = configFor(wholeNumber, "whole-number.conf");
+  const auto wholeNumberConfig = configFor(install, wholeNumber, "whole-number.conf");
   if (!fullscreenConfig || !wholeNumberConfig) {
-    return 1;
+    return std::nullopt;
   }
-  const Start sharp = startOf(fullscreen, *fullscreenConfig, kLauncher);
+  const Start sharp = startOf(dosbox, install, fullscreen, *fullscreenConfig, kLauncher);
   pairs.push_back({"Fullscreen",
                    "openglnb, no shader",
                    "opengl, glshader=sharp",
                    {withoutShader(sharp.command), sharp.environment},
                    sharp});
   pairs.push_back({"Fullscreen", "surface, normal2x forced", "opengl, glshader=sharp",
-                   startOf(wholeNumber, *wholeNumberConfig, kSurface), sharp});
+                   startOf(dosbox, install, wholeNumber, *wholeNumberConfig, kSurface), sharp});
+  return pairs;
+}
 
+void printHeading(const Arguments& arguments) {
   std::printf(
       "DOSBox-X %s, %d interleaved rounds. Each cell: the median [first–third quartile] (rounds); "
       "ratios are per round, their median [first–third quartile].\n\n",
-      dosbox.c_str(), rounds);
+      arguments.dosbox.c_str(), arguments.rounds);
   std::printf(
       "| Row | Measure | Earlier | Launcher | Launcher / earlier |\n"
       "|---|---|---|---|---|\n");
-  for (const Pair& pair : pairs) {
-    std::vector<double> earlierStart, earlierEnd, launcherStart, launcherEnd;
-    // Round -1 warms the caches and DOSBox-X's own user file up; it is not counted.
-    for (int round = -1; round < rounds; ++round) {
-      const bool earlierFirst = round % 2 == 0;
-      for (const bool launcher : {!earlierFirst, earlierFirst}) {
-        const Start& start = launcher ? pair.launcher : pair.earlier;
-        const Run run = runOnce(start.command, start.environment, mark);
-        if (round >= 0) {
-          (launcher ? launcherStart : earlierStart).push_back(run.start);
-          (launcher ? launcherEnd : earlierEnd).push_back(run.end);
-        }
+}
+
+// A pair's rounds, one value per round and side.
+struct Measured {
+  std::vector<double> earlierStart, earlierEnd, launcherStart, launcherEnd;
+};
+
+Measured measurePair(const Pair& pair, int rounds, const fs::path& mark) {
+  Measured measured;
+  // Round -1 warms the caches and DOSBox-X's own user file up; it is not counted.
+  for (int round = -1; round < rounds; ++round) {
+    const bool earlierFirst = round % 2 == 0;
+    for (const bool launcher : {!earlierFirst, earlierFirst}) {
+      const Start& start = launcher ? pair.launcher : pair.earlier;
+      const Run run = runOnce(start.command, start.environment, mark);
+      if (round >= 0) {
+        (launcher ? measured.launcherStart : measured.earlierStart).push_back(run.start);
+        (launcher ? measured.launcherEnd : measured.earlierEnd).push_back(run.end);
       }
     }
-    const auto cell = [](const std::vector<double>& values) {
-      const auto spread = spreadOf(values);
-      return describe(spread, "ms") + " (" + std::to_string(spread.count) + ")";
-    };
-    const auto line = [&](const char* measure, const std::vector<double>& before,
-                          const std::vector<double>& after) {
-      std::printf("| %s | %s | %s: %s | %s: %s | %s |\n", pair.title.c_str(), measure,
-                  pair.earlierName.c_str(), cell(before).c_str(), pair.launcherName.c_str(),
-                  cell(after).c_str(), describeRatio(after, before).c_str());
-    };
-    line("Spawn to the game's first write", earlierStart, launcherStart);
-    line("SIGTERM to the exit", earlierEnd, launcherEnd);
-    std::fflush(stdout);
+  }
+  return measured;
+}
+
+// The pair's two rows, at once: a long run shows its rows as they come.
+void printPair(const Pair& pair, const Measured& measured) {
+  const auto cell = [](const std::vector<double>& values) {
+    const auto spread = spreadOf(values);
+    return describe(spread, "ms") + " (" + std::to_string(spread.count) + ")";
+  };
+  const auto line = [&](const char* measure, const std::vector<double>& before,
+                        const std::vector<double>& after) {
+    std::printf("| %s | %s | %s: %s | %s: %s | %s |\n", pair.title.c_str(), measure,
+                pair.earlierName.c_str(), cell(before).c_str(), pair.launcherName.c_str(),
+                cell(after).c_str(), describeRatio(after, before).c_str());
+  };
+  line("Spawn to the game's first write", measured.earlierStart, measured.launcherStart);
+  line("SIGTERM to the exit", measured.earlierEnd, measured.launcherEnd);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = parseArguments(argc, argv);
+  if (!arguments) {
+    return 2;
+  }
+  // HOME and the XDG folders in a temporary folder: DOSBox-X reads its own user file there.
+  quillfen::testing::LauncherInstall install;
+  const fs::path mark = prepareGame(install);
+  const std::optional<std::vector<Pair>> pairs = pairsToCompare(arguments->dosbox, install);
+  if (!pairs) {
+    return 1;
+  }
+  printHeading(*arguments);
+  for (const Pair& pair : *pairs) {
+    printPair(pair, measurePair(pair, arguments->rounds, mark));
   }
   return 0;
 }

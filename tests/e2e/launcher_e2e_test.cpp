@@ -83,6 +83,17 @@ class LauncherEndToEnd : public ::testing::Test {
     }
   }
 
+  // The launcher ends with status 1, saying that it cannot load its window's module.
+  void expectItEndsForWantOfItsWindowsModule(LauncherProcess& launcher) {
+    ASSERT_TRUE(waitFor([&] { return launcher.exitStatus().has_value(); }))
+        << launcher.description();
+    EXPECT_EQ(launcher.exitStatus(), 1) << launcher.description();
+    EXPECT_NE(launcher.errors().find("quillfen: cannot load its window: " +
+                                     (install_.libraryFolder() / "gtk-shell.so").string()),
+              std::string::npos)
+        << launcher.errors();
+  }
+
   testing::LauncherInstall install_;
 };
 
@@ -175,13 +186,7 @@ TEST_F(LauncherInASession, WithoutItsWindowsModuleItSaysSoAndStopsTheGame) {
   auto launcher = start();
   const auto run = firstRun(*launcher);
   ASSERT_NE(run.pid, -1) << launcher->description();
-  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
-      << launcher->description();
-  EXPECT_EQ(launcher->exitStatus(), 1) << launcher->description();
-  EXPECT_NE(launcher->errors().find("quillfen: cannot load its window: " +
-                                    (install_.libraryFolder() / "gtk-shell.so").string()),
-            std::string::npos)
-      << launcher->errors();
+  expectItEndsForWantOfItsWindowsModule(*launcher);
   EXPECT_TRUE(waitFor([&] { return run.terminated() && testing::processGone(run.pid); }))
       << launcher->description();
 }
@@ -197,13 +202,7 @@ TEST_F(LauncherInASession, TerminationSignalsBeforeTheWindowStopTheEmulator) {
 TEST_F(LauncherEndToEnd, WithoutItsWindowsModuleItSaysSoAndStartsNothing) {
   fs::remove_all(install_.libraryFolder());
   auto launcher = start();
-  ASSERT_TRUE(waitFor([&] { return launcher->exitStatus().has_value(); }))
-      << launcher->description();
-  EXPECT_EQ(launcher->exitStatus(), 1) << launcher->description();
-  EXPECT_NE(launcher->errors().find("quillfen: cannot load its window: " +
-                                    (install_.libraryFolder() / "gtk-shell.so").string()),
-            std::string::npos)
-      << launcher->errors();
+  expectItEndsForWantOfItsWindowsModule(*launcher);
   EXPECT_TRUE(standInRuns(install_.records()).empty());
 }
 

@@ -17,10 +17,9 @@ LauncherShell::LauncherShell(Gtk::Application& application, AppDelegate& control
   sizeRelay_.attach(sizeChooser_);
   // On the main thread, from the main loop.
   sizeChooser_.setAction([&controller] { controller.screenSizeChanged(); });
-  // Fills the chooser and shows the window; only a shown window is on a screen, which the first
-  // size depends on when nothing is stored.
-  controller.showWindow(window_);
-  controller.start(window_.screen());
+  // Fills the chooser, shows the window and starts the game for its screen, unless the program
+  // has started it already.
+  controller.applicationDidFinishLaunching(window_);
   // GTK 4.8 takes two things from the program name: the window's class (X11's WM_CLASS), when it
   // makes the window, and the application's name on the accessibility bus, whenever a screen
   // reader asks (g_get_application_name() is only its description there). The class must be the

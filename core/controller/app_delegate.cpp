@@ -130,8 +130,11 @@ void AppDelegate::showWindow(WindowView& window) {
 
 void AppDelegate::applicationDidFinishLaunching(WindowView& window) {
   showWindow(window);
-  // Only a shown window is on a screen: with nothing stored, the first size depends on it.
-  start(window.screen());
+  // Only a shown window is on a screen: with nothing stored, the first size depends on it. After
+  // a start before the window there is nothing to ask it (its screen is a few X round trips).
+  if (startCount_ == 0) {
+    start(window.screen());
+  }
 }
 
 void AppDelegate::stopForQuit() {

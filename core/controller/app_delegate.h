@@ -75,14 +75,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // the one that it is to be on), at the stored choice or with none the first size for it. Only
   // the first call starts; a later one does nothing. The program calls it before the window where
   // it knows the screen before its toolkit, so that the game does not wait for the toolkit; the
-  // shell calls it once the window is shown.
+  // shell calls it, through applicationDidFinishLaunching, once the window is shown.
   void start(const LauncherScreen& screen);
   // Takes the shell's window, built around `status` and `sizePopup` with its controls wired to
   // the actions and not yet shown (the shell owns it and keeps it while the controller lives):
   // fills the chooser and shows the window. After a start, the window goes beside the game's and
   // leaves it the focus, with the start's notes and its size selected.
   void showWindow(WindowView& window);
-  // The macOS application's delegate: the window, then the start for its screen.
+  // Launching has finished (each shell calls it once its window is built): the window, then the
+  // start for its screen, which is asked for only when nothing has started before the window.
   void applicationDidFinishLaunching(WindowView& window);
   // The quit policy: stops a running emulator and drops a start that waits, without waiting for
   // either, before the shell ends.
